@@ -9,7 +9,7 @@ ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600
 
 if [ "${TEVRA_SKIP_SANITIZERS:-0}" != "1" ]; then
   SAN="${BUILD}-sanitize"
-  cmake -S "$ROOT" -B "$SAN" -DCMAKE_BUILD_TYPE=Debug -DTEVRA_SANITIZE=ON >/dev/null
+  configure_project "$SAN" -DCMAKE_BUILD_TYPE=Debug -DTEVRA_SANITIZE=ON
   cmake --build "$SAN" -j"$JOBS"
   export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:suppressions=$ROOT/tests/sanitizers/asan.supp"
   export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
