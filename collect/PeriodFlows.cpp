@@ -48,13 +48,15 @@ QString issueStatement(const FlowOptions& o) {
 QString maturityStatement(const FlowOptions& o) {
     SqlPieces s;
     if (o.oracle) {
+        // Equivalent rewrite, not a fix: the rate day correlates on sfvp.sfvltnmn (= v1.sfvlt), found once per row.
         s << "SELECT ROUND(SUM(KPN.GLVOBR * Z.VP /" << "(SELECT max(v1.tcj) FROM vln v1" << "WHERE v1.sfvln = '0'"
           << "AND dan = (SELECT MAX (v2.dan) FROM vln v2" << "WHERE v2.dan <= kpn.zdndan AND v2.sfvln = '0'"
-          << "AND v1.sfvlt=v2.sfvlt)" << "AND v1.sfvlt=sfvp.sfvltnmn)" << "), 0) DOSPETJE";
+          << "AND v2.sfvlt=sfvp.sfvltnmn)" << "AND v1.sfvlt=sfvp.sfvltnmn)" << "), 0) DOSPETJE";
     } else {
+        // Equivalent rewrite, not a fix: the rate day correlates on max(sfvp.sfvltnmn) (= v1.sfvlt), as above.
         s << "SELECT ROUND(SUM(KPN.GLVOBR * Z.VP), 0) DOSPETJE" << ",            (SELECT max(v1.tcj) FROM vln v1"
           << "WHERE v1.sfvln = '0'" << "AND dan = (SELECT MAX (v2.dan) FROM vln v2"
-          << "WHERE v2.dan <= max(kpn.zdndan) AND v2.sfvln = '0'" << "AND v1.sfvlt=v2.sfvlt)"
+          << "WHERE v2.dan <= max(kpn.zdndan) AND v2.sfvln = '0'" << "AND v2.sfvlt=max(sfvp.sfvltnmn))"
           << "AND v1.sfvlt=max(sfvp.sfvltnmn))" << "TECAJ";
     }
     s << ", MAX(SFVP.SFGLVENT) SFGLVENT" << "FROM DOG Z" << ", POG P, SFVP SFVP, OSB O"

@@ -196,7 +196,7 @@ const char* const kReportStatements[] = {
     "D.SFVP=K.SFVP AND (D.SFFIS IS NULL OR D.SFFIS<>'G') AND D.SFPDG IN ('A','N') AND T1.SFTRZ='1'",
     "SELECT ROUND(SUM(KPN.GLVOBR * Z.VP / (SELECT max(v1.tcj) FROM vln v1 WHERE v1.sfvln = '0' AND dan = "
     "(SELECT MAX "
-    "(v2.dan) FROM vln v2 WHERE v2.dan <= kpn.zdndan AND v2.sfvln = '0' AND v1.sfvlt=v2.sfvlt) AND "
+    "(v2.dan) FROM vln v2 WHERE v2.dan <= kpn.zdndan AND v2.sfvln = '0' AND v2.sfvlt=sfvp.sfvltnmn) AND "
     "v1.sfvlt=sfvp.sfvltnmn) ), 0) DOSPETJE , MAX(SFVP.SFGLVENT) SFGLVENT FROM DOG Z , POG P, SFVP SFVP, OSB "
     "O , (SELECT "
     "ZDNDAN, SFVP, GLVOBR FROM KPN K1 WHERE K1.ZDNDAN=(SELECT MAX(K2.ZDNDAN) FROM KPN K2 WHERE K2.ZDNDAN<= "
