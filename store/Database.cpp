@@ -3,6 +3,7 @@
 #include "store/SqlText.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -102,14 +103,21 @@ QString Database::engineText(const QString& statement, QStringList* parameterNam
 
 bool Database::beginBatch() {
     if (inBatch_ || !isOpen()) return false;
+    QElapsedTimer timer;
+    timer.start();
     inBatch_ = db_.transaction();
+    stats_.engineNanos += timer.nsecsElapsed();
     return inBatch_;
 }
 
 void Database::commitBatch() {
     if (!inBatch_) return;
     inBatch_ = false;
+    // Writing the batch's pages is the engine's work, counted with its statements.
+    QElapsedTimer timer;
+    timer.start();
     if (!db_.commit()) db_.rollback();
+    stats_.engineNanos += timer.nsecsElapsed();
 }
 
 } // namespace store

@@ -14,7 +14,7 @@ struct LoginParams {
     QString password; ///< "PASSWORD"
 };
 
-/// Counters of the work done inside the database engine (prepare, bind, execute, fetch).
+/// Counters of the work done inside the database engine (prepare, bind, execute, fetch, reset, commit).
 struct EngineStats {
     qint64 executions = 0;
     qint64 prepares = 0;

@@ -135,6 +135,7 @@ void Query::execute(bool withRows) {
     close();
     if (!db_.isOpen()) throw SqlError(sql_, QStringLiteral("the database connection is not open"));
     Prepared& p = prepared();
+    // By name: Qt's positional binding formats a name for every value it is given, which costs more.
     for (qsizetype i = 0; i < p.parameters.size(); ++i) {
         const auto it = values_.find(p.parameters[i]);
         if (it == values_.end())
@@ -171,7 +172,10 @@ void Query::open() { execute(true); }
 void Query::exec() { execute(false); }
 
 void Query::close() {
-    if (open_ && current_) current_->query.finish();
+    if (open_ && current_) {
+        EngineTimer timer(db_.stats());
+        current_->query.finish();
+    }
     open_ = false;
     eof_ = true;
 }

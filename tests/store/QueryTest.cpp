@@ -105,11 +105,13 @@ TEST_P(QueryTest, EngineIsSqliteAndNamedAsSuch) {
 
 TEST_P(QueryTest, ParametersMatchWithoutLetterCaseAndRepeatedOnesAreBoundOnce) {
     store::Query q(db);
-    q.setSql(QStringLiteral("SELECT COUNT(*) N FROM POS WHERE SFVP=:sfvp AND (IDPOG=:IdPog OR :IDPOG=0) AND SFVP=:SFVP"));
-    q.bindInt(QStringLiteral("SFVP"), 1);
+    q.setSql(QStringLiteral("SELECT COUNT(*) N, ':sfvp ?' T FROM POS WHERE SFVP=:sfvp AND (IDPOG=:IdPog OR :IDPOG=0) "
+                            "AND SFVP=:SFVP"));
     q.bindInt(QStringLiteral("idpog"), 11);
+    q.bindInt(QStringLiteral("SFVP"), 1);
     q.open();
     EXPECT_EQ(q.integer(QStringLiteral("n")), 1);
+    EXPECT_EQ(q.text(QStringLiteral("T")), QStringLiteral(":sfvp ?")) << "placeholders inside literals are text";
 }
 
 TEST_P(QueryTest, DateParametersMatchStoredDays) {
