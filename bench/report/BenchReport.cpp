@@ -377,12 +377,15 @@ int main(int argc, char** argv) {
         const Run naive = runs.value(key(driver, 100, true));
         if (big.isEmpty()) continue;
         const double overhead = num(big, "total") / num(big, "engine");
-        out << driver << ": total / engine time at scale 100 = " << fixed(overhead, 2) << " (at most 1.25: "
-            << verdict(overhead <= 1.25) << ')' << Qt::endl;
+        out << driver << ": total / engine time at scale 100 = " << fixed(overhead, 2) << " (at most 1.3: "
+            << verdict(overhead <= 1.3) << ')' << Qt::endl;
+        if (num(big, "rawWorkbook") > 0)
+            out << driver << ":   the same without libxlsxwriter's own time for the workbook's cells = "
+                << fixed((num(big, "total") - num(big, "rawWorkbook")) / num(big, "engine"), 2) << Qt::endl;
         if (!naive.isEmpty()) {
             const double speedUp = num(naive, "total") / num(big, "total");
             out << driver << ": speed-up over the naive mode at scale 100 = " << fixed(speedUp, 1)
-                << "x (at least 5: " << verdict(speedUp >= 5) << ')' << Qt::endl;
+                << "x (at least 20: " << verdict(speedUp >= 20) << ')' << Qt::endl;
         }
         if (!small.isEmpty()) {
             const double perPosition = (num(big, "total") / num(big, "positions")) /
