@@ -192,6 +192,9 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
         return reject(QStringLiteral("Delovnega zvezka ni mogoče ustvariti: ") + input.outputPath +
                       QStringLiteral(": ") + *problem);
     if (!ensureConnected()) return reject(QStringLiteral("Prijava v bazo z aliasom ") + state_.DbAlias + QStringLiteral(" ni uspela!"));
+    // Temporary output files of runs that were killed.
+    removeStaleTemporaries(QFileInfo(input.outputPath).absolutePath());
+    removeStaleTemporaries(state_.ProgramFolder);
 
     DolociIdPor(ctx_, *from, *to);
     store::RunRecord record;
@@ -205,10 +208,7 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
         return op_.askYesNo(runInProgressMessage(other) + QChar(13) +
                             QStringLiteral("Je ta izdelava prekinjena? Ali jo prevzamem?"));
     });
-    if (refused) {
-        op_.showMessage(*refused);
-        return {RunStatus::Failed, *refused};
-    }
+    if (refused) return {RunStatus::Failed, *refused}; // told by the window's error display, or the batch
     const int rows = PolniTemp(ctx_);
     detailRows = rows;
     if (rows < 0) return {RunStatus::StoppedAtUnsectored, {}};

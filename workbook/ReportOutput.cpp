@@ -153,6 +153,9 @@ void ReportOutput::OdpriExcel(bool show) {
         ctx_.op.setProgressText(QStringLiteral("Shranjevanje ") + QFileInfo(f.target).fileName());
         ctx_.op.processEvents();
     });
+    // The panel shows the row count again, as after the last row.
+    ctx_.op.setProgressText(QStringLiteral("Excel: ") + QString::number(ctx_.state.ProgressCount) +
+                            QStringLiteral("./.") + QString::number(ctx_.state.ProgressTotal));
     if (problem) fail(what + QStringLiteral(" ") + *problem);
     impl_->placed = true;
     if (show) ctx_.op.showFile(path);

@@ -182,6 +182,20 @@ TEST(RunRegister, RunInProgressIsRefusedByNameUnlessTakenOver) {
     }
 }
 
+/// Through ODBC the register is created and used as on the embedded engine, and start-up sends no
+/// statement whose failure is expected (drivers print warnings for those).
+TEST(RunRegister, ThroughOdbcTheRegisterWorksAndStartUpIsQuiet) {
+    ProgramHome home;
+    home.write("ALIASES.INI", "[LB]\nDRIVER=ODBC\nDATABASE=DRIVER=SQLite3;Database=" + home.database().toUtf8() + "\n");
+    for (qint64 expected : {1, 2}) {
+        BatchProcess run(home.folder(), mayOptions(home.output()));
+        EXPECT_EQ(run.finish(), 0) << run.err().toStdString();
+        EXPECT_EQ(run.reportNumber(), expected);
+        EXPECT_EQ(run.err(), QString());
+        EXPECT_EQ(runState(home, expected), QStringLiteral("finished"));
+    }
+}
+
 /// The register as `--runs` shows it.
 TEST(RunRegister, RunsOptionListsTheLastRuns) {
     ProgramHome home;
