@@ -182,6 +182,31 @@ TEST(RunRegister, RunInProgressIsRefusedByNameUnlessTakenOver) {
     }
 }
 
+/// The window asks the operator (through the operator's yes/no question) before it takes over a
+/// run of another computer; No leaves that run alone and writes nothing.
+TEST(RunRegister, OperatorIsAskedBeforeATakeOver) {
+    ProgramHome home;
+    RecordingOperator op;
+    Engine engine(op, home.folder());
+    ASSERT_TRUE(engine.startUp({}, demoToday()).completed) << op.all().toStdString();
+    ASSERT_EQ(home.exec({"INSERT INTO TEVRA_RUNS (IDPOR, RUN_STATE, RUN_USER, RUN_HOST, RUN_PROCESS, STARTED) "
+                         "VALUES (7, 'running', 'mojca', 'drugi-racunalnik', 4321, '2024-06-03 08:15:00')"}),
+              QString());
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        op.clear();
+        op.answers = {answer};
+        const RunResult result = engine.runReport(mayInput(home.output()), false);
+        ASSERT_FALSE(op.messages.isEmpty());
+        EXPECT_TRUE(op.messages.first().contains(QStringLiteral("Poročilo št. 7 že izdeluje mojca")))
+            << op.all().toStdString();
+        EXPECT_TRUE(op.messages.first().contains(QStringLiteral("Ali jo prevzamem?")));
+        EXPECT_EQ(result.status, answer ? RunStatus::Written : RunStatus::Failed) << result.message.toStdString();
+        EXPECT_EQ(runState(home, 7), answer ? QStringLiteral("abandoned") : QStringLiteral("running"));
+        EXPECT_EQ(QFile::exists(home.output()), answer);
+    }
+}
+
 /// Through ODBC the register is created and used as on the embedded engine, and start-up sends no
 /// statement whose failure is expected (drivers print warnings for those).
 TEST(RunRegister, ThroughOdbcTheRegisterWorksAndStartUpIsQuiet) {
