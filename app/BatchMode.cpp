@@ -146,8 +146,7 @@ int listRuns(Engine& engine, int limit) {
 QString batchUsage() {
     return QStringLiteral(
         "Usage: tevra --batch --from YYYY-MM-DD --to YYYY-MM-DD --out FILE [--activities CODES]\n"
-        "             [--unsectored continue|stop] [ALIAS [USER [PASSWORD]]]\n"
-        "             [--take-over] [ALIAS [USER [PASSWORD]]]\n"
+        "             [--unsectored continue|stop] [--take-over] [ALIAS [USER [PASSWORD]]]\n"
         "       tevra --runs [--last N] [ALIAS [USER [PASSWORD]]]\n"
         "       tevra [ALIAS [USER [PASSWORD]]]          (opens the main window)\n"
         "\n"

@@ -290,7 +290,7 @@ struct FaultCase {
 };
 
 TEST(RunRegister, FaultsOfTheIssueTableEndClearly) {
-    const QString fileName250 = QString(245, u'p') + QStringLiteral(".xlsx");
+    const QString fileName255 = QString(250, u'p') + QStringLiteral(".xlsx");
     const QString triggerOnOneRow =
         "CREATE TRIGGER NAPAKA BEFORE INSERT ON TEMP_TEVRA WHEN NEW.K25=(SELECT MAX(K25) FROM TEMP_TEVRA1) "
         "BEGIN SELECT RAISE(ABORT, 'poskusna omejitev'); END";
@@ -312,8 +312,8 @@ TEST(RunRegister, FaultsOfTheIssueTableEndClearly) {
          "the name is a folder", true, true},
         {"--out in a missing folder", {}, [](ProgramHome& h) { return mayOptions(h.folder() + "ni/p.xlsx"); }, 2,
          "the folder does not exist", true, true},
-        {"an output name of 250 characters", {},
-         [&](ProgramHome& h) { return mayOptions(h.folder() + "out/" + fileName250); }, 0, "Report number:", false,
+        {"an output name of 255 characters", {},
+         [&](ProgramHome& h) { return mayOptions(h.folder() + "out/" + fileName255); }, 0, "Report number:", false,
          false},
         {"IDPOR not a whole number", {"INSERT INTO TEMP_TEVRA (IDPOR, CTRL) VALUES ('abc', 1)"}, {}, 1,
          "ni celo število", true, true},
