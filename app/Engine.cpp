@@ -193,8 +193,7 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
                       QStringLiteral(": ") + *problem);
     if (!ensureConnected()) return reject(QStringLiteral("Prijava v bazo z aliasom ") + state_.DbAlias + QStringLiteral(" ni uspela!"));
     // Temporary output files of runs that were killed.
-    removeStaleTemporaries(QFileInfo(input.outputPath).absolutePath());
-    removeStaleTemporaries(state_.ProgramFolder);
+    removeStaleTemporaries({QFileInfo(input.outputPath).absolutePath(), state_.ProgramFolder});
 
     DolociIdPor(ctx_, *from, *to);
     store::RunRecord record;

@@ -67,6 +67,46 @@ bool processGone(qint64 pid) {
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+/// Writes the journal of a replacement: one line per file, target and its kept-aside copy (empty
+/// when the target did not exist), percent-encoded and separated by a TAB; flushed to disk.
+std::optional<QString> writeJournal(const QList<Replacement>& files, const QStringList& aside, int* error) {
+    const auto journal = newHiddenFile(QFileInfo(files.last().target).absolutePath(), ".jnl", error);
+    if (!journal) return std::nullopt;
+    QByteArray text;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        text += native(files[i].target).toPercentEncoding() + '\t' + native(aside[i]).toPercentEncoding() + '\n';
+    const int fd = ::open(native(*journal).constData(), O_WRONLY | O_TRUNC);
+    const bool written = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
+    *error = errno;
+    if (fd >= 0) ::close(fd);
+    if (!written) {
+        ::unlink(native(*journal).constData());
+        return std::nullopt;
+    }
+    return journal;
+}
+
+/// Undoes the replacement a journal describes: every target gets its kept-aside content back, or
+/// is removed when it did not exist before. Kept only when the journal cannot be removed.
+void rollBack(const QString& journal) {
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    for (const QByteArray& line : lines) {
+        const qsizetype tab = line.indexOf('\t');
+        if (tab <= 0) continue;
+        const QByteArray target = QByteArray::fromPercentEncoding(line.left(tab));
+        const QByteArray aside = QByteArray::fromPercentEncoding(line.mid(tab + 1));
+        if (!aside.isEmpty()) {
+            if (::access(aside.constData(), F_OK) == 0) std::rename(aside.constData(), target.constData());
+        } else {
+            ::unlink(target.constData());
+        }
+    }
+    ::unlink(native(journal).constData());
+}
+
 } // namespace
 
 std::optional<QString> createTemporaryBeside(const QString& target, QString* reason) {
@@ -76,13 +116,24 @@ std::optional<QString> createTemporaryBeside(const QString& target, QString* rea
     return path;
 }
 
-void removeStaleTemporaries(const QString& folder) {
-    static const QRegularExpression name(QStringLiteral(R"(^\.tevra-(\d+)-\w{6}\.(tmp|bak)$)"));
-    const QDir dir(folder);
-    for (const QString& entry : dir.entryList({kPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
-        const auto m = name.match(entry);
-        if (m.hasMatch() && processGone(m.captured(1).toLongLong())) QFile::remove(dir.filePath(entry));
-    }
+void removeStaleTemporaries(const QStringList& folders) {
+    static const QRegularExpression name(QStringLiteral(R"(^\.tevra-(\d+)-\w{6}\.(tmp|bak|jnl)$)"));
+    auto stale = [&](const QString& folder, const QString& kind) {
+        QStringList paths;
+        const QDir dir(folder);
+        for (const QString& entry : dir.entryList({kPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
+            const auto m = name.match(entry);
+            if (m.hasMatch() && m.captured(2) == kind && processGone(m.captured(1).toLongLong()))
+                paths.append(dir.filePath(entry));
+        }
+        return paths;
+    };
+    // Journals first: their kept-aside files must still be there to be put back.
+    for (const QString& folder : folders)
+        for (const QString& journal : stale(folder, QStringLiteral("jnl"))) rollBack(journal);
+    for (const QString& folder : folders)
+        for (const QString& kind : {QStringLiteral("tmp"), QStringLiteral("bak")})
+            for (const QString& path : stale(folder, kind)) QFile::remove(path);
 }
 
 std::optional<QString> replaceTogether(const QList<Replacement>& files,
@@ -104,6 +155,9 @@ std::optional<QString> replaceTogether(const QList<Replacement>& files,
         if (!kept) return failure(files[i].target, error);
         aside[i] = *kept;
     }
+    if (files.isEmpty()) return std::nullopt;
+    const auto journal = writeJournal(files, aside, &error);
+    if (!journal) return failure(files.last().target, error);
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (beforeEach) beforeEach(files[i]);
         if (std::rename(native(files[i].temporary).constData(), native(files[i].target).constData()) == 0) continue;
@@ -116,8 +170,11 @@ std::optional<QString> replaceTogether(const QList<Replacement>& files,
                 ::unlink(native(files[j].target).constData());
             }
         }
+        ::unlink(native(*journal).constData());
         return failure(files[i].target, error);
     }
+    // Every target is in place: removing the journal is the moment the replacement counts as done.
+    ::unlink(native(*journal).constData());
     cleanUp();
     return std::nullopt;
 }
