@@ -9,7 +9,6 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTextStream>
 #include <cstdio>
 #include <unistd.h>
@@ -26,18 +25,8 @@ public:
         QString t = text;
         t.replace(QChar(13), QChar(10));
         err() << t << Qt::endl;
-        shown_.insert(t.trimmed());
     }
 
-    /// The lines of a run's final message that no earlier message showed already (each message once).
-    QString unshown(const QString& message) const {
-        QStringList lines;
-        for (const QString& line : message.split(u'\n'))
-            if (!line.trimmed().isEmpty() && !shown_.contains(line.trimmed())) lines.append(line);
-        QString whole = message;
-        whole.replace(QChar(13), QChar(10));
-        return shown_.contains(whole.trimmed()) ? QString() : lines.join(u'\n');
-    }
     bool askYesNo(const QString& text) override {
         const bool answer = answers_.isEmpty() ? false : answers_.takeFirst();
         showMessage(text + QStringLiteral(" -> ") + (answer ? QStringLiteral("Da") : QStringLiteral("Ne")));
@@ -74,7 +63,6 @@ private:
         return stream;
     }
     QList<bool> answers_;
-    QSet<QString> shown_;
     bool terminal_;
     static constexpr qint64 kProgressIntervalMs = 200;
     bool progressShown_ = false;
@@ -266,10 +254,8 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
 
     const RunResult result = engine.runReport(input, false);
     op.clearProgress();
-    if (result.status == RunStatus::Failed) {
-        const QString rest = op.unshown(result.message);
-        if (!rest.isEmpty()) QTextStream(stderr) << rest << Qt::endl;
-    }
+    if (result.status == RunStatus::Failed && !result.unshown.isEmpty())
+        QTextStream(stderr) << result.unshown << Qt::endl;
     if (result.status == RunStatus::Written) {
         out() << QStringLiteral("Workbook: ") << engine.state().OutputFileName << Qt::endl;
         out() << QStringLiteral("Trace file: ") << engine.state().ProgramFolder << QStringLiteral("TEVRA.TXT") << Qt::endl;

@@ -38,7 +38,7 @@ QString irregularConfigFile(const QString& folder) {
 } // namespace
 
 Engine::Engine(Operator& op, QString programFolder)
-    : op_(op), trace_(programFolder), ctx_{state_, db_, op_, trace_} {
+    : op_(op), trace_(programFolder), ctx_{state_, db_, shown_, trace_} {
     state_.ProgramFolder = std::move(programFolder);
     db_.setLoginCallback([this](store::LoginParams& params) {
         params.userName = state_.DbUser;
@@ -112,7 +112,13 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
         op_.processEvents();
         Euroobd(ctx_, today);
         KreirajTabelo(db_);
-        store::ensureRunRegister(db_);
+        try {
+            store::ensureRunRegister(db_);
+        } catch (const store::SqlError& e) {
+            throw store::SqlError(e.statement(), QStringLiteral("Tabele ") + QLatin1String(store::kRunRegisterTable) +
+                                                     QStringLiteral(" ni mogoče ustvariti (") + e.reason() +
+                                                     QStringLiteral("); ustvarite jo s skripto runregister_*.sql."));
+        }
         PomoznaPolja(ctx_);
         op_.processEvents();
         VrniNovIdPor(ctx_);
@@ -138,6 +144,7 @@ RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
         return {RunStatus::Refused, busyMessage()};
     }
     RunResult result;
+    shown_.clear();
     RunRegistration registration(ctx_);
     qint64 detailRows = -1;
     try {
@@ -167,6 +174,7 @@ RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
                             QString::fromStdString(e.what()));
         }
     }
+    result.unshown = shown_.unshown(result.message);
     leaveBusy();
     return result;
 }

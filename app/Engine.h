@@ -4,6 +4,7 @@
 #include "app/Context.h"
 #include "app/Operator.h"
 #include "app/RunState.h"
+#include "app/ShownMessages.h"
 #include "app/TraceFiles.h"
 #include "store/Database.h"
 
@@ -39,6 +40,8 @@ enum class RunStatus {
 struct RunResult {
     RunStatus status = RunStatus::Failed;
     QString message; ///< for Failed: the error as the operator is told it
+    /// The part of `message` the run's steps have not shown yet (what an error display still has to say).
+    QString unshown = QString();
 };
 
 /// The values start-up proposes to the window.
@@ -96,6 +99,7 @@ private:
     RunResult run(const RunInput& input, bool showWorkbook, RunRegistration& registration, qint64& detailRows);
 
     Operator& op_;
+    ShownMessages shown_{op_}; ///< the operator as the steps reach it
     RunState state_;
     store::Database db_;
     TraceFiles trace_;

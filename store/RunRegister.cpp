@@ -102,7 +102,12 @@ void ensureRunRegister(Database& db) {
     if (runRegisterExists(db)) return;
     Query query(db);
     query.setSql(createRunRegisterStatement(sqlFamily(db)));
-    query.exec();
+    try {
+        query.exec();
+    } catch (const SqlError&) {
+        // Another run starting at the same moment created it first.
+        if (!runRegisterExists(db)) throw;
+    }
 }
 
 qint64 highestReportNumber(Database& db) {
