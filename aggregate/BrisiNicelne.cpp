@@ -4,7 +4,7 @@
 #include "store/Query.h"
 
 void BrisiNicelne(Context& ctx) {
-    const qint32 idPor = ctx.state.IdPor;
+    const qint64 idPor = ctx.state.IdPor;
     store::Query query(ctx.db);
     for (const QString& statement :
          {zerorows::deleteZeroRows(idPor), zerorows::liftClosingValue(idPor), zerorows::liftOpeningValue(idPor)}) {

@@ -14,7 +14,7 @@ QString issuerStatement();
 struct IncomeFilter {
     bool sectorGroup = false;     ///< the row stands for a sector: the clients of its keys, not one client
     QString sfdjvList;            ///< activity codes as an SQL list
-    qint32 idPor = 0;             ///< report number whose detail rows name the sector's clients
+    qint64 idPor = 0;             ///< report number whose detail rows name the sector's clients
     bool keyHasClientName = true; ///< K16 is a grouping key of the run
     bool veruvi = false;          ///< ClientId "VERUVI": V and S persons left out except contract 50838
 };

@@ -8,15 +8,15 @@ QString k16Piece(bool withoutClientName) {
 }
 } // namespace
 
-QString deleteReportRows(qint32 idPor) {
+QString deleteReportRows(qint64 idPor) {
     return QStringLiteral("DELETE FROM TEMP_TEVRA ") + QStringLiteral(" WHERE IDPOR=") + QString::number(idPor);
 }
 
-QString reportRows(qint32 idPor) {
+QString reportRows(qint64 idPor) {
     return QStringLiteral("SELECT * FROM TEMP_TEVRA ") + QStringLiteral(" WHERE IDPOR=") + QString::number(idPor);
 }
 
-QString sectorGroupRows(qint32 idPor, bool withoutClientName) {
+QString sectorGroupRows(qint64 idPor, bool withoutClientName) {
     QString s;
     s += QStringLiteral("SELECT  MAX(DATUM) DATUM ");
     s += QStringLiteral(", MAX(CTRL) CTRL");
@@ -57,7 +57,7 @@ QString sectorGroupRows(qint32 idPor, bool withoutClientName) {
     return s;
 }
 
-QString clientGroupRows(qint32 idPor, bool withoutClientName) {
+QString clientGroupRows(qint64 idPor, bool withoutClientName) {
     QString s;
     s += QStringLiteral("SELECT  MAX(DATUM) DATUM ");
     s += QStringLiteral(", MAX(CTRL) CTRL ");

@@ -7,12 +7,12 @@
 namespace grouping {
 
 /// Removes the report rows of a report number.
-QString deleteReportRows(qint32 idPor);
+QString deleteReportRows(qint64 idPor);
 /// Opens the report rows of a report number (the target of grouping, the rows completion visits).
-QString reportRows(qint32 idPor);
+QString reportRows(qint64 idPor);
 /// Detail rows of the sector families grouped per sector, form, country and security.
-QString sectorGroupRows(qint32 idPor, bool withoutClientName);
+QString sectorGroupRows(qint64 idPor, bool withoutClientName);
 /// Every other detail row (also those without a sector) grouped per client, form, country and security.
-QString clientGroupRows(qint32 idPor, bool withoutClientName);
+QString clientGroupRows(qint64 idPor, bool withoutClientName);
 
 } // namespace grouping

@@ -18,7 +18,7 @@ void appendReportRow(store::WorkTableWriter& target, const store::Query& source,
     target.append();
     target.set(QStringLiteral("DATUM"), source.dateTime(QStringLiteral("DATUM")));
     target.set(QStringLiteral("CTRL"), source.integer(QStringLiteral("CTRL")));
-    target.set(QStringLiteral("IDPOR"), source.integer(QStringLiteral("IDPOR")));
+    target.set(QStringLiteral("IDPOR"), source.bigInteger(QStringLiteral("IDPOR")));
     target.set(QStringLiteral("SFOSB"), source.integer(QStringLiteral("SFOSB")));
     target.set(QStringLiteral("SFVP"), source.integer(QStringLiteral("SFVP")));
     target.set(QStringLiteral("SFSOS"), text("SFSOS"));
@@ -30,6 +30,24 @@ void appendReportRow(store::WorkTableWriter& target, const store::Query& source,
     for (const char* c : {"K310", "K311", "ZACLOT"}) target.set(QLatin1String(c), number(c));
     for (const char* c : {"K313", "SEKTORIZACIJA", "OBLIKA"}) target.set(QLatin1String(c), text(c));
     target.post();
+}
+
+/// Appends the report row of the current group; a row the database refuses would be missing from
+/// the report, so the step stops, naming the row's keys and what the database said.
+void appendOrStop(store::WorkTableWriter& target, const store::Query& source, bool euroPeriod, int appended) {
+    try {
+        appendReportRow(target, source, euroPeriod);
+    } catch (const store::SqlError& e) {
+        target.cancel();
+        const QString row = QStringLiteral("napaka pri insertiranju v temp_tevra!") + QString::number(appended) +
+                            QStringLiteral(" (SFOSB %1, SFVP %2, K14 %3, K25 %4): ")
+                                .arg(source.text(QStringLiteral("SFOSB")).trimmed(),
+                                     source.text(QStringLiteral("SFVP")).trimmed(),
+                                     source.text(QStringLiteral("K14")).trimmed(),
+                                     source.text(QStringLiteral("K25")).trimmed()) +
+                            e.reason();
+        throw store::SqlError(e.statement(), row);
+    }
 }
 
 /// Shows a failed pass's statement (message box and memo) and passes the error on.
@@ -64,7 +82,7 @@ void GrupirajTemp(Context& ctx) {
         query.setSql(sectorStatement);
         for (query.open(); !query.eof(); query.next()) {
             ++appended;
-            appendReportRow(target, query, s.EuroPeriod);
+            appendOrStop(target, query, s.EuroPeriod, appended);
         }
         query.close();
     } catch (const std::exception&) {
@@ -84,14 +102,7 @@ void GrupirajTemp(Context& ctx) {
     }
     while (!query.eof()) {
         ++appended;
-        try {
-            appendReportRow(target, query, s.EuroPeriod);
-        } catch (const store::SqlError&) {
-            // One report row that cannot be stored is left out; the pass goes on with the next group.
-            target.cancel();
-            ctx.op.showMessage(QStringLiteral("napaka pri insertiranju v temp_tevra!") + QString::number(appended) +
-                               QChar(13));
-        }
+        appendOrStop(target, query, s.EuroPeriod, appended);
         try {
             query.next();
         } catch (const std::exception&) {

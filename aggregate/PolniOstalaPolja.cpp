@@ -16,7 +16,7 @@ namespace {
 
 /// What completion reads of a report row before writing any field.
 struct VisitedRow {
-    qint32 idPor = 0;
+    qint64 idPor = 0;
     qint32 ctrl = 0;
     IncomeRowKeys keys;
     QString k14;
@@ -56,7 +56,7 @@ std::vector<VisitedRow> readRows(Context& ctx) {
     q.setSql(grouping::reportRows(ctx.state.IdPor));
     for (q.open(); !q.eof(); q.next()) {
         VisitedRow r;
-        r.idPor = q.integer(QStringLiteral("IDPOR"));
+        r.idPor = q.bigInteger(QStringLiteral("IDPOR"));
         r.ctrl = q.integer(QStringLiteral("CTRL"));
         r.keys.sfvp = q.integer(QStringLiteral("SFVP"));
         r.keys.sfosb = q.integer(QStringLiteral("SFOSB"));

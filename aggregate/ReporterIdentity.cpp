@@ -41,14 +41,13 @@ void PomoznaPolja(Context& ctx) {
     s.ReporterRegNo.clear();
     QString mts;
     store::Query query(ctx.db);
-    try {
+    // The reporter's registration number goes into every report row: a failing look-up stops start-up.
+    showingStatementOnFailure(ctx.op, [&] {
         query.setSql(QStringLiteral("SELECT NZV, MTS FROM OSB WHERE SFOSB=2"));
         query.open();
         if (!query.eof()) mts = query.text(QStringLiteral("MTS"));
         s.ReporterRegNo = QStringLiteral(" ") + mts;
-    } catch (const store::SqlError&) {
-        mts.clear();
-    }
+    });
 
     const QString value = showingStatementOnFailure(ctx.op, [&] {
         query.setSql(QStringLiteral("SELECT vrednost FROM INISET WHERE Kljuc = 'RW_ClientId' "));
@@ -74,16 +73,14 @@ QString NazivDrzave(const RunState& state, const QString& key) {
 }
 
 QString VrniNazivOsb(Context& ctx, qint32 personId) {
-    try {
-        store::Query query(ctx.db);
-        query.setSql(QStringLiteral("SELECT NZV, IME FROM OSB") + QStringLiteral(" WHERE SFOSB=") +
-                     QString::number(personId));
-        query.open();
-        if (query.eof()) return QStringLiteral(" ");
-        return query.text(QStringLiteral("NZV")).trimmed() + u' ' + query.text(QStringLiteral("IME")).trimmed();
-    } catch (const store::SqlError&) {
-        return {};
-    }
+    // A statement that fails (not one that finds no row) is passed on: a report without the
+    // client's name would go out as if it were complete.
+    store::Query query(ctx.db);
+    query.setSql(QStringLiteral("SELECT NZV, IME FROM OSB") + QStringLiteral(" WHERE SFOSB=") +
+                 QString::number(personId));
+    query.open();
+    if (query.eof()) return QStringLiteral(" ");
+    return query.text(QStringLiteral("NZV")).trimmed() + u' ' + query.text(QStringLiteral("IME")).trimmed();
 }
 
 QString VrniMaticnoOsb(Context& ctx, qint32 personId) {

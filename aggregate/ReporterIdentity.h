@@ -11,7 +11,7 @@ void PomoznaPolja(Context& ctx);
 /// Abbreviation of a country key from the country table; the key itself when it is not there.
 QString NazivDrzave(const RunState& state, const QString& key);
 
-/// A person's name: NZV, a blank, IME (both trimmed); empty when it cannot be read.
+/// A person's name: NZV, a blank, IME (both trimmed); a blank when there is no such person. A failing statement is passed on.
 QString VrniNazivOsb(Context& ctx, qint32 personId);
 
 /// A person's registration number MTS, trimmed. A failing statement is passed on.

@@ -1,5 +1,6 @@
 #include "aggregate/Unsectored.h"
 
+#include "app/StepErrors.h"
 #include "app/TextFile.h"
 #include "store/Query.h"
 #include "store/SqlError.h"
@@ -59,14 +60,12 @@ int OsebeBrezSektorizacije1(Context& ctx) {
     for (int i = 0; i < s.UnsectoredPersons.size(); ++i) {
         const qint32 id = s.UnsectoredPersons[i];
         QString name;
-        try {
+        showingStatementOnFailure(ctx.op, [&] {
             query.setSql(unsectoredNameStatement(id));
             query.open();
             name = query.text(QStringLiteral("IME"));
             query.close();
-        } catch (const store::SqlError&) {
-            name.clear(); // the line is written without a name
-        }
+        });
         const QString line = unsectoredLine(id, name);
         if (i < kUnsectoredListedInQuestion) message += line + cr;
         file.writeLine(line);

@@ -7,10 +7,10 @@
 namespace zerorows {
 
 /// Deletes the report rows whose amounts 3.1., 3.4., 3.5., 3.7. and 3.11. are all exactly 0.
-QString deleteZeroRows(qint32 idPor);
+QString deleteZeroRows(qint64 idPor);
 /// Lifts a closing value of 0 to 1 where a positive quantity is held at the end.
-QString liftClosingValue(qint32 idPor);
+QString liftClosingValue(qint64 idPor);
 /// Lifts an opening value of 0 to 1 where a positive quantity was summed.
-QString liftOpeningValue(qint32 idPor);
+QString liftOpeningValue(qint64 idPor);
 
 } // namespace zerorows

@@ -3,10 +3,12 @@
 #include "app/ConfigFiles.h"
 #include "app/Dates.h"
 #include "app/Engine.h"
+#include "store/RunRegister.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 #include <unistd.h>
@@ -24,6 +26,7 @@ public:
         t.replace(QChar(13), QChar(10));
         err() << t << Qt::endl;
     }
+
     bool askYesNo(const QString& text) override {
         const bool answer = answers_.isEmpty() ? false : answers_.takeFirst();
         showMessage(text + QStringLiteral(" -> ") + (answer ? QStringLiteral("Da") : QStringLiteral("Ne")));
@@ -78,12 +81,61 @@ int usageError(const QString& message) {
     return 2;
 }
 
+/// A date written exactly as YYYY-MM-DD; invalid for anything else (trailing characters, other forms).
+QDate strictDate(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)"));
+    if (!form.match(text).hasMatch()) return {};
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+QString durationText(const store::RunRecord& run) {
+    if (!run.started.isValid() || !run.ended.isValid()) return QStringLiteral("-");
+    const qint64 s = std::max<qint64>(0, run.started.secsTo(run.ended));
+    return QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s / 60 % 60, 2, 10, QChar(u'0')).arg(s % 60, 2, 10, QChar(u'0'));
+}
+
+QString countText(qint64 n) { return n < 0 ? QStringLiteral("-") : QString::number(n); }
+
+/// The last runs of the register, newest first, as a table on standard output.
+int listRuns(Engine& engine, int limit) {
+    QList<store::RunRecord> runs;
+    try {
+        store::RunRegister reg(engine.database());
+        store::ensureRunRegister(engine.database());
+        runs = reg.list(limit);
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << QString::fromStdString(e.what()) << Qt::endl;
+        return 1;
+    }
+    out() << QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
+                 .arg(QStringLiteral("Number"), 8)
+                 .arg(QStringLiteral("State"), -9)
+                 .arg(QStringLiteral("Period"), -23)
+                 .arg(QStringLiteral("User"), -20)
+                 .arg(QStringLiteral("Start"), -19)
+                 .arg(QStringLiteral("Duration"), 8)
+                 .arg(QStringLiteral("Rows (detail/report)"));
+    for (const store::RunRecord& r : std::as_const(runs)) {
+        out() << QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
+                     .arg(r.number, 8)
+                     .arg(r.state, -9)
+                     .arg(r.periodFrom.toString(Qt::ISODate) + QStringLiteral(" - ") + r.periodTo.toString(Qt::ISODate), -23)
+                     .arg((r.user + u'@' + r.host).left(20), -20)
+                     .arg(r.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), -19)
+                     .arg(durationText(r), 8)
+                     .arg(countText(r.detailRows) + u'/' + countText(r.reportRows));
+    }
+    out().flush();
+    return 0;
+}
+
 } // namespace
 
 QString batchUsage() {
     return QStringLiteral(
         "Usage: tevra --batch --from YYYY-MM-DD --to YYYY-MM-DD --out FILE [--activities CODES]\n"
-        "             [--unsectored continue|stop] [ALIAS [USER [PASSWORD]]]\n"
+        "             [--unsectored continue|stop] [--take-over] [ALIAS [USER [PASSWORD]]]\n"
+        "       tevra --runs [--last N] [ALIAS [USER [PASSWORD]]]\n"
         "       tevra [ALIAS [USER [PASSWORD]]]          (opens the main window)\n"
         "\n"
         "Runs the start-up sequence and one report run without any window.\n"
@@ -94,17 +146,32 @@ QString batchUsage() {
         "                       all codes the database offers when absent; W is always reported\n"
         "  --unsectored ANSWER  answer to the question about clients without a sector:\n"
         "                       continue (Yes) or stop (No, No; the default)\n"
+        "  --take-over          take over a run of this database that the run register shows in\n"
+        "                       progress on another computer (one of this computer whose process\n"
+        "                       is gone is taken over without asking)\n"
+        "  --runs               list the last runs of the run register (number, state, period,\n"
+        "                       user, start, duration, rows) and end; --last N: how many (20)\n"
         "  ALIAS USER PASSWORD  database alias and login, as for the window\n"
         "\n"
         "Messages go to standard error; on a terminal the progress is shown as it changes.\n"
-        "Exit status: 0 workbook written; 1 any other failure (with the failing statement);\n"
-        "2 an input check failed or bad usage; 3 no data for the period;\n"
-        "4 stopped at the question about clients without a sector.\n");
+        "Dates are exactly YYYY-MM-DD. The output path is checked before any database work: its\n"
+        "folder must exist and be writable, and it must not name a folder or a file the program\n"
+        "itself uses (the database of a local alias, TEVRA.TXT, trace and configuration files).\n"
+        "The workbook and TEVRA.TXT are put in place together or not at all.\n"
+        "Exit status: 0 workbook written; 1 any other failure (with the failing statement), also\n"
+        "when another run of the same database is in progress (the message names who runs it\n"
+        "since when), a report row the database refuses, a failing look-up, an amount the outputs\n"
+        "cannot hold, or a report number in IDPOR that is not a whole number;\n"
+        "2 an input check failed or bad usage (also an unfit output path; no report number is used);\n"
+        "3 no data for the period; 4 stopped at the question about clients without a sector.\n");
 }
 
 int runBatch(const QStringList& arguments, const QString& programFilePath) {
     QString from, to, output, activities, unsectored = QStringLiteral("stop");
     bool haveActivities = false;
+    bool takeOver = false;
+    bool runs = false;
+    QString last = QStringLiteral("20");
     QStringList positional;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
@@ -130,6 +197,12 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
             haveActivities = true;
         } else if (a == QLatin1String("--unsectored")) {
             if (!value(&unsectored)) return usageError(QStringLiteral("--unsectored needs continue or stop"));
+        } else if (a == QLatin1String("--take-over")) {
+            takeOver = true;
+        } else if (a == QLatin1String("--runs")) {
+            runs = true;
+        } else if (a == QLatin1String("--last")) {
+            if (!value(&last)) return usageError(QStringLiteral("--last needs a number"));
         } else if (a.startsWith(QLatin1String("--"))) {
             return usageError(QStringLiteral("unknown option ") + a);
         } else {
@@ -137,10 +210,20 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
         }
     }
     if (positional.size() > 3) return usageError(QStringLiteral("too many arguments"));
+    if (runs) {
+        bool ok = false;
+        const int limit = last.toInt(&ok);
+        if (!ok || limit <= 0) return usageError(QStringLiteral("--last takes a positive number"));
+        BatchOperator op({});
+        Engine engine(op, programFolder(programFilePath));
+        const StartUpResult start = engine.startUp(positional, QDate::currentDate());
+        if (!start.connected || !start.completed) return 1;
+        return listRuns(engine, limit);
+    }
     if (from.isEmpty() || to.isEmpty() || output.isEmpty())
         return usageError(QStringLiteral("--from, --to and --out are required"));
-    const QDate fromDate = QDate::fromString(from, Qt::ISODate);
-    const QDate toDate = QDate::fromString(to, Qt::ISODate);
+    const QDate fromDate = strictDate(from);
+    const QDate toDate = strictDate(to);
     if (!fromDate.isValid()) return usageError(QStringLiteral("--from: not a date in the form YYYY-MM-DD: ") + from);
     if (!toDate.isValid()) return usageError(QStringLiteral("--to: not a date in the form YYYY-MM-DD: ") + to);
     if (unsectored != QLatin1String("continue") && unsectored != QLatin1String("stop"))
@@ -155,6 +238,7 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
     input.dateFromText = shortDateText(fromDate);
     input.dateToText = shortDateText(toDate);
     input.outputPath = output;
+    input.takeOver = takeOver;
     engine.leaveDateFrom(input.dateFromText);
 
     const QStringList& codes = engine.state().ActivityCodes;
@@ -170,7 +254,8 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
 
     const RunResult result = engine.runReport(input, false);
     op.clearProgress();
-    if (result.status == RunStatus::Failed) QTextStream(stderr) << result.message << Qt::endl;
+    if (result.status == RunStatus::Failed && !result.unshown.isEmpty())
+        QTextStream(stderr) << result.unshown << Qt::endl;
     if (result.status == RunStatus::Written) {
         out() << QStringLiteral("Workbook: ") << engine.state().OutputFileName << Qt::endl;
         out() << QStringLiteral("Trace file: ") << engine.state().ProgramFolder << QStringLiteral("TEVRA.TXT") << Qt::endl;

@@ -5,19 +5,40 @@
 #include "app/ConfigFiles.h"
 #include "app/DBgesloZEL.h"
 #include "app/Dates.h"
+#include "app/OutputFiles.h"
+#include "app/RunRegistration.h"
 #include "app/StepErrors.h"
 #include "app/TextFile.h"
 #include "collect/PolniTemp.h"
 #include "collect/ReferenceData.h"
 #include "store/Aliases.h"
 #include "store/ReportNumber.h"
+#include "store/RunRegister.h"
 #include "store/WorkTables.h"
 #include "workbook/ReportOutput.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 QString busyMessage() { return QStringLiteral("Obdelava že poteka. Počakajte, da se konča."); }
 
+namespace {
+
+/// The first configuration file of the program that exists but is not a regular file; empty when none.
+QString irregularConfigFile(const QString& folder) {
+    for (const char* name : {"TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF", "ALIASES.INI", "ZEL.INI", "../ZEL.INI",
+                             "../../ZEL.INI"}) {
+        const QString path = folder + QLatin1String(name);
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile()) return QDir::cleanPath(path);
+    }
+    return {};
+}
+
+} // namespace
+
 Engine::Engine(Operator& op, QString programFolder)
-    : op_(op), trace_(programFolder), ctx_{state_, db_, op_, trace_} {
+    : op_(op), trace_(programFolder), ctx_{state_, db_, shown_, trace_} {
     state_.ProgramFolder = std::move(programFolder);
     db_.setLoginCallback([this](store::LoginParams& params) {
         params.userName = state_.DbUser;
@@ -41,6 +62,12 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
     op_.processEvents();
 
     const QString folder = state_.ProgramFolder;
+    if (const QString refused = irregularConfigFile(folder); !refused.isEmpty()) {
+        op_.showMessage(QStringLiteral("Datoteka ") + refused +
+                        QStringLiteral(" ni navadna datoteka (cev, naprava ali mapa): ni prebrana, program se ustavi."));
+        op_.requestTermination();
+        return result;
+    }
     result.outputPath = BeriIniDatoteko(folder);
     listProblems_.clear();
     state_.SfdogExclusionList = BeriSfdoge(folder, &listProblems_);
@@ -85,12 +112,22 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
         op_.processEvents();
         Euroobd(ctx_, today);
         KreirajTabelo(db_);
+        try {
+            store::ensureRunRegister(db_);
+        } catch (const store::SqlError& e) {
+            throw store::SqlError(e.statement(), QStringLiteral("Tabele ") + QLatin1String(store::kRunRegisterTable) +
+                                                     QStringLiteral(" ni mogoče ustvariti (") + e.reason() +
+                                                     QStringLiteral("); ustvarite jo s skripto runregister_*.sql."));
+        }
         PomoznaPolja(ctx_);
         op_.processEvents();
         VrniNovIdPor(ctx_);
         result.completed = true;
     } catch (const store::SqlError& e) {
         op_.showMessage(e.reason());
+        return result;
+    } catch (const store::ReportNumberError& e) {
+        op_.showMessage(e.message());
         return result;
     } catch (const std::exception& e) {
         op_.showMessage(QString::fromStdString(e.what()));
@@ -107,20 +144,42 @@ RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
         return {RunStatus::Refused, busyMessage()};
     }
     RunResult result;
+    shown_.clear();
+    RunRegistration registration(ctx_);
+    qint64 detailRows = -1;
     try {
-        result = run(input, showWorkbook);
+        result = run(input, showWorkbook, registration, detailRows);
     } catch (const store::SqlError& e) {
         result = {RunStatus::Failed, e.reason() + QStringLiteral("\n") + e.statement()};
+    } catch (const store::ReportNumberError& e) {
+        result = {RunStatus::Failed, e.message()};
     } catch (const StepNotBuilt& e) {
         result = {RunStatus::Failed, QString::fromStdString(e.what())};
     } catch (const std::exception& e) {
         result = {RunStatus::Failed, QString::fromStdString(e.what())};
     }
+    if (registration.claimed()) {
+        try {
+            if (result.status == RunStatus::Written)
+                registration.finished(detailRows, state_.ProgressTotal);
+            else if (result.status == RunStatus::NoData)
+                registration.finished(0, 0);
+            else if (result.status == RunStatus::StoppedAtUnsectored)
+                registration.failed(QStringLiteral("stopped at the question about clients without a sector"), detailRows);
+            else
+                registration.failed(result.message, detailRows);
+        } catch (const std::exception& e) {
+            // The outputs are in place; a register that cannot record it is told, the run stays written.
+            op_.showMessage(QStringLiteral("Zapisa o izdelavi poročila ni mogoče shraniti: ") +
+                            QString::fromStdString(e.what()));
+        }
+    }
+    result.unshown = shown_.unshown(result.message);
     leaveBusy();
     return result;
 }
 
-RunResult Engine::run(const RunInput& input, bool showWorkbook) {
+RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration& registration, qint64& detailRows) {
     auto reject = [&](const QString& message) {
         op_.showMessage(message);
         return RunResult{RunStatus::InputRejected, message};
@@ -137,10 +196,28 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook) {
     if (!to) return reject(QStringLiteral("'") + input.dateToText.trimmed() + QStringLiteral("' ni veljaven datum"));
     if (*to < *from) return reject(QStringLiteral("Datum OD mora biti manjši od datuma DO!"));
     if (!listProblems_.isEmpty()) return reject(listFileProblemMessage(listProblems_.first()));
+    if (const auto problem = outputPathProblem(input.outputPath, ownFiles()))
+        return reject(QStringLiteral("Delovnega zvezka ni mogoče ustvariti: ") + input.outputPath +
+                      QStringLiteral(": ") + *problem);
     if (!ensureConnected()) return reject(QStringLiteral("Prijava v bazo z aliasom ") + state_.DbAlias + QStringLiteral(" ni uspela!"));
+    // Temporary output files of runs that were killed.
+    removeStaleTemporaries({QFileInfo(input.outputPath).absolutePath(), state_.ProgramFolder});
 
     DolociIdPor(ctx_, *from, *to);
+    store::RunRecord record;
+    record.periodFrom = *from;
+    record.periodTo = *to;
+    record.activities = state_.SfdjvList.simplified();
+    record.workbook = QFileInfo(input.outputPath).absoluteFilePath();
+    record.traceFile = state_.ProgramFolder + QStringLiteral("TEVRA.TXT");
+    const auto refused = registration.claim(record, [&](const store::RunRecord& other) {
+        if (input.takeOver) return *input.takeOver;
+        return op_.askYesNo(runInProgressMessage(other) + QChar(13) +
+                            QStringLiteral("Je ta izdelava prekinjena? Ali jo prevzamem?"));
+    });
+    if (refused) return {RunStatus::Failed, *refused}; // told by the window's error display, or the batch
     const int rows = PolniTemp(ctx_);
+    detailRows = rows;
     if (rows < 0) return {RunStatus::StoppedAtUnsectored, {}};
     if (rows == 0) {
         const QString message = QStringLiteral("Za obdobje ") + input.dateFromText + QStringLiteral(" - ") +
@@ -161,6 +238,19 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook) {
     output.OdpriExcel(showWorkbook);
     output.closeTraceFile();
     return {RunStatus::Written, {}};
+}
+
+QStringList Engine::ownFiles() const {
+    const QString folder = state_.ProgramFolder;
+    QStringList files;
+    for (const char* name : {"TEVRA.TXT", "TEVRA.INI", "idpogi.INI", "ZEL.INI", "../ZEL.INI", "../../ZEL.INI",
+                             "PREKNJIZBE.CONF", "ALIASES.INI", "OsbBrezSektorja.txt", "_stanje.sql", "_31dog.sql",
+                             "_tecaj.sql", "_31.sql", "_32.sql", "_33.sql", "_34.sql", "_35.sql", "_37.sql",
+                             "_grupira1.sql", "_38.sql", "_38b.sql", "_312.sql"})
+        files.append(folder + QLatin1String(name));
+    if (aliasDefinition_ && aliasDefinition_->kind == store::AliasDefinition::Kind::Sqlite)
+        files.append(aliasDefinition_->database);
+    return files;
 }
 
 bool Engine::ensureConnected() {

@@ -4,6 +4,7 @@
 #include "app/Context.h"
 #include "app/Operator.h"
 #include "app/RunState.h"
+#include "app/ShownMessages.h"
 #include "app/TraceFiles.h"
 #include "store/Database.h"
 
@@ -13,18 +14,23 @@
 #include <QStringList>
 #include <optional>
 
+class RunRegistration;
+
 /// What the main window holds when a report run starts.
 struct RunInput {
     QString dateFromText; ///< DATUM OD as typed (dd.mm.yyyy)
     QString dateToText;   ///< DATUM DO as typed
     QString outputPath;   ///< IZHODNA DATOTEKA as entered
     QList<bool> ticked;   ///< cbD1..cbD5
+    /// Whether to take over a run of another host that the register shows in progress; unset:
+    /// the operator is asked.
+    std::optional<bool> takeOver = std::nullopt;
 };
 
 /// How a run ended; the batch mode's exit status is the enum's value.
 enum class RunStatus {
     Written = 0,
-    Failed = 1,
+    Failed = 1, ///< also: refused because another run of the database is in progress
     InputRejected = 2,
     NoData = 3,
     StoppedAtUnsectored = 4,
@@ -34,6 +40,8 @@ enum class RunStatus {
 struct RunResult {
     RunStatus status = RunStatus::Failed;
     QString message; ///< for Failed: the error as the operator is told it
+    /// The part of `message` the run's steps have not shown yet (what an error display still has to say).
+    QString unshown = QString();
 };
 
 /// The values start-up proposes to the window.
@@ -81,13 +89,17 @@ public:
     TraceFiles& traceFiles() { return trace_; }
     Context& context() { return ctx_; }
 
+    /// The files the program itself reads or writes in its folder and the database file of a local alias.
+    QStringList ownFiles() const;
+
     /// Problems found in the list files at start-up; a run does not start while there are any.
     const QList<ListFileProblem>& listFileProblems() const { return listProblems_; }
 
 private:
-    RunResult run(const RunInput& input, bool showWorkbook);
+    RunResult run(const RunInput& input, bool showWorkbook, RunRegistration& registration, qint64& detailRows);
 
     Operator& op_;
+    ShownMessages shown_{op_}; ///< the operator as the steps reach it
     RunState state_;
     store::Database db_;
     TraceFiles trace_;

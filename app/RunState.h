@@ -68,7 +68,7 @@ struct RunState {
     QString OutputFileName;
     QString ProgramFolder; ///< with a trailing separator
     QString IdpogExclusionList;
-    qint32 IdPor = 0;
+    qint64 IdPor = 0;
     PeriodValues period;
 
     QDate EuroChangeoverDate; ///< invalid until read: matches no date

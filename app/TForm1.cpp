@@ -160,7 +160,7 @@ void TForm1::btnPrepisClick() {
     input.outputPath = eIzhod->text();
     for (QCheckBox* box : cbD) input.ticked.append(box->isChecked());
     lastRun_ = engine_->runReport(input, true);
-    if (lastRun_.status == RunStatus::Failed) showMessage(lastRun_.message);
+    if (lastRun_.status == RunStatus::Failed && !lastRun_.unshown.isEmpty()) showMessage(lastRun_.unshown);
 }
 
 void TForm1::btnIzhodClick() {

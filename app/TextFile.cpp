@@ -1,6 +1,7 @@
 #include "app/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -30,6 +31,8 @@ QStringList splitLines(const QString& text) {
 ReadResult readConfigFile(const QString& path, QString* text) {
     QFile file(path);
     if (!file.exists()) return ReadResult::Missing;
+    // A FIFO or device would block or never end: only regular files are read.
+    if (!QFileInfo(path).isFile()) return ReadResult::NotRegular;
     if (!file.open(QIODevice::ReadOnly)) return ReadResult::Unreadable;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return ReadResult::Unreadable;

@@ -11,9 +11,10 @@ QString decodeConfigText(const QByteArray& bytes);
 /// Lines of a text, split at CR LF, LF or a lone CR. A final line end does not add an empty line.
 QStringList splitLines(const QString& text);
 
-enum class ReadResult { Ok, Missing, Unreadable };
+enum class ReadResult { Ok, Missing, Unreadable, NotRegular };
 
-/// Reads a whole configuration file. Missing and unreadable files are told apart.
+/// Reads a whole configuration file. Missing and unreadable files are told apart; a name that is
+/// not a regular file (a FIFO, a device, a folder) is not opened.
 ReadResult readConfigFile(const QString& path, QString* text);
 
 /// Text in Windows-1250; characters the code page lacks become "?", one byte each.

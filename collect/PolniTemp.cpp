@@ -31,7 +31,7 @@ QString personGroup(const QString& sector) {
     return QStringLiteral("P");
 }
 
-QString detailRowsDeleteStatement(qint32 idPor) {
+QString detailRowsDeleteStatement(qint64 idPor) {
     return QStringLiteral("DELETE FROM TEMP_TEVRA1 ") + QStringLiteral(" WHERE IDPOR=") + QString::number(idPor);
 }
 

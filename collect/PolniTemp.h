@@ -20,4 +20,4 @@ QString personGroup(const QString& sector);
 constexpr int kMaxUnsectoredPersons = 999;
 
 /// The statement that removes the detail rows of a report number.
-QString detailRowsDeleteStatement(qint32 idPor);
+QString detailRowsDeleteStatement(qint64 idPor);

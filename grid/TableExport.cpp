@@ -1,5 +1,7 @@
 #include "grid/TableExport.h"
 
+#include "grid/PendingExportFile.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -26,6 +28,21 @@ constexpr int DbfFieldName = 10;
 constexpr int ParadoxFieldName = 25;
 
 bool isNull(const QVariant& value) { return !value.isValid() || value.isNull(); }
+
+/// The file a dBase table of this name is written to: the name with the extension .dbf.
+QString dbfFileName(const QString& fileName) {
+    const QFileInfo info(fileName);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString base = dot > 0 ? name.left(dot) : name;
+    return info.path() + u'/' + base + QStringLiteral(".dbf");
+}
+
+/// Puts a finished export file in place of the previous one (which stays when that fails).
+void commitPending(PendingExportFile& pending) {
+    QString reason;
+    if (!pending.commit(&reason)) throw TableExportError(QStringLiteral("Cannot write %1").arg(reason));
+}
 
 QDate dateOf(const QVariant& value) {
     if (value.metaType().id() == QMetaType::QDate) return value.toDate();
@@ -91,13 +108,17 @@ std::vector<QByteArray> columnNames(const QList<ExportField>& fields, int limit)
 
 class DbfWriter : public TableWriter {
 public:
-    ~DbfWriter() override { close(); }
+    ~DbfWriter() override { abandon(); }
 
     void create(const QString& fileName, const QList<ExportField>& fields) override {
-        close();
+        abandon();
         fields_ = fields;
-        QFile::remove(fileName);
-        dbf_ = DBFCreateEx(QFile::encodeName(fileName).constData(), "LDID/200");
+        // The library names its file after the given one with the extension .dbf.
+        const QString target = dbfFileName(fileName);
+        QString reason;
+        const QString temporary = pending_.begin(target, QStringLiteral(".dbf"), &reason);
+        if (temporary.isEmpty()) throw TableExportError(QStringLiteral("Cannot create %1: %2").arg(target, reason));
+        dbf_ = DBFCreateEx(QFile::encodeName(temporary).constData(), "LDID/200");
         if (!dbf_) throw TableExportError(QStringLiteral("Cannot create %1").arg(fileName));
         const std::vector<QByteArray> names = columnNames(fields, DbfFieldName);
         for (int i = 0; i < fields.size(); ++i) {
@@ -186,6 +207,14 @@ public:
     void close() override {
         if (dbf_) DBFClose(dbf_);
         dbf_ = nullptr;
+        commitPending(pending_);
+    }
+
+    /// Ends without putting the file in place.
+    void abandon() {
+        if (dbf_) DBFClose(dbf_);
+        dbf_ = nullptr;
+        pending_.discard();
     }
 
 private:
@@ -202,6 +231,7 @@ private:
     DBFHandle dbf_ = nullptr;
     QList<ExportField> fields_;
     QString fileName_;
+    PendingExportFile pending_;
 };
 
 struct ParadoxColumn {
@@ -212,17 +242,19 @@ struct ParadoxColumn {
 
 class ParadoxWriter : public TableWriter {
 public:
-    ~ParadoxWriter() override { close(); }
+    ~ParadoxWriter() override { abandon(); }
 
     void create(const QString& fileName, const QList<ExportField>& fields) override {
-        close();
+        abandon();
         fields_ = fields;
         static const bool booted = [] {
             PX_boot();
             return true;
         }();
         (void)booted;
-        QFile::remove(fileName);
+        QString reason;
+        const QString temporary = pending_.begin(fileName, QStringLiteral(".db"), &reason);
+        if (temporary.isEmpty()) throw TableExportError(QStringLiteral("Cannot create %1: %2").arg(fileName, reason));
         px_ = PX_new();
         if (!px_) throw TableExportError(QStringLiteral("Cannot create %1").arg(fileName));
         const std::vector<QByteArray> names = columnNames(fields, ParadoxFieldName);
@@ -271,7 +303,7 @@ public:
             defs[i].px_fdc = 0;
         }
         recordSize_ = offset;
-        if (PX_create_file(px_, defs, int(fields.size()), QFile::encodeName(fileName).constData(),
+        if (PX_create_file(px_, defs, int(fields.size()), QFile::encodeName(temporary).constData(),
                            pxfFileTypNonIndexDB) < 0) {
             PX_delete(px_);
             px_ = nullptr;
@@ -336,16 +368,28 @@ public:
     }
 
     void close() override {
-        if (!px_) return;
-        PX_close(px_);
-        PX_delete(px_);
-        px_ = nullptr;
+        release();
+        commitPending(pending_);
+    }
+
+    /// Ends without putting the file in place.
+    void abandon() {
+        release();
+        pending_.discard();
     }
 
     /// Days since 1 January of year 1, that day counting as 1.
     static qint64 daysSinceEpoch(const QDate& date) { return date.toJulianDay() - QDate(1, 1, 1).toJulianDay() + 1; }
 
 private:
+    void release() {
+        if (!px_) return;
+        PX_close(px_);
+        PX_delete(px_);
+        px_ = nullptr;
+    }
+
+    PendingExportFile pending_;
     pxdoc_t* px_ = nullptr;
     QList<ExportField> fields_;
     std::vector<ParadoxColumn> columns_;
@@ -379,10 +423,10 @@ QString schemaType(FieldKind kind) {
 
 class FixedTextWriter : public TableWriter {
 public:
-    ~FixedTextWriter() override { close(); }
+    ~FixedTextWriter() override { abandon(); }
 
     void create(const QString& fileName, const QList<ExportField>& fields) override {
-        close();
+        abandon();
         fields_ = fields;
         // The schema first: it names the table, the code page and each column's place in a line.
         QSaveFile schema(schemaFileName(fileName));
@@ -407,7 +451,10 @@ public:
         schema.write(text);
         if (!schema.commit()) throw TableExportError(QStringLiteral("Cannot write %1").arg(schema.fileName()));
 
-        file_.setFileName(fileName);
+        QString reason;
+        const QString temporary = pending_.begin(fileName, QStringLiteral(".txt"), &reason);
+        if (temporary.isEmpty()) throw TableExportError(QStringLiteral("Cannot create %1: %2").arg(fileName, reason));
+        file_.setFileName(temporary);
         if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw TableExportError(QStringLiteral("Cannot create %1").arg(fileName));
         fileName_ = fileName;
@@ -443,9 +490,17 @@ public:
 
     void close() override {
         if (file_.isOpen()) file_.close();
+        commitPending(pending_);
+    }
+
+    /// Ends without putting the file in place.
+    void abandon() {
+        if (file_.isOpen()) file_.close();
+        pending_.discard();
     }
 
 private:
+    PendingExportFile pending_;
     QFile file_;
     QList<ExportField> fields_;
     QString fileName_;

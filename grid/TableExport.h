@@ -4,7 +4,8 @@
 // with a schema description .sch beside it). Texts are stored in Windows-1250.
 //
 // A writer is given the field definitions once, then one row of values at a time; the rows written
-// so far stay in the file when the export stops early.
+// so far stay in the file when the export is stopped early and closed; a failed export keeps the
+// previous file.
 
 #include "grid/GridDataset.h"
 
@@ -39,7 +40,8 @@ public:
     virtual void create(const QString& fileName, const QList<ExportField>& fields) = 0;
     /// Appends one row, values in column order (null or invalid values stay empty).
     virtual void append(const QVariantList& values) = 0;
-    /// Finishes the file; also called by the destructor.
+    /// Finishes the file and puts it in place of the previous one (it is written under a hidden name
+    /// until then). A writer destroyed without close() leaves the previous file as it was.
     virtual void close() = 0;
 };
 

@@ -43,7 +43,7 @@ struct DetailKey {
 
 } // namespace
 
-QString ReviewData::displayStatement(qint32 reportNumber) {
+QString ReviewData::displayStatement(qint64 reportNumber) {
     return QStringLiteral("SELECT   ") + QStringLiteral(" P.IDPOR ") + QStringLiteral(",P.DATUM ") +
            QStringLiteral(",P.K31 ZACETNO_STANJE") + QStringLiteral(",P.K32 IZDAJA") + QStringLiteral(",P.K34 NAKUP") +
            QStringLiteral(",P.K35 PRODAJA") + QStringLiteral(",P.K37 KONCNO_STANJE") +
@@ -56,17 +56,17 @@ QString ReviewData::displayStatement(qint32 reportNumber) {
            QStringLiteral(" AND (P.K38<>0  OR P.K37<>0 OR P.K31<>0 OR P.K32<>0 or P.K35<>0 or P.K34<>0)  ");
 }
 
-qint32 ReviewData::complete(const QDate& from, const QDate& to, const QList<bool>& ticked) {
+qint64 ReviewData::complete(const QDate& from, const QDate& to, const QList<bool>& ticked) {
     RunState& s = ctx_.state;
     s.period = periodValues(from, to, s.EuroChangeoverDate);
     s.SfdjvList = buildSfdjvList(s.ActivityCodes, ticked);
 
-    qint32 reportNumber = 1;
+    qint64 reportNumber = 1;
     store::Query query(ctx_.db);
     showingStatementOnFailure(ctx_.op, [&] {
         query.setSql(QStringLiteral("SELECT MAX(IDPOR) IDPOR FROM TEMP_TEVRA1"));
         query.open();
-        if (!query.eof()) reportNumber = query.integer(QStringLiteral("IDPOR"));
+        if (!query.eof()) reportNumber = query.bigInteger(QStringLiteral("IDPOR"));
     });
     ctx_.op.setBusy(true);
     ctx_.op.processEvents();

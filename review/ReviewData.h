@@ -14,10 +14,10 @@ public:
     /// Recomputes the period values and SfdjvList from the window's values, completes the rows
     /// and returns the review's report number (0 for an empty table). A failing statement is
     /// shown with its text and passed on; rows already completed keep their values.
-    qint32 complete(const QDate& from, const QDate& to, const QList<bool>& ticked);
+    qint64 complete(const QDate& from, const QDate& to, const QList<bool>& ticked);
 
     /// The statement the review window shows (19 columns).
-    static QString displayStatement(qint32 reportNumber);
+    static QString displayStatement(qint64 reportNumber);
 
 private:
     Context& ctx_;

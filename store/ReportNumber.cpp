@@ -3,6 +3,7 @@
 #include "app/Dates.h"
 #include "app/StepErrors.h"
 #include "store/Query.h"
+#include "store/RunRegister.h"
 #include "store/WorkTableWriter.h"
 
 PeriodValues periodValues(const QDate& from, const QDate& to, const QDate& euroChangeoverDate) {
@@ -21,19 +22,16 @@ PeriodValues periodValues(const QDate& from, const QDate& to, const QDate& euroC
     return p;
 }
 
-qint32 VrniNovIdPor(Context& ctx) {
+qint64 VrniNovIdPor(Context& ctx) {
     ctx.state.IdPor = 1;
-    showingStatementOnFailure(ctx.op, [&] {
-        store::Query query(ctx.db);
-        query.setSql(QStringLiteral("SELECT MAX(IDPOR) IDPOR FROM TEMP_TEVRA"));
-        query.open();
-        if (!query.eof()) ctx.state.IdPor = query.integer(QStringLiteral("IDPOR")) + 1;
-    });
+    // The highest number of the report rows and of the run register (numbers of runs that left no
+    // report rows are not given again); a value that is not a whole number stops here.
+    showingStatementOnFailure(ctx.op, [&] { ctx.state.IdPor = store::highestReportNumber(ctx.db) + 1; });
     ctx.op.stateChanged();
     return ctx.state.IdPor;
 }
 
-QString detailRowsStatement(qint32 idPor) {
+QString detailRowsStatement(qint64 idPor) {
     return QStringLiteral("SELECT * FROM TEMP_TEVRA1 ") + QStringLiteral(" WHERE IDPOR=") + QString::number(idPor);
 }
 

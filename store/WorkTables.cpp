@@ -3,9 +3,15 @@
 #include "store/Query.h"
 #include "store/SqlError.h"
 
+#include <QSqlRecord>
+
 void KreirajTabelo(store::Database& db) {
     store::Query query(db);
     for (const char* table : {"TEMP_TEVRA ", "TEMP_TEVRA1 "}) {
+        // Where the driver's catalogue shows the column, the statement would only fail (and some
+        // drivers print a warning for it): it is not sent.
+        if (db.isOpen() && db.connection().record(QLatin1String(table).trimmed()).contains(QStringLiteral("ZACLOT")))
+            continue;
         try {
             query.setSql(QStringLiteral("ALTER TABLE ") + QLatin1String(table) + QStringLiteral(" ADD (ZACLOT FLOAT )"));
             query.exec();

@@ -1,5 +1,6 @@
 #include "workbook/ReportOutput.h"
 
+#include "app/OutputFiles.h"
 #include "app/TextFile.h"
 #include "store/Query.h"
 #include "workbook/ReportRow.h"
@@ -9,8 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,11 +30,15 @@ QString outputFailure(const QString& what, const QString& path, const QString& r
 struct ReportOutput::Impl {
     std::unique_ptr<SpreadsheetFile> sheet;
     QString workbookTemp; ///< the new workbook until it is put in place
-    std::unique_ptr<QSaveFile> trace;
+    QString traceTemp;    ///< the new TEVRA.TXT until it is put in place
+    std::unique_ptr<QFile> trace;
+    bool placed = false;  ///< both files are in place
 
     ~Impl() {
         sheet.reset();
+        trace.reset();
         if (!workbookTemp.isEmpty()) QFile::remove(workbookTemp);
+        if (!traceTemp.isEmpty()) QFile::remove(traceTemp);
     }
 };
 
@@ -51,18 +54,16 @@ void ReportOutput::fail(const QString& message) {
 
 void ReportOutput::GlavaExcel() {
     RunState& s = ctx_.state;
-    const QFileInfo target(s.OutputFileName);
-    {
-        // A unique name beside the target, so that putting it in place is a rename within one folder.
-        QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                               QStringLiteral(".XXXXXX"));
-        reserve.setAutoRemove(false);
-        if (!reserve.open() || !reserve.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                       QFileDevice::ReadGroup | QFileDevice::ReadOther))
-            fail(outputFailure(QStringLiteral("Delovnega zvezka ni mogoče ustvariti:"), s.OutputFileName,
-                               reserve.errorString()));
-        impl_->workbookTemp = reserve.fileName();
-    }
+    const QString tracePath = s.ProgramFolder + QStringLiteral("TEVRA.TXT");
+    // Files an earlier run left when it was killed.
+    removeStaleTemporaries({QFileInfo(s.OutputFileName).absolutePath(), QFileInfo(tracePath).absolutePath()});
+
+    // Short names beside the targets, so that putting them in place is a rename within one folder.
+    QString reason;
+    const auto workbookTemp = createTemporaryBeside(s.OutputFileName, &reason);
+    if (!workbookTemp)
+        fail(outputFailure(QStringLiteral("Delovnega zvezka ni mogoče ustvariti:"), s.OutputFileName, reason));
+    impl_->workbookTemp = *workbookTemp;
     try {
         impl_->sheet = std::make_unique<SpreadsheetFile>(impl_->workbookTemp);
         for (int c = 1; c <= kReportColumns; ++c) impl_->sheet->setColumnWidth(c, kColumnWidth);
@@ -71,10 +72,12 @@ void ReportOutput::GlavaExcel() {
         fail(outputFailure(QStringLiteral("Delovnega zvezka ni mogoče ustvariti:"), s.OutputFileName, e.reason()));
     }
 
-    const QString tracePath = s.ProgramFolder + QStringLiteral("TEVRA.TXT");
-    impl_->trace = std::make_unique<QSaveFile>(tracePath);
-    if (!impl_->trace->open(QIODevice::WriteOnly))
-        fail(outputFailure(QStringLiteral("Datoteke ni mogoče ustvariti:"), tracePath, impl_->trace->errorString()));
+    const auto traceTemp = createTemporaryBeside(tracePath, &reason);
+    if (traceTemp) impl_->traceTemp = *traceTemp;
+    impl_->trace = std::make_unique<QFile>(impl_->traceTemp);
+    if (!traceTemp || !impl_->trace->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(outputFailure(QStringLiteral("Datoteke ni mogoče ustvariti:"), tracePath,
+                           traceTemp ? impl_->trace->errorString() : reason));
 }
 
 void ReportOutput::PrepisVExcel() {
@@ -92,6 +95,11 @@ void ReportOutput::PrepisVExcel() {
         for (query.open(); !query.eof(); query.next()) {
             if (!reader) reader.emplace(query);
             const ReportRow row = reader->read();
+            if (const QString field = unwritableAmount(row); !field.isEmpty())
+                throw std::runtime_error(QStringLiteral("Znesek polja %1 v vrstici poročila (K14 %2, K16 %3, K25 %4) ni "
+                                                        "zapisljiv: ni končno število ali presega 15 mest.")
+                                             .arg(field, row.k14.trimmed(), row.k16.trimmed(), row.k25.trimmed())
+                                             .toStdString());
             ++s.SheetRow;
             const auto cells = worksheetCells(row, s, decimalPoint_);
             for (int c = 1; c <= kReportColumns; ++c) {
@@ -126,16 +134,32 @@ void ReportOutput::OdpriExcel(bool show) {
     } catch (const SpreadsheetError& e) {
         fail(outputFailure(what, path, e.reason()));
     }
-    // rename() replaces an existing file in one step: the previous workbook stays until the new one is there.
-    if (std::rename(QFile::encodeName(impl_->workbookTemp).constData(), QFile::encodeName(path).constData()) != 0)
-        fail(outputFailure(what, path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!impl_->trace) fail(outputFailure(what, path, QStringLiteral("the trace file was not created")));
+    {
+        std::unique_ptr<QFile> trace = std::move(impl_->trace);
+        if (!trace->flush() || trace->error() != QFileDevice::NoError) {
+            const QString reason = trace->errorString();
+            fail(outputFailure(QStringLiteral("Datoteke ni bilo mogoče shraniti:"),
+                               ctx_.state.ProgramFolder + QStringLiteral("TEVRA.TXT"), reason));
+        }
+    }
+    // Workbook and TEVRA.TXT change together: both complete on disk, then both put in place, or neither.
+    const QList<Replacement> files{{impl_->workbookTemp, path},
+                                   {impl_->traceTemp, ctx_.state.ProgramFolder + QStringLiteral("TEVRA.TXT")}};
     impl_->workbookTemp.clear();
+    impl_->traceTemp.clear();
+    const auto problem = replaceTogether(files, [&](const Replacement& f) {
+        ctx_.op.setProgressText(QStringLiteral("Shranjevanje ") + QFileInfo(f.target).fileName());
+        ctx_.op.processEvents();
+    });
+    // The panel shows the row count again, as after the last row.
+    ctx_.op.setProgressText(QStringLiteral("Excel: ") + QString::number(ctx_.state.ProgressCount) +
+                            QStringLiteral("./.") + QString::number(ctx_.state.ProgressTotal));
+    if (problem) fail(what + QStringLiteral(" ") + *problem);
+    impl_->placed = true;
     if (show) ctx_.op.showFile(path);
 }
 
 void ReportOutput::closeTraceFile() {
-    if (!impl_->trace) return;
-    std::unique_ptr<QSaveFile> trace = std::move(impl_->trace);
-    if (!trace->commit())
-        fail(outputFailure(QStringLiteral("Datoteke ni bilo mogoče shraniti:"), trace->fileName(), trace->errorString()));
+    // TEVRA.TXT was put in place with the workbook; a run that ends before leaves the previous one.
 }

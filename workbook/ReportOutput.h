@@ -6,8 +6,9 @@
 #include <memory>
 
 /// The workbook and the trace file TEVRA.TXT of one run. Both are written to temporary files
-/// beside their targets and put in place only when complete, so a run that fails leaves the
-/// previous workbook and trace file as they were.
+/// beside their targets and put in place together only when both are complete, so a run that
+/// fails leaves the previous workbook and trace file as they were, and the two always describe
+/// the same report.
 class ReportOutput {
 public:
     explicit ReportOutput(Context& ctx);
@@ -17,10 +18,11 @@ public:
     void GlavaExcel();
     /// Writes the run's report rows in order of K16 to the worksheet and the trace file.
     void PrepisVExcel();
-    /// Saves the workbook into place under OutputFileName; shows it when `show` is set. A workbook
-    /// that cannot be saved is told to the operator (path and reason) and passed on as an error.
+    /// Saves the workbook and puts it in place under OutputFileName together with TEVRA.TXT (both or
+    /// neither); shows it when `show` is set. A workbook that cannot be saved is told to the
+    /// operator (path and reason) and passed on as an error.
     void OdpriExcel(bool show);
-    /// Closes the trace file and puts it in place.
+    /// Nothing left to do: TEVRA.TXT is put in place with the workbook.
     void closeTraceFile();
 
     /// The decimal separator of the text forms of numbers (the user's by default).

@@ -224,3 +224,20 @@ QString traceLine(const ReportRow& row, const RunState& s, const QString& dp) {
     line += generalNumberText(r.zaclot, dp);
     return line;
 }
+
+QString unwritableAmount(const ReportRow& r) {
+    const struct {
+        const char* label;
+        double value;
+        bool inLine;
+    } amounts[] = {{"2.8.", r.k28, false}, {"2.10.", r.k210, true}, {"3.1.", r.k31, true},  {"3.2.", r.k32, true},
+                   {"3.3.", r.k33, true},  {"3.4.", r.k34, true},   {"3.5.", r.k35, true},  {"3.6.", r.k36, false},
+                   {"3.7.", r.k37, true},  {"3.8.", r.k38, true},   {"3.9.", r.k39, true},  {"3.10.", r.k310, true},
+                   {"3.11.", r.k311, true}, {"3.12.", r.k312, true}, {"ZACLOT", r.zaclot, false}};
+    for (const auto& a : amounts) {
+        // A spreadsheet cannot hold an infinite or undefined number; the line's fields are 15 wide.
+        if (!std::isfinite(a.value)) return QLatin1String(a.label);
+        if (a.inLine && amount(a.value).size() > 15) return QLatin1String(a.label);
+    }
+    return {};
+}

@@ -61,6 +61,10 @@ std::array<SheetCell, kReportColumns> worksheetCells(const ReportRow& row, const
 /// The fixed-width trace line of a report row (without its line end).
 QString traceLine(const ReportRow& row, const RunState& state, const QString& decimalPoint);
 
+/// The report field (label such as "3.7.") of the first amount of a row that the outputs cannot
+/// hold: not finite, or wider than the trace line's 15 positions. Empty when every amount fits.
+QString unwritableAmount(const ReportRow& row);
+
 /// The general text form of a number: up to 15 significant digits, no thousands separators,
 /// `decimalPoint` between the whole and the fraction; exponent form for very large or small magnitudes.
 QString generalNumberText(double value, const QString& decimalPoint);

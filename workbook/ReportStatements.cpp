@@ -2,7 +2,7 @@
 
 namespace reportout {
 
-QString reportRowsByName(qint32 idPor) {
+QString reportRowsByName(qint64 idPor) {
     return QStringLiteral(" SELECT * FROM  TEMP_TEVRA ") + QStringLiteral(" WHERE IDPOR=") + QString::number(idPor) +
            QStringLiteral(" ORDER BY K16 ");
 }

@@ -6,6 +6,6 @@
 namespace reportout {
 
 /// The report rows of a report number in order of the client name field K16.
-QString reportRowsByName(qint32 idPor);
+QString reportRowsByName(qint64 idPor);
 
 } // namespace reportout

@@ -1,6 +1,7 @@
 #include "ReportHarness.h"
 #include "aggregate/GroupingStatements.h"
 #include "aggregate/ReportSteps.h"
+#include "store/SqlError.h"
 
 #include <QFile>
 
@@ -129,7 +130,7 @@ TEST(GrupirajTemp, RegroupingRebuildsOnlyItsOwnReport) {
                                           "Grupiranje ostalo", "Grupiranje 'S.14, S.15' ", "Grupiranje ostalo"}));
 }
 
-TEST(GrupirajTemp, AClientRowThatCannotBeStoredIsLeftOutWithItsMessage) {
+TEST(GrupirajTemp, AClientRowThatCannotBeStoredStopsTheStepNamingItsKeys) {
     ReportHarness h;
     h.exec(QStringLiteral("CREATE TRIGGER REFUSE BEFORE INSERT ON TEMP_TEVRA WHEN NEW.K25='BAD' "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -140,15 +141,16 @@ TEST(GrupirajTemp, AClientRowThatCannotBeStoredIsLeftOutWithItsMessage) {
     Detail good;
     good.k25 = QStringLiteral("GOOD"), good.k37 = 3;
     h.addDetails({household, bad, good});
-    GrupirajTemp(h.ctx);
-    const auto rows = h.reportRows();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[1]["K25"].toString(), "GOOD");
-    // The sector row is the first; the refused group is the second or third of the client pass.
-    ASSERT_EQ(h.op.messages.size(), 1);
-    EXPECT_TRUE(h.op.messages[0] == QStringLiteral("napaka pri insertiranju v temp_tevra!2\r") ||
-                h.op.messages[0] == QStringLiteral("napaka pri insertiranju v temp_tevra!3\r"))
-        << h.op.messages[0].toStdString();
+    // A report with a row left out would go out as complete: the step stops instead.
+    try {
+        GrupirajTemp(h.ctx);
+        FAIL() << "a refused report row must stop the step";
+    } catch (const store::SqlError& e) {
+        EXPECT_TRUE(e.reason().startsWith(QStringLiteral("napaka pri insertiranju v temp_tevra!"))) << e.what();
+        EXPECT_TRUE(e.reason().contains(QStringLiteral("K25 BAD"))) << e.what();
+        EXPECT_TRUE(e.reason().contains(QStringLiteral("refused"))) << e.what();
+        EXPECT_TRUE(e.statement().contains(QStringLiteral("TEMP_TEVRA"))) << e.what();
+    }
 }
 
 TEST(GrupirajTemp, ASectorRowThatCannotBeStoredStopsTheStepWithItsStatement) {

@@ -24,13 +24,14 @@ protected:
         ASSERT_FALSE(trace.isEmpty());
     }
 
-    /// Runs the batch mode into `output`; expects exit status 1, a message on standard error holding
-    /// `message`, and the previous files untouched.
-    void expectFailure(const QString& output, const QString& message, const QString& previousWorkbook) {
+    /// Runs the batch mode into `output`; expects exit status `expectedStatus`, a message on standard
+    /// error holding `message`, and the previous files untouched.
+    void expectFailure(const QString& output, const QString& message, const QString& previousWorkbook,
+                       int expectedStatus = 1) {
         CapturedStderr err;
         const int status = runBatchIn(home.folder(), mayOptions(output));
         const QString said = err.finish();
-        EXPECT_EQ(status, 1) << said.toStdString();
+        EXPECT_EQ(status, expectedStatus) << said.toStdString();
         EXPECT_TRUE(said.contains(message)) << said.toStdString();
         EXPECT_EQ(fileBytes(previousWorkbook), workbook);
         EXPECT_EQ(fileBytes(home.traceFile()), trace);
@@ -55,7 +56,8 @@ TEST_F(OutputFaults, OutputFolderMissingOrNotAFolder) {
                  {QStringLiteral("/proc/tevra/porocilo.xlsx")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output.toStdString());
-        expectFailure(c.output, "Delovnega zvezka ni mogoče ustvariti: " + c.output, home.output());
+        // Found before any database work: a bad output path is bad input.
+        expectFailure(c.output, "Delovnega zvezka ni mogoče ustvariti: " + c.output, home.output(), 2);
     }
     expectSuccess(home.output());
 }
@@ -63,7 +65,7 @@ TEST_F(OutputFaults, OutputFolderMissingOrNotAFolder) {
 TEST_F(OutputFaults, OutputFolderReadOnly) {
     Immutable readOnly(home.folder() + "out");
     if (!readOnly.ok()) GTEST_SKIP() << "chattr +i is not available here: a read-only folder cannot be made";
-    expectFailure(home.output(), "Delovnega zvezka ni mogoče ustvariti: " + home.output(), home.output());
+    expectFailure(home.output(), "Delovnega zvezka ni mogoče ustvariti: " + home.output(), home.output(), 2);
     readOnly.release();
     expectSuccess(home.output());
 }

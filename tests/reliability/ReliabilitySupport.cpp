@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -83,7 +84,39 @@ QString ProgramHome::exec(const QStringList& statements) {
     return error;
 }
 
-QStringList ProgramHome::workRows(const QList<int>& reportNumbers) {
+QStringList ProgramHome::select(const QString& sql) {
+    const QString name = nextConnectionName();
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(database());
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (!q.exec(sql)) rows.append(QStringLiteral("error: ") + q.lastError().text());
+            while (q.next()) {
+                QStringList fields;
+                for (int i = 0; i < q.record().count(); ++i) fields.append(q.value(i).toString());
+                rows.append(fields.join(u'|'));
+            }
+            q.finish();
+            db.close();
+        } else {
+            rows.append(QStringLiteral("error: ") + db.lastError().text());
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+qint64 ProgramHome::number(const QString& sql) {
+    const QStringList rows = select(sql);
+    bool ok = false;
+    const qint64 n = rows.isEmpty() ? -1 : rows.first().section(u'|', 0, 0).toLongLong(&ok);
+    return ok ? n : -1;
+}
+
+QStringList ProgramHome::workRows(const QList<qint64>& reportNumbers) {
     const QString name = nextConnectionName();
     QStringList rows;
     {
@@ -92,7 +125,7 @@ QStringList ProgramHome::workRows(const QList<int>& reportNumbers) {
         EXPECT_TRUE(db.open());
         QSqlQuery q(db);
         for (const char* table : {"TEMP_TEVRA1", "TEMP_TEVRA"}) {
-            for (int idPor : reportNumbers) {
+            for (qint64 idPor : reportNumbers) {
                 EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM %1 WHERE IDPOR=%2 ORDER BY CTRL, SFOSB, SFVP")
                                        .arg(QLatin1String(table))
                                        .arg(idPor)))
@@ -157,6 +190,42 @@ QString CapturedStderr::finish() {
         saved_ = -1;
     }
     return QString::fromUtf8(fileBytes(path_));
+}
+
+BatchProcess::BatchProcess(const QString& home, const QStringList& arguments)
+    : process_(std::make_unique<QProcess>()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TEVRA_HOME"), home);
+    process_->setProcessEnvironment(env);
+    process_->start(QStringLiteral(TEVRA_PROGRAM), QStringList{QStringLiteral("--batch")} + arguments);
+    process_->waitForStarted(10000);
+}
+
+BatchProcess::~BatchProcess() {
+    if (running()) kill();
+}
+
+int BatchProcess::finish(int timeoutMs) {
+    if (!process_->waitForFinished(timeoutMs)) kill();
+    out_ += QString::fromUtf8(process_->readAllStandardOutput());
+    err_ += QString::fromUtf8(process_->readAllStandardError());
+    status_ = process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
+    return status_;
+}
+
+void BatchProcess::kill() {
+    process_->kill();
+    process_->waitForFinished(10000);
+}
+
+bool BatchProcess::running() const { return process_->state() != QProcess::NotRunning; }
+
+qint64 BatchProcess::pid() const { return process_->processId(); }
+
+qint64 BatchProcess::reportNumber() const {
+    static const QRegularExpression number(QStringLiteral("Report number: (\\d+)"));
+    const auto m = number.match(out_);
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
 int runBatchIn(const QString& home, const QStringList& arguments) {

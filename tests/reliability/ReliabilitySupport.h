@@ -4,6 +4,7 @@
 #include "app/Operator.h"
 
 #include <QByteArray>
+#include <QProcess>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,8 +65,14 @@ public:
 
     /// Runs statements on a connection of the test's own; returns the first error (empty when none).
     QString exec(const QStringList& statements);
+    /// The rows of a query on a connection of the test's own, fields joined by "|"; a failing
+    /// statement gives one row holding its error. Does not wait for locks held by a run.
+    QStringList select(const QString& sql);
+    /// The first field of the first row of a query as a number (-1 when there is none).
+    qint64 number(const QString& sql);
+
     /// Every row of both work tables of the given report numbers, as text, in a fixed order.
-    QStringList workRows(const QList<int>& reportNumbers);
+    QStringList workRows(const QList<qint64>& reportNumbers);
 
     void write(const QString& name, const QByteArray& bytes);
 
@@ -104,6 +111,27 @@ private:
     QTemporaryDir dir_;
     QString path_;
     int saved_ = -1;
+};
+
+/// The program's batch mode as a process of its own, with TEVRA_HOME set to `home`; started at once.
+class BatchProcess {
+public:
+    BatchProcess(const QString& home, const QStringList& arguments);
+    ~BatchProcess();
+    /// Waits for the end (killing the process after `timeoutMs`); returns the exit status, -1 when killed.
+    int finish(int timeoutMs = 120000);
+    void kill();
+    bool running() const;
+    qint64 pid() const;
+    QString out() const { return out_; }
+    QString err() const { return err_; }
+    /// The number after "Report number: " on standard output, or -1.
+    qint64 reportNumber() const;
+
+private:
+    std::unique_ptr<QProcess> process_;
+    QString out_, err_;
+    int status_ = -1;
 };
 
 /// Runs the batch mode in this process with TEVRA_HOME set to `home`.

@@ -107,7 +107,7 @@ TEST(RunFaults, DatabaseFailureInEachStepStopsTheRunAndLosesNothing) {
          },
          {"DROP TRIGGER NAPAKA"}, "DELETE FROM TEMP_TEVRA WHERE  K34=0"},
         {"the database becomes read-only",
-         {}, "0", [](Engine& e) { execOn(e, "PRAGMA query_only=ON"); }, {}, "DELETE FROM TEMP_TEVRA1"},
+         {}, "0", [](Engine& e) { execOn(e, "PRAGMA query_only=ON"); }, {}, "INSERT INTO TEVRA_RUNS"},
         {"the connection drops after data collection",
          {}, "Grupiranje", [](Engine& e) { e.database().close(); }, {}, "TEMP_TEVRA"},
         {"the connection drops after grouping",
@@ -120,7 +120,7 @@ TEST(RunFaults, DatabaseFailureInEachStepStopsTheRunAndLosesNothing) {
     ASSERT_TRUE(engine.startUp({}, demoToday()).completed) << op.all().toStdString();
     const RunInput input = mayInput(home.output());
     ASSERT_EQ(engine.runReport(input, false).status, RunStatus::Written) << op.all().toStdString();
-    QList<int> written{engine.state().IdPor};
+    QList<qint64> written{engine.state().IdPor};
 
     for (const DatabaseFault& fault : faults) {
         SCOPED_TRACE(fault.name);

@@ -173,7 +173,7 @@ TEST(ReportOutput, WholeReportFromDetailRowsToWorkbookAndTraceFile) {
     QByteArray trace;
     for (const Expected& e : expected) trace += toWindows1250(e.trace) + "\r\n";
     EXPECT_EQ(fileBytes(h.state.ProgramFolder + "TEVRA.TXT"), trace);
-    EXPECT_EQ(QDir(h.fixture.dir()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".porocilo")),
+    EXPECT_EQ(QDir(h.fixture.dir()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tevra-")),
               QStringList());
 }
 
@@ -257,7 +257,7 @@ TEST(ReportOutput, AFailedRunKeepsThePreviousWorkbookAndTraceFile) {
     EXPECT_EQ(h.op.messages, QStringList{" SELECT * FROM  TEMP_TEVRA  WHERE IDPOR=1 ORDER BY K16 "});
     EXPECT_EQ(fileBytes(h.state.OutputFileName), "previous");
     EXPECT_EQ(fileBytes(tracePath), "previous");
-    EXPECT_EQ(QDir(h.fixture.dir()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".porocilo")),
+    EXPECT_EQ(QDir(h.fixture.dir()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tevra-")),
               QStringList());
 }
 

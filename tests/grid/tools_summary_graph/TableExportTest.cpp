@@ -6,6 +6,7 @@
 
 #include "../GridTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -168,4 +169,47 @@ TEST(ExportWriters, NumberTooWideForItsFieldIsAnError) {
     writer->create(dir.filePath(QStringLiteral("n.txt")), {{QStringLiteral("S"), FieldKind::SmallInt, 0, 0}});
     writer->append({12345});
     EXPECT_THROW(writer->append({1234567}), TableExportError);
+}
+
+TEST(ExportWriters, AFailedExportKeepsThePreviousFileAndLeavesNoTemporaryFile) {
+    const struct {
+        ExportFormat format;
+        const char* name;
+    } formats[] = {{ExportFormat::DBase, "old.dbf"}, {ExportFormat::Paradox, "old.db"}, {ExportFormat::FixedText, "old.txt"}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QLatin1String(f.name));
+        {
+            QFile previous(path);
+            ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+            previous.write("previous export");
+        }
+        {
+            auto writer = makeTableWriter(f.format);
+            writer->create(path, {{QStringLiteral("S"), FieldKind::SmallInt, 0, 0}});
+            writer->append({12});
+            // A value that does not fit fails the export (dBase and text); the writer ends without close().
+            try {
+                writer->append({1234567});
+            } catch (const TableExportError&) {
+            }
+            QFile now(path);
+            ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+            EXPECT_EQ(now.readAll(), QByteArray("previous export")) << "the previous file stays while writing";
+        }
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("previous export"));
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".tevra-*")}, QDir::Files | QDir::Hidden), QStringList());
+
+        // A finished export takes its place.
+        auto writer = makeTableWriter(f.format);
+        writer->create(path, {{QStringLiteral("S"), FieldKind::SmallInt, 0, 0}});
+        writer->append({12});
+        writer->close();
+        QFile replaced(path);
+        ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
+        EXPECT_NE(replaced.readAll(), QByteArray("previous export"));
+    }
 }

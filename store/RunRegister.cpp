@@ -1,0 +1,261 @@
+#include "store/RunRegister.h"
+
+#include "store/Query.h"
+#include "store/SqlError.h"
+
+#include <QSqlDriver>
+#include <QStringList>
+#include <cmath>
+
+namespace store {
+namespace {
+
+/// Column widths of the register's text columns; longer values are cut to fit.
+constexpr int kUserWidth = 64;
+constexpr int kHostWidth = 128;
+constexpr int kActivitiesWidth = 100;
+constexpr int kPathWidth = 1000;
+constexpr int kMessageWidth = 2000;
+
+const char* const kColumns = "IDPOR, RUN_STATE, RUN_USER, RUN_HOST, RUN_PROCESS, PERIOD_FROM, PERIOD_TO, ACTIVITIES, "
+                             "WORKBOOK, TRACE_FILE, STARTED, ENDED, DETAIL_ROWS, REPORT_ROWS, MESSAGE";
+
+QString table() { return QLatin1String(kRunRegisterTable); }
+
+QString timeText(const QDateTime& t) { return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString(); }
+
+QDateTime timeFrom(const QString& text) {
+    return QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QVariant optionalCount(qint64 n) { return n < 0 ? QVariant() : QVariant(n); }
+
+/// A whole number read from a column that should hold one; nullopt for anything else.
+std::optional<qint64> wholeNumber(const QVariant& v) {
+    if (v.isNull()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return v.toLongLong();
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.0e15) return std::nullopt;
+        return static_cast<qint64>(d);
+    }
+    default: {
+        bool ok = false;
+        const QString text = v.toString().trimmed();
+        const qint64 n = text.toLongLong(&ok);
+        if (ok) return n;
+        const double d = text.toDouble(&ok);
+        if (ok && std::isfinite(d) && d == std::floor(d) && std::fabs(d) <= 9.0e15) return static_cast<qint64>(d);
+        return std::nullopt;
+    }
+    }
+}
+
+} // namespace
+
+SqlFamily sqlFamily(const Database& db) {
+    if (db.sqliteEngine()) return SqlFamily::Sqlite;
+    const QString driver = db.driverName().toUpper();
+    if (driver.contains(QLatin1String("DB2")) || driver.contains(QLatin1String("POSTGRES"))) return SqlFamily::Db2;
+    return SqlFamily::Oracle;
+}
+
+QString createRunRegisterStatement(SqlFamily family) {
+    const QString big = family == SqlFamily::Sqlite ? QStringLiteral("INTEGER")
+                        : family == SqlFamily::Db2  ? QStringLiteral("BIGINT")
+                                                    : QStringLiteral("NUMBER(19)");
+    auto text = [](int width) { return QStringLiteral("VARCHAR(%1)").arg(width); };
+    return QStringLiteral("CREATE TABLE ") + table() + QStringLiteral(" (\n") +
+           QStringLiteral("    IDPOR           %1 NOT NULL,\n").arg(big) +
+           QStringLiteral("    RUN_STATE       %1 NOT NULL,\n").arg(text(10)) +
+           QStringLiteral("    RUN_USER        %1,\n").arg(text(kUserWidth)) +
+           QStringLiteral("    RUN_HOST        %1,\n").arg(text(kHostWidth)) +
+           QStringLiteral("    RUN_PROCESS     %1,\n").arg(big) +
+           QStringLiteral("    PERIOD_FROM     %1,\n").arg(text(10)) +
+           QStringLiteral("    PERIOD_TO       %1,\n").arg(text(10)) +
+           QStringLiteral("    ACTIVITIES      %1,\n").arg(text(kActivitiesWidth)) +
+           QStringLiteral("    WORKBOOK        %1,\n").arg(text(kPathWidth)) +
+           QStringLiteral("    TRACE_FILE      %1,\n").arg(text(kPathWidth)) +
+           QStringLiteral("    STARTED         %1,\n").arg(text(19)) +
+           QStringLiteral("    ENDED           %1,\n").arg(text(19)) +
+           QStringLiteral("    DETAIL_ROWS     %1,\n").arg(big) +
+           QStringLiteral("    REPORT_ROWS     %1,\n").arg(big) +
+           QStringLiteral("    MESSAGE         %1,\n").arg(text(kMessageWidth)) +
+           QStringLiteral("    CONSTRAINT TEVRA_RUNS_IDPOR UNIQUE (IDPOR)\n)");
+}
+
+bool runRegisterExists(Database& db) {
+    if (!db.isOpen()) throw SqlError(table(), QStringLiteral("the database connection is not open"));
+    // The table list comes from the driver's catalogue: no failing statement, no warning.
+    const QStringList tables = db.connection().tables(QSql::Tables);
+    for (const QString& t : tables)
+        if (t.compare(table(), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+void ensureRunRegister(Database& db) {
+    if (runRegisterExists(db)) return;
+    Query query(db);
+    query.setSql(createRunRegisterStatement(sqlFamily(db)));
+    try {
+        query.exec();
+    } catch (const SqlError&) {
+        // Another run starting at the same moment created it first.
+        if (!runRegisterExists(db)) throw;
+    }
+}
+
+qint64 highestReportNumber(Database& db) {
+    qint64 highest = 0;
+    Query query(db);
+    QStringList sources{QStringLiteral("TEMP_TEVRA")};
+    if (runRegisterExists(db)) sources.append(table());
+    for (const QString& source : std::as_const(sources)) {
+        query.setSql(QStringLiteral("SELECT MAX(IDPOR) IDPOR FROM ") + source);
+        query.open();
+        if (query.eof()) continue;
+        const QVariant value = query.value(QStringLiteral("IDPOR"));
+        const auto n = wholeNumber(value);
+        if (!n)
+            throw ReportNumberError(QStringLiteral("Najvišja številka poročila v ") + source + QStringLiteral(" ('") +
+                                    value.toString() +
+                                    QStringLiteral("') ni celo število: nove številke ni mogoče določiti."));
+        highest = std::max(highest, *n);
+        query.close();
+    }
+    return highest;
+}
+
+qint64 RunRegister::reserve(RunRecord& record) {
+    Query query(db_);
+    for (int attempt = 0;; ++attempt) {
+        const qint64 number = highestReportNumber(db_) + 1;
+        query.setSql(QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + QLatin1String(kColumns) +
+                     QStringLiteral(") VALUES (:IDPOR, :RUN_STATE, :RUN_USER, :RUN_HOST, :RUN_PROCESS, :PERIOD_FROM, "
+                                    ":PERIOD_TO, :ACTIVITIES, :WORKBOOK, :TRACE_FILE, :STARTED, :ENDED, :DETAIL_ROWS, "
+                                    ":REPORT_ROWS, :MESSAGE)"));
+        query.bindValue(QStringLiteral("IDPOR"), QVariant(number));
+        query.bindText(QStringLiteral("RUN_STATE"), runstate::running());
+        query.bindText(QStringLiteral("RUN_USER"), record.user.left(kUserWidth));
+        query.bindText(QStringLiteral("RUN_HOST"), record.host.left(kHostWidth));
+        query.bindValue(QStringLiteral("RUN_PROCESS"), QVariant(record.process));
+        query.bindText(QStringLiteral("PERIOD_FROM"), record.periodFrom.toString(Qt::ISODate));
+        query.bindText(QStringLiteral("PERIOD_TO"), record.periodTo.toString(Qt::ISODate));
+        query.bindText(QStringLiteral("ACTIVITIES"), record.activities.left(kActivitiesWidth));
+        query.bindText(QStringLiteral("WORKBOOK"), record.workbook.left(kPathWidth));
+        query.bindText(QStringLiteral("TRACE_FILE"), record.traceFile.left(kPathWidth));
+        query.bindText(QStringLiteral("STARTED"), timeText(record.started));
+        query.bindValue(QStringLiteral("ENDED"), QVariant(QMetaType(QMetaType::QString)));
+        query.bindValue(QStringLiteral("DETAIL_ROWS"), QVariant(QMetaType(QMetaType::LongLong)));
+        query.bindValue(QStringLiteral("REPORT_ROWS"), QVariant(QMetaType(QMetaType::LongLong)));
+        query.bindValue(QStringLiteral("MESSAGE"), QVariant(QMetaType(QMetaType::QString)));
+        try {
+            query.exec();
+        } catch (const SqlError&) {
+            // Another run took the number between reading it and inserting (the unique key refused
+            // it): try the next one. Any other failure is passed on.
+            if (attempt >= 20 || !find(number)) throw;
+            continue;
+        }
+        record.number = number;
+        record.state = runstate::running();
+        return number;
+    }
+}
+
+QList<RunRecord> RunRegister::select(const QString& where, const QString& order, int limit) {
+    Query query(db_);
+    query.setSql(QStringLiteral("SELECT ") + QLatin1String(kColumns) + QStringLiteral(" FROM ") + table() + where +
+                 order);
+    QList<RunRecord> runs;
+    for (query.open(); !query.eof() && (limit < 0 || runs.size() < limit); query.next()) {
+        RunRecord r;
+        r.number = query.bigInteger(QStringLiteral("IDPOR"));
+        r.state = query.text(QStringLiteral("RUN_STATE")).trimmed();
+        r.user = query.text(QStringLiteral("RUN_USER")).trimmed();
+        r.host = query.text(QStringLiteral("RUN_HOST")).trimmed();
+        r.process = query.bigInteger(QStringLiteral("RUN_PROCESS"));
+        r.periodFrom = QDate::fromString(query.text(QStringLiteral("PERIOD_FROM")).trimmed(), Qt::ISODate);
+        r.periodTo = QDate::fromString(query.text(QStringLiteral("PERIOD_TO")).trimmed(), Qt::ISODate);
+        r.activities = query.text(QStringLiteral("ACTIVITIES")).trimmed();
+        r.workbook = query.text(QStringLiteral("WORKBOOK")).trimmed();
+        r.traceFile = query.text(QStringLiteral("TRACE_FILE")).trimmed();
+        r.started = timeFrom(query.text(QStringLiteral("STARTED")));
+        r.ended = timeFrom(query.text(QStringLiteral("ENDED")));
+        r.detailRows = query.isNull(QStringLiteral("DETAIL_ROWS")) ? -1 : query.bigInteger(QStringLiteral("DETAIL_ROWS"));
+        r.reportRows = query.isNull(QStringLiteral("REPORT_ROWS")) ? -1 : query.bigInteger(QStringLiteral("REPORT_ROWS"));
+        r.message = query.text(QStringLiteral("MESSAGE")).trimmed();
+        runs.append(r);
+    }
+    query.close();
+    return runs;
+}
+
+QList<RunRecord> RunRegister::running() {
+    return select(QStringLiteral(" WHERE RUN_STATE='running'"), QStringLiteral(" ORDER BY IDPOR"), -1);
+}
+
+QList<RunRecord> RunRegister::list(int limit) { return select({}, QStringLiteral(" ORDER BY IDPOR DESC"), limit); }
+
+std::optional<RunRecord> RunRegister::find(qint64 number) {
+    const auto runs = select(QStringLiteral(" WHERE IDPOR=") + QString::number(number), {}, 1);
+    if (runs.isEmpty()) return std::nullopt;
+    return runs.first();
+}
+
+std::optional<RunRecord> RunRegister::latestFinished(const QDate& from, const QDate& to) {
+    const auto runs = select(QStringLiteral(" WHERE RUN_STATE='finished' AND PERIOD_FROM='") + from.toString(Qt::ISODate) +
+                                 QStringLiteral("' AND PERIOD_TO='") + to.toString(Qt::ISODate) + QStringLiteral("'"),
+                             QStringLiteral(" ORDER BY IDPOR DESC"), 1);
+    if (runs.isEmpty()) return std::nullopt;
+    return runs.first();
+}
+
+void RunRegister::setEnd(qint64 number, const QString& state, const QString& message, qint64 detailRows,
+                         qint64 reportRows) {
+    Query query(db_);
+    query.setSql(QStringLiteral("UPDATE ") + table() +
+                 QStringLiteral(" SET RUN_STATE=:RUN_STATE, ENDED=:ENDED, MESSAGE=:MESSAGE, DETAIL_ROWS=:DETAIL_ROWS, "
+                                "REPORT_ROWS=:REPORT_ROWS WHERE IDPOR=:IDPOR"));
+    query.bindText(QStringLiteral("RUN_STATE"), state);
+    query.bindText(QStringLiteral("ENDED"), timeText(QDateTime::currentDateTime()));
+    query.bindValue(QStringLiteral("MESSAGE"),
+                    message.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(message.left(kMessageWidth)));
+    query.bindValue(QStringLiteral("DETAIL_ROWS"), optionalCount(detailRows));
+    query.bindValue(QStringLiteral("REPORT_ROWS"), optionalCount(reportRows));
+    query.bindValue(QStringLiteral("IDPOR"), QVariant(number));
+    query.exec();
+}
+
+void RunRegister::markFinished(qint64 number, qint64 detailRows, qint64 reportRows) {
+    setEnd(number, runstate::finished(), {}, detailRows, reportRows);
+}
+
+void RunRegister::markFailed(qint64 number, const QString& message, qint64 detailRows, qint64 reportRows) {
+    setEnd(number, runstate::failed(), message, detailRows, reportRows);
+}
+
+void RunRegister::abandon(qint64 number, const QString& message) {
+    // Rows first: a failure in between leaves the run running, to be abandoned again next time.
+    Query query(db_);
+    for (const char* work : {"TEMP_TEVRA", "TEMP_TEVRA1"}) {
+        query.setSql(QStringLiteral("DELETE FROM ") + QLatin1String(work) + QStringLiteral(" WHERE IDPOR=") +
+                     QString::number(number));
+        query.exec();
+    }
+    setEnd(number, runstate::abandoned(), message, -1, -1);
+}
+
+void RunRegister::release(qint64 number) {
+    Query query(db_);
+    query.setSql(QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE IDPOR=") + QString::number(number) +
+                 QStringLiteral(" AND RUN_STATE='running'"));
+    query.exec();
+}
+
+} // namespace store

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "store/Database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace store {
+
+/// The table that registers every report run: one row per run, keyed by its report number.
+inline constexpr const char* kRunRegisterTable = "TEVRA_RUNS";
+
+/// States of a registered run as stored in RUN_STATE.
+namespace runstate {
+inline const QString running() { return QStringLiteral("running"); }
+inline const QString finished() { return QStringLiteral("finished"); }
+inline const QString failed() { return QStringLiteral("failed"); }
+inline const QString abandoned() { return QStringLiteral("abandoned"); }
+} // namespace runstate
+
+/// One registered run.
+struct RunRecord {
+    qint64 number = 0;
+    QString state;
+    QString user;
+    QString host;
+    qint64 process = 0;
+    QDate periodFrom;
+    QDate periodTo;
+    QString activities;
+    QString workbook;
+    QString traceFile;
+    QDateTime started;
+    QDateTime ended; ///< invalid while running
+    qint64 detailRows = -1; ///< -1: not known (yet)
+    qint64 reportRows = -1;
+    QString message; ///< why the run failed or was abandoned
+};
+
+/// The dialects the register is created in.
+enum class SqlFamily { Sqlite, Oracle, Db2 };
+
+/// The family of an open connection: SQLite engines, DB2 (and other servers that name a BIGINT type)
+/// by the driver name, otherwise Oracle.
+SqlFamily sqlFamily(const Database& db);
+
+/// The CREATE TABLE statement of the register in a family (the installation scripts hold the same text).
+QString createRunRegisterStatement(SqlFamily family);
+
+/// Whether the database has the register (read from the driver's catalogue).
+bool runRegisterExists(Database& db);
+
+/// Creates the register when the database lacks it. Throws SqlError when it can be neither found nor created.
+void ensureRunRegister(Database& db);
+
+/// A value in IDPOR that is not a whole number: no next number can be derived from it.
+class ReportNumberError : public std::runtime_error {
+public:
+    explicit ReportNumberError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+/// The highest report number in use: of the report rows (TEMP_TEVRA, reports from before the
+/// register included) and of the register. 0 when there is none. Throws ReportNumberError for a
+/// value that is not a whole number, SqlError when a statement fails.
+qint64 highestReportNumber(Database& db);
+
+/// Reads and writes the register. Every write runs in its own transaction (the connection's
+/// automatic commit), so other processes see it at once.
+class RunRegister {
+public:
+    explicit RunRegister(Database& db) : db_(db) {}
+
+    /// Reserves the next free report number for `record` by inserting its row (state running);
+    /// a number another run took meanwhile is skipped. Returns the number (also set in `record`).
+    qint64 reserve(RunRecord& record);
+
+    /// Runs whose state is running, oldest number first.
+    QList<RunRecord> running();
+    /// The last `limit` runs, newest first.
+    QList<RunRecord> list(int limit);
+    std::optional<RunRecord> find(qint64 number);
+    /// The latest finished run of exactly this period.
+    std::optional<RunRecord> latestFinished(const QDate& from, const QDate& to);
+
+    void markFinished(qint64 number, qint64 detailRows, qint64 reportRows);
+    void markFailed(qint64 number, const QString& message, qint64 detailRows = -1, qint64 reportRows = -1);
+    /// Marks a run abandoned and removes the rows it left in both work tables.
+    void abandon(qint64 number, const QString& message);
+    /// Removes a reservation that did no work (its number becomes free again).
+    void release(qint64 number);
+
+private:
+    QList<RunRecord> select(const QString& where, const QString& order, int limit);
+    void setEnd(qint64 number, const QString& state, const QString& message, qint64 detailRows, qint64 reportRows);
+
+    Database& db_;
+};
+
+} // namespace store

@@ -1,0 +1,22 @@
+-- The run register of the report: one row per run, keyed by its report number. The program
+-- creates it at start-up when it is missing; run this once where tables are created by script.
+-- A run reserves its number by inserting its row (the unique key refuses a number taken twice).
+
+CREATE TABLE TEVRA_RUNS (
+    IDPOR           BIGINT NOT NULL,
+    RUN_STATE       VARCHAR(10) NOT NULL,
+    RUN_USER        VARCHAR(64),
+    RUN_HOST        VARCHAR(128),
+    RUN_PROCESS     BIGINT,
+    PERIOD_FROM     VARCHAR(10),
+    PERIOD_TO       VARCHAR(10),
+    ACTIVITIES      VARCHAR(100),
+    WORKBOOK        VARCHAR(1000),
+    TRACE_FILE      VARCHAR(1000),
+    STARTED         VARCHAR(19),
+    ENDED           VARCHAR(19),
+    DETAIL_ROWS     BIGINT,
+    REPORT_ROWS     BIGINT,
+    MESSAGE         VARCHAR(2000),
+    CONSTRAINT TEVRA_RUNS_IDPOR UNIQUE (IDPOR)
+);

@@ -1,0 +1,384 @@
+#include "ReliabilitySupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSysInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace reliability;
+
+namespace {
+
+QStringList mayOptions(const QString& output) {
+    return {"--from", "2024-05-01", "--to", "2024-05-31", "--out", output};
+}
+
+/// Report rows of a number in TEMP_TEVRA and detail rows in TEMP_TEVRA1.
+qint64 reportRows(ProgramHome& home, qint64 number) {
+    return home.number(QStringLiteral("SELECT COUNT(*) FROM TEMP_TEVRA WHERE IDPOR=%1").arg(number));
+}
+qint64 detailRows(ProgramHome& home, qint64 number) {
+    return home.number(QStringLiteral("SELECT COUNT(*) FROM TEMP_TEVRA1 WHERE IDPOR=%1").arg(number));
+}
+QString runState(ProgramHome& home, qint64 number) {
+    const QStringList rows = home.select(QStringLiteral("SELECT RUN_STATE FROM TEVRA_RUNS WHERE IDPOR=%1").arg(number));
+    return rows.isEmpty() ? QStringLiteral("<none>") : rows.first();
+}
+
+/// Lines written twice to standard error (every message is to be said once).
+QStringList repeatedLines(const QString& text) {
+    QStringList seen, repeated;
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        if (seen.contains(line) && !repeated.contains(line)) repeated.append(line);
+        seen.append(line);
+    }
+    return repeated;
+}
+
+/// Two runs of one database started a little apart, as an overlapping scheduler or two operators
+/// would: they never share a number, no finished report loses rows, each ends with a clear status.
+TEST(RunRegister, OverlappingRunsNeverShareANumberOrLoseAReport) {
+    ProgramHome home;
+    for (int delayMs : {0, 100, 500, 1000}) {
+        SCOPED_TRACE(delayMs);
+        BatchProcess a(home.folder(), mayOptions(home.folder() + "out/a.xlsx"));
+        QThread::msleep(delayMs);
+        BatchProcess b(home.folder(), mayOptions(home.folder() + "out/b.xlsx"));
+        BatchProcess* runs[] = {&a, &b};
+        QList<qint64> numbers;
+        for (BatchProcess* run : runs) {
+            const int status = run->finish();
+            if (status == 0) {
+                numbers.append(run->reportNumber());
+            } else {
+                EXPECT_EQ(status, 1) << run->err().toStdString();
+                EXPECT_TRUE(run->err().contains(QStringLiteral("že izdeluje")) ||
+                            run->err().contains(QLatin1String("locked")))
+                    << run->err().toStdString();
+            }
+            EXPECT_EQ(repeatedLines(run->err()), QStringList());
+        }
+        ASSERT_FALSE(numbers.isEmpty()) << a.err().toStdString() << b.err().toStdString();
+        if (numbers.size() == 2) {
+            EXPECT_NE(numbers[0], numbers[1]);
+        }
+        for (qint64 n : numbers) {
+            EXPECT_EQ(runState(home, n), QStringLiteral("finished"));
+            EXPECT_GT(reportRows(home, n), 0);
+            EXPECT_EQ(home.number(QStringLiteral("SELECT REPORT_ROWS FROM TEVRA_RUNS WHERE IDPOR=%1").arg(n)),
+                      reportRows(home, n));
+        }
+        EXPECT_EQ(home.select("SELECT IDPOR FROM TEVRA_RUNS WHERE RUN_STATE='running'"), QStringList());
+    }
+    // Every finished run of the four pairs still has its report.
+    for (const QString& n : home.select("SELECT IDPOR FROM TEVRA_RUNS WHERE RUN_STATE='finished'"))
+        EXPECT_GT(reportRows(home, n.toLongLong()), 0) << n.toStdString();
+}
+
+/// A run killed in each step: the next run marks it abandoned, removes its rows and its temporary files.
+TEST(RunRegister, KilledRunIsAbandonedByTheNextWithItsRowsAndTemporaryFiles) {
+    ProgramHome home;
+    ASSERT_EQ(runBatchIn(home.folder(), mayOptions(home.output())), 0);
+    const QString running = QStringLiteral("SELECT IDPOR FROM TEVRA_RUNS WHERE RUN_STATE='running'");
+    const struct {
+        const char* step;
+        std::function<bool(qint64 number)> reached;
+    } steps[] = {
+        {"collection", [&](qint64) { return true; }},
+        {"grouping (detail rows committed)", [&](qint64 n) { return detailRows(home, n) > 0; }},
+        {"completion (report rows committed)", [&](qint64 n) { return reportRows(home, n) > 0; }},
+        {"output (temporary workbook written)",
+         [&](qint64) { return !leftovers(home.folder() + "out").isEmpty(); }},
+    };
+    int caught = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        const QByteArray workbook = fileBytes(home.output());
+        const QByteArray trace = fileBytes(home.traceFile());
+        bool killed = false;
+        qint64 number = -1;
+        // The later steps are short: a few tries to meet one.
+        for (int attempt = 0; attempt < 4 && !killed; ++attempt) {
+            BatchProcess run(home.folder(), mayOptions(home.output()));
+            QElapsedTimer timer;
+            timer.start();
+            while (run.running() && timer.elapsed() < 120000) {
+                number = home.number(running);
+                if (number > 0 && step.reached(number)) {
+                    run.kill();
+                    killed = true;
+                    break;
+                }
+                QThread::usleep(500);
+            }
+            if (!killed) run.finish();
+        }
+        if (!killed) {
+            ADD_FAILURE() << "the run ended before it reached the step four times";
+            continue;
+        }
+        ++caught;
+        EXPECT_EQ(runState(home, number), QStringLiteral("running"));
+        // The killed run changed neither output.
+        EXPECT_EQ(fileBytes(home.output()), workbook);
+        EXPECT_EQ(fileBytes(home.traceFile()), trace);
+
+        CapturedStderr err;
+        EXPECT_EQ(runBatchIn(home.folder(), mayOptions(home.output())), 0) << err.finish().toStdString();
+        EXPECT_EQ(runState(home, number), QStringLiteral("abandoned"));
+        EXPECT_EQ(detailRows(home, number), 0);
+        EXPECT_EQ(reportRows(home, number), 0);
+        EXPECT_EQ(leftovers(home.folder() + "out"), QStringList());
+        EXPECT_EQ(leftovers(home.folder()), QStringList());
+    }
+    EXPECT_EQ(caught, 4);
+}
+
+/// A run the register shows in progress elsewhere: refused by name, unless taken over; a live
+/// process of this computer is never taken for dead.
+TEST(RunRegister, RunInProgressIsRefusedByNameUnlessTakenOver) {
+    ProgramHome home;
+    ASSERT_EQ(runBatchIn(home.folder(), mayOptions(home.output())), 0);
+    const qint64 first = home.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS");
+    const QString insert = QStringLiteral(
+        "INSERT INTO TEVRA_RUNS (IDPOR, RUN_STATE, RUN_USER, RUN_HOST, RUN_PROCESS, STARTED) "
+        "VALUES (%1, 'running', 'mojca', '%2', %3, '2024-06-03 08:15:00')");
+    const struct {
+        const char* name;
+        QString host;
+        qint64 process;
+    } cases[] = {{"another computer", QStringLiteral("drugi-racunalnik"), 99999},
+                 {"a live process of this computer", QSysInfo::machineHostName(), qint64(::getpid())}};
+    qint64 number = first;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        ASSERT_EQ(home.exec({insert.arg(number).arg(c.host).arg(c.process),
+                             QStringLiteral("INSERT INTO TEMP_TEVRA1 (IDPOR, CTRL) VALUES (%1, 1)").arg(number)}),
+                  QString());
+        const QByteArray workbook = fileBytes(home.output());
+        BatchProcess refused(home.folder(), mayOptions(home.output()));
+        EXPECT_EQ(refused.finish(), 1);
+        EXPECT_TRUE(refused.err().contains(QStringLiteral("Poročilo št. %1 že izdeluje mojca na računalniku %2")
+                                               .arg(number)
+                                               .arg(c.host)))
+            << refused.err().toStdString();
+        EXPECT_TRUE(refused.err().contains(QLatin1String("03.06.2024 08:15:00")));
+        EXPECT_EQ(repeatedLines(refused.err()), QStringList());
+        EXPECT_EQ(fileBytes(home.output()), workbook);
+        EXPECT_EQ(home.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS"), number) << "a refused run uses no number";
+        EXPECT_EQ(detailRows(home, number), 1);
+
+        BatchProcess takeOver(home.folder(), mayOptions(home.output()) << "--take-over");
+        EXPECT_EQ(takeOver.finish(), 0) << takeOver.err().toStdString();
+        EXPECT_EQ(runState(home, number), QStringLiteral("abandoned"));
+        EXPECT_EQ(detailRows(home, number), 0);
+        number = takeOver.reportNumber();
+        EXPECT_EQ(runState(home, number), QStringLiteral("finished"));
+    }
+}
+
+/// The window asks the operator (through the operator's yes/no question) before it takes over a
+/// run of another computer; No leaves that run alone and writes nothing.
+TEST(RunRegister, OperatorIsAskedBeforeATakeOver) {
+    ProgramHome home;
+    RecordingOperator op;
+    Engine engine(op, home.folder());
+    ASSERT_TRUE(engine.startUp({}, demoToday()).completed) << op.all().toStdString();
+    ASSERT_EQ(home.exec({"INSERT INTO TEVRA_RUNS (IDPOR, RUN_STATE, RUN_USER, RUN_HOST, RUN_PROCESS, STARTED) "
+                         "VALUES (7, 'running', 'mojca', 'drugi-racunalnik', 4321, '2024-06-03 08:15:00')"}),
+              QString());
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        op.clear();
+        op.answers = {answer};
+        const RunResult result = engine.runReport(mayInput(home.output()), false);
+        ASSERT_FALSE(op.messages.isEmpty());
+        EXPECT_TRUE(op.messages.first().contains(QStringLiteral("Poročilo št. 7 že izdeluje mojca")))
+            << op.all().toStdString();
+        EXPECT_TRUE(op.messages.first().contains(QStringLiteral("Ali jo prevzamem?")));
+        EXPECT_EQ(result.status, answer ? RunStatus::Written : RunStatus::Failed) << result.message.toStdString();
+        EXPECT_EQ(runState(home, 7), answer ? QStringLiteral("abandoned") : QStringLiteral("running"));
+        EXPECT_EQ(QFile::exists(home.output()), answer);
+    }
+}
+
+/// Through ODBC the register is created and used as on the embedded engine, and start-up sends no
+/// statement whose failure is expected (drivers print warnings for those).
+TEST(RunRegister, ThroughOdbcTheRegisterWorksAndStartUpIsQuiet) {
+    ProgramHome home;
+    home.write("ALIASES.INI", "[LB]\nDRIVER=ODBC\nDATABASE=DRIVER=SQLite3;Database=" + home.database().toUtf8() + "\n");
+    for (qint64 expected : {1, 2}) {
+        BatchProcess run(home.folder(), mayOptions(home.output()));
+        EXPECT_EQ(run.finish(), 0) << run.err().toStdString();
+        EXPECT_EQ(run.reportNumber(), expected);
+        EXPECT_EQ(run.err(), QString());
+        EXPECT_EQ(runState(home, expected), QStringLiteral("finished"));
+    }
+}
+
+/// The register as `--runs` shows it.
+TEST(RunRegister, RunsOptionListsTheLastRuns) {
+    ProgramHome home;
+    ASSERT_EQ(runBatchIn(home.folder(), mayOptions(home.output())), 0);
+    ASSERT_EQ(runBatchIn(home.folder(), {"--from", "2024-05-01", "--to", "2024-05-01x", "--out", home.output()}), 2);
+    ASSERT_EQ(runBatchIn(home.folder(), mayOptions(home.output())), 0);
+    BatchProcess list(home.folder(), {"--runs"});
+    EXPECT_EQ(list.finish(), 0) << list.err().toStdString();
+    const QStringList lines = list.out().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << list.out().toStdString();
+    EXPECT_TRUE(lines[0].contains(QLatin1String("Number")));
+    EXPECT_TRUE(lines[0].contains(QLatin1String("Duration")));
+    const QString rows = QStringLiteral("%1/%2").arg(detailRows(home, 2)).arg(reportRows(home, 2));
+    for (const QString& expected : {QStringLiteral("       2  finished"), QStringLiteral("2024-05-01 - 2024-05-31"), rows})
+        EXPECT_TRUE(lines[1].contains(expected)) << lines[1].toStdString() << " / " << expected.toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QLatin1String("       1  finished"))) << lines[2].toStdString();
+}
+
+/// The folder of TEVRA.TXT turns read-only after the workbook was put in place: the workbook gets
+/// its previous content back, so both outputs still describe the same (previous) report.
+TEST(RunRegister, OutputsArePutInPlaceTogetherOrNotAtAll) {
+    ProgramHome home;
+    RecordingOperator op;
+    Engine engine(op, home.folder());
+    ASSERT_TRUE(engine.startUp({}, demoToday()).completed) << op.all().toStdString();
+    ASSERT_EQ(engine.runReport(mayInput(home.output()), false).status, RunStatus::Written);
+    // Marked previous outputs (a new run writes the same bytes for the same data).
+    home.write("out/porocilo.xlsx", "previous workbook");
+    home.write("TEVRA.TXT", "previous trace");
+    const QByteArray workbook = fileBytes(home.output());
+    const QByteArray trace = fileBytes(home.traceFile());
+
+    std::unique_ptr<Immutable> readOnly;
+    op.onProgress = [&](const QString& text) {
+        if (text == QLatin1String("Shranjevanje TEVRA.TXT") && !readOnly)
+            readOnly = std::make_unique<Immutable>(home.folder());
+    };
+    const RunResult failed = engine.runReport(mayInput(home.output()), false);
+    op.onProgress = nullptr;
+    if (!readOnly || !readOnly->ok()) GTEST_SKIP() << "chattr +i is not available here";
+    EXPECT_EQ(failed.status, RunStatus::Failed);
+    EXPECT_TRUE(failed.message.contains(home.traceFile())) << failed.message.toStdString();
+    EXPECT_EQ(fileBytes(home.output()), workbook);
+    EXPECT_EQ(fileBytes(home.traceFile()), trace);
+    EXPECT_EQ(leftovers(home.folder() + "out"), QStringList());
+    EXPECT_EQ(runState(home, engine.state().IdPor), QStringLiteral("failed"));
+    readOnly->release();
+
+    // The next run puts both in place and clears what the failed one could not remove.
+    ASSERT_EQ(engine.runReport(mayInput(home.output()), false).status, RunStatus::Written) << op.all().toStdString();
+    EXPECT_TRUE(fileBytes(home.output()).startsWith("PK"));
+    EXPECT_NE(fileBytes(home.traceFile()), trace);
+    EXPECT_EQ(leftovers(home.folder()), QStringList());
+    EXPECT_EQ(leftovers(home.folder() + "out"), QStringList());
+}
+
+/// One batch run over a fixture change: its exit status, a piece of what it says, and whether
+/// the previous outputs and the report numbers in use stay as they were.
+struct FaultCase {
+    const char* name;
+    QStringList setupSql;
+    std::function<QStringList(ProgramHome&)> arguments; ///< empty: the May run into the usual output
+    int status;
+    QString said;       ///< on standard error (or standard output for a written report)
+    bool keepsOutputs;  ///< previous workbook and TEVRA.TXT untouched
+    bool usesNoNumber;  ///< the register's highest number unchanged
+};
+
+TEST(RunRegister, FaultsOfTheIssueTableEndClearly) {
+    const QString fileName255 = QString(250, u'p') + QStringLiteral(".xlsx");
+    const QString triggerOnOneRow =
+        "CREATE TRIGGER NAPAKA BEFORE INSERT ON TEMP_TEVRA WHEN NEW.K25=(SELECT MAX(K25) FROM TEMP_TEVRA1) "
+        "BEGIN SELECT RAISE(ABORT, 'poskusna omejitev'); END";
+    const QList<FaultCase> cases = {
+        {"a report row the database refuses", {triggerOnOneRow}, {}, 1, "poskusna omejitev", true, false},
+        {"a report row's keys are named", {triggerOnOneRow}, {}, 1, "napaka pri insertiranju v temp_tevra!", true, false},
+        {"a renamed column of a name look-up", {"ALTER TABLE OSB RENAME COLUMN IME TO IME_NOVO"}, {}, 1, "IME", true,
+         false},
+        {"--out names the database file", {}, [](ProgramHome& h) { return mayOptions(h.database()); }, 2,
+         "the program itself uses this file", true, true},
+        {"--out names TEVRA.TXT", {}, [](ProgramHome& h) { return mayOptions(h.traceFile()); }, 2,
+         "the program itself uses this file", true, true},
+        {"--out names a trace file", {}, [](ProgramHome& h) { return mayOptions(h.folder() + "_stanje.sql"); }, 2,
+         "the program itself uses this file", true, true},
+        {"--out names ALIASES.INI through another path", {},
+         [](ProgramHome& h) { return mayOptions(h.folder() + "out/../ALIASES.INI"); }, 2,
+         "the program itself uses this file", true, true},
+        {"--out names a folder", {}, [](ProgramHome& h) { return mayOptions(h.folder() + "out"); }, 2,
+         "the name is a folder", true, true},
+        {"--out in a missing folder", {}, [](ProgramHome& h) { return mayOptions(h.folder() + "ni/p.xlsx"); }, 2,
+         "the folder does not exist", true, true},
+        {"an output name of 255 characters", {},
+         [&](ProgramHome& h) { return mayOptions(h.folder() + "out/" + fileName255); }, 0, "Report number:", false,
+         false},
+        {"IDPOR not a whole number", {"INSERT INTO TEMP_TEVRA (IDPOR, CTRL) VALUES ('abc', 1)"}, {}, 1,
+         "ni celo število", true, true},
+        {"IDPOR at the 32-bit limit", {"INSERT INTO TEMP_TEVRA (IDPOR, CTRL) VALUES (2147483647, 1)"}, {}, 0,
+         "Report number: 2147483648", false, false},
+        {"--from with a trailing character", {},
+         [](ProgramHome& h) { return QStringList{"--from", "2024-05-01x", "--to", "2024-05-31", "--out", h.output()}; },
+         2, "--from: not a date", true, true},
+        {"--to with a zone letter", {},
+         [](ProgramHome& h) { return QStringList{"--from", "2024-05-01", "--to", "2024-05-31Z", "--out", h.output()}; },
+         2, "--to: not a date", true, true},
+        {"an amount of 1e18",
+         {"CREATE TRIGGER VELIKO AFTER INSERT ON TEMP_TEVRA BEGIN UPDATE TEMP_TEVRA SET K31=1e18 WHERE rowid=NEW.rowid; "
+          "END"},
+         {}, 1, "Znesek polja 3.1.", true, false},
+        {"an infinite amount",
+         {"CREATE TRIGGER VELIKO AFTER INSERT ON TEMP_TEVRA BEGIN UPDATE TEMP_TEVRA SET K37=9e999 WHERE rowid=NEW.rowid; "
+          "END"},
+         {}, 1, "ni zapisljiv", true, false},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramHome home;
+        ASSERT_EQ(runBatchIn(home.folder(), mayOptions(home.output())), 0);
+        const QByteArray workbook = fileBytes(home.output());
+        const QByteArray trace = fileBytes(home.traceFile());
+        const QByteArray database = fileBytes(home.database());
+        ASSERT_EQ(home.exec(c.setupSql), QString());
+        const qint64 highest = home.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS");
+
+        BatchProcess run(home.folder(), c.arguments ? c.arguments(home) : mayOptions(home.output()));
+        const int status = run.finish();
+        const QString said = run.err() + run.out();
+        EXPECT_EQ(status, c.status) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+        EXPECT_EQ(repeatedLines(run.err()), QStringList()) << run.err().toStdString();
+        if (c.keepsOutputs) {
+            EXPECT_EQ(fileBytes(home.output()), workbook);
+            EXPECT_EQ(fileBytes(home.traceFile()), trace);
+        }
+        if (c.usesNoNumber) {
+            EXPECT_EQ(home.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS"), highest);
+            if (c.setupSql.isEmpty()) {
+                EXPECT_EQ(fileBytes(home.database()), database);
+            }
+        }
+        if (c.status == 1 && !c.usesNoNumber) {
+            EXPECT_EQ(runState(home, highest + 1), QStringLiteral("failed"));
+        }
+        EXPECT_EQ(leftovers(home.folder()), QStringList());
+        EXPECT_EQ(leftovers(home.folder() + "out"), QStringList());
+    }
+}
+
+/// A configuration file that is a FIFO would block start-up for ever: it is refused by name.
+TEST(RunRegister, ConfigurationFileThatIsNotARegularFileIsRefusedByName) {
+    for (const char* name : {"ALIASES.INI", "TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF"}) {
+        SCOPED_TRACE(name);
+        ProgramHome home;
+        QFile::remove(home.folder() + name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(home.folder() + name).constData(), 0644), 0);
+        BatchProcess run(home.folder(), mayOptions(home.output()));
+        EXPECT_EQ(run.finish(20000), 1) << run.err().toStdString();
+        EXPECT_TRUE(run.err().contains(QLatin1String(name))) << run.err().toStdString();
+    }
+}
+
+} // namespace

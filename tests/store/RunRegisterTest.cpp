@@ -1,0 +1,154 @@
+#include "store/Database.h"
+#include "store/RunRegister.h"
+#include "store/SqlError.h"
+#include "FixtureDb.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// A database with the two work tables (only the columns the register touches) and the register.
+class RunRegisterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("r.db"));
+        exec({"CREATE TABLE TEMP_TEVRA (IDPOR INTEGER, K16 VARCHAR(90))",
+              "CREATE TABLE TEMP_TEVRA1 (IDPOR INTEGER, K16 VARCHAR(90))"});
+        store::AliasDefinition alias;
+        alias.database = file;
+        ASSERT_TRUE(db.open(QStringLiteral("LB"), alias));
+        store::ensureRunRegister(db);
+    }
+
+    void exec(const QStringList& statements) {
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+            c.setDatabaseName(file);
+            ASSERT_TRUE(c.open());
+            QSqlQuery q(c);
+            for (const QString& s : statements) ASSERT_TRUE(q.exec(s)) << s.toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    }
+
+    int count(const QString& sql) {
+        int n = -1;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+            c.setDatabaseName(file);
+            EXPECT_TRUE(c.open());
+            QSqlQuery q(c);
+            if (q.exec(sql) && q.next()) n = q.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("count"));
+        return n;
+    }
+
+    store::RunRecord may() {
+        store::RunRecord r;
+        r.user = QStringLiteral("ana");
+        r.host = QStringLiteral("pc1");
+        r.process = 4242;
+        r.periodFrom = QDate(2024, 5, 1);
+        r.periodTo = QDate(2024, 5, 31);
+        r.started = QDateTime(QDate(2024, 6, 3), QTime(8, 0));
+        return r;
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    store::Database db;
+};
+
+TEST_F(RunRegisterTest, NumbersFollowReportRowsAndEarlierReservationsAndAreNeverGivenTwice) {
+    exec({"INSERT INTO TEMP_TEVRA VALUES (7, 'report of before the register')"});
+    store::RunRegister reg(db);
+    store::RunRecord a = may(), b = may();
+    EXPECT_EQ(reg.reserve(a), 8);
+    // A run that leaves no report rows keeps its number: the next run gets the one after it.
+    EXPECT_EQ(reg.reserve(b), 9);
+    EXPECT_EQ(a.number, 8);
+    const QString duplicate = QStringLiteral("INSERT INTO TEVRA_RUNS (IDPOR, RUN_STATE) VALUES (9, 'running')");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TEVRA_RUNS"), 2);
+    {
+        QSqlQuery q(db.connection());
+        EXPECT_FALSE(q.exec(duplicate)) << "the unique key must refuse a number given twice";
+    }
+}
+
+TEST_F(RunRegisterTest, HighestNumberIsReadAs64BitAndRefusesWhatIsNotAWholeNumber) {
+    exec({"INSERT INTO TEMP_TEVRA VALUES (2147483647, 'x')"});
+    EXPECT_EQ(store::highestReportNumber(db), Q_INT64_C(2147483647));
+    store::RunRegister reg(db);
+    store::RunRecord r = may();
+    EXPECT_EQ(reg.reserve(r), Q_INT64_C(2147483648));
+    EXPECT_EQ(reg.find(Q_INT64_C(2147483648))->number, Q_INT64_C(2147483648));
+
+    for (const char* bad : {"'abc'", "'12x'", "3.5"}) {
+        SCOPED_TRACE(bad);
+        exec({QStringLiteral("DELETE FROM TEMP_TEVRA"), QStringLiteral("DELETE FROM TEVRA_RUNS"),
+              QStringLiteral("INSERT INTO TEMP_TEVRA VALUES (%1, 'x')").arg(QLatin1String(bad))});
+        EXPECT_THROW(store::highestReportNumber(db), store::ReportNumberError);
+    }
+}
+
+TEST_F(RunRegisterTest, ReadApiAndEndStates) {
+    store::RunRegister reg(db);
+    store::RunRecord r1 = may(), r2 = may(), r3 = may(), r4 = may();
+    r3.periodFrom = QDate(2024, 6, 1);
+    r3.periodTo = QDate(2024, 6, 30);
+    for (store::RunRecord* r : {&r1, &r2, &r3, &r4}) reg.reserve(*r);
+    reg.markFinished(1, 635, 104);
+    reg.markFinished(2, 640, 105);
+    reg.markFinished(3, 10, 2);
+    exec({"INSERT INTO TEMP_TEVRA VALUES (4, 'unfinished')", "INSERT INTO TEMP_TEVRA1 VALUES (4, 'unfinished')",
+          "INSERT INTO TEMP_TEVRA1 VALUES (2, 'kept')"});
+    EXPECT_EQ(reg.running().size(), 1);
+    reg.abandon(4, QStringLiteral("the process ended"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TEMP_TEVRA WHERE IDPOR=4") + count("SELECT COUNT(*) FROM TEMP_TEVRA1 WHERE IDPOR=4"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TEMP_TEVRA1 WHERE IDPOR=2"), 1);
+    EXPECT_TRUE(reg.running().isEmpty());
+
+    const auto runs = reg.list(3);
+    ASSERT_EQ(runs.size(), 3);
+    EXPECT_EQ(runs[0].number, 4);
+    EXPECT_EQ(runs[0].state, store::runstate::abandoned());
+    EXPECT_EQ(runs[0].message, QStringLiteral("the process ended"));
+    EXPECT_EQ(runs[2].number, 2);
+    const auto latestMay = reg.latestFinished(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    ASSERT_TRUE(latestMay);
+    EXPECT_EQ(latestMay->number, 2);
+    EXPECT_EQ(latestMay->detailRows, 640);
+    EXPECT_EQ(latestMay->reportRows, 105);
+    EXPECT_EQ(latestMay->user, QStringLiteral("ana"));
+    EXPECT_EQ(latestMay->started, QDateTime(QDate(2024, 6, 3), QTime(8, 0)));
+    EXPECT_TRUE(latestMay->ended.isValid());
+    EXPECT_FALSE(reg.latestFinished(QDate(2024, 7, 1), QDate(2024, 7, 31)));
+    EXPECT_FALSE(reg.find(99));
+
+    reg.markFailed(3, QStringLiteral("napaka"));
+    EXPECT_EQ(reg.find(3)->state, store::runstate::failed());
+    EXPECT_EQ(reg.find(3)->message, QStringLiteral("napaka"));
+}
+
+TEST(RunRegisterScripts, InstallationScriptsHoldTheStatementTheProgramRuns) {
+    const struct {
+        const char* file;
+        store::SqlFamily family;
+    } scripts[] = {{"runregister_sqlite.sql", store::SqlFamily::Sqlite},
+                   {"runregister_oracle.sql", store::SqlFamily::Oracle},
+                   {"runregister_db2.sql", store::SqlFamily::Db2}};
+    for (const auto& s : scripts) {
+        QFile f(FixtureDb::sourceDir() + QStringLiteral("/store/sql/") + QLatin1String(s.file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s.file;
+        EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(store::createRunRegisterStatement(s.family) + u';'))
+            << s.file;
+    }
+}
+
+} // namespace
