@@ -16,6 +16,25 @@
 
 QString busyMessage() { return QStringLiteral("Obdelava že poteka. Počakajte, da se konča."); }
 
+QString connectionFailureMessage(const QString& alias, const store::AliasDefinition* definition,
+                                 const QString& reason) {
+    QString text = QStringLiteral("Prijava v bazo z aliasom ") + alias + QStringLiteral(" ni uspela!");
+    if (!reason.trimmed().isEmpty()) text += u'\n' + reason.trimmed();
+    if (!definition)
+        text += QStringLiteral("\nAlias ") + alias + QStringLiteral(" ni opisan v datoteki ALIASES.INI.");
+    else if (definition->kind == store::AliasDefinition::Kind::Sqlite)
+        text += QStringLiteral("\nDatoteka baze: ") + definition->database;
+    else
+        text += QStringLiteral("\nVir podatkov ODBC: ") + definition->database;
+    return text;
+}
+
+QString Engine::accessPath() const {
+    if (!aliasDefinition_) return QString();
+    return aliasDefinition_->kind == store::AliasDefinition::Kind::Sqlite ? QStringLiteral("SQLite")
+                                                                          : QStringLiteral("ODBC");
+}
+
 Engine::Engine(Operator& op, QString programFolder)
     : op_(op), trace_(programFolder), ctx_{state_, db_, op_, trace_} {
     state_.ProgramFolder = std::move(programFolder);
@@ -69,8 +88,9 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
         op_.showMessage(QStringLiteral("Neveljavna vrstica %1 v datoteki ALIASES.INI: %2").arg(p.line).arg(p.what));
     const auto definition =
         store::resolveAlias(aliases, state_.DbAlias, folder + QStringLiteral("demo/backoffice.db"));
-    if (!definition || !db_.open(state_.DbAlias, *definition)) {
-        op_.showMessage(QStringLiteral("Prijava v bazo z aliasom ") + state_.DbAlias + QStringLiteral(" ni uspela!"));
+    QString reason;
+    if (!definition || !db_.open(state_.DbAlias, *definition, &reason)) {
+        op_.showMessage(connectionFailureMessage(state_.DbAlias, definition ? &*definition : nullptr, reason));
         op_.requestTermination();
         return result;
     }
@@ -103,7 +123,7 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
 
 RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
     if (!enterBusy()) {
-        op_.showMessage(busyMessage());
+        op_.showNotice(busyMessage());
         return {RunStatus::Refused, busyMessage()};
     }
     RunResult result;
