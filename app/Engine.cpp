@@ -14,19 +14,27 @@
 #include "store/WorkTables.h"
 #include "workbook/ReportOutput.h"
 
+#include <QRegularExpression>
+
 QString busyMessage() { return QStringLiteral("Obdelava že poteka. Počakajte, da se konča."); }
 
 QString connectionFailureMessage(const QString& alias, const store::AliasDefinition* definition,
-                                 const QString& reason) {
+                                 const QString& reason, const QString& password) {
     QString text = QStringLiteral("Prijava v bazo z aliasom ") + alias + QStringLiteral(" ni uspela!");
-    if (!reason.trimmed().isEmpty()) text += u'\n' + reason.trimmed();
+    QString details;
+    if (!reason.trimmed().isEmpty()) details += u'\n' + reason.trimmed();
     if (!definition)
-        text += QStringLiteral("\nAlias ") + alias + QStringLiteral(" ni opisan v datoteki ALIASES.INI.");
+        details += QStringLiteral("\nAlias ") + alias + QStringLiteral(" ni opisan v datoteki ALIASES.INI.");
     else if (definition->kind == store::AliasDefinition::Kind::Sqlite)
-        text += QStringLiteral("\nDatoteka baze: ") + definition->database;
+        details += QStringLiteral("\nDatoteka baze: ") + definition->database;
     else
-        text += QStringLiteral("\nVir podatkov ODBC: ") + definition->database;
-    return text;
+        details += QStringLiteral("\nVir podatkov ODBC: ") + definition->database;
+    // A connection string or a driver's message may carry the password: it is never shown.
+    static const QRegularExpression secret(QStringLiteral("\\b(PWD|PASSWORD)\\s*=\\s*[^;\\n]*"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    details.replace(secret, QStringLiteral("\\1=***"));
+    if (!password.isEmpty()) details.replace(password, QStringLiteral("***"));
+    return text + details;
 }
 
 QString Engine::accessPath() const {
@@ -90,7 +98,8 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
         store::resolveAlias(aliases, state_.DbAlias, folder + QStringLiteral("demo/backoffice.db"));
     QString reason;
     if (!definition || !db_.open(state_.DbAlias, *definition, &reason)) {
-        op_.showMessage(connectionFailureMessage(state_.DbAlias, definition ? &*definition : nullptr, reason));
+        op_.showMessage(
+            connectionFailureMessage(state_.DbAlias, definition ? &*definition : nullptr, reason, state_.DbPassword));
         op_.requestTermination();
         return result;
     }

@@ -104,6 +104,7 @@ private:
 QString busyMessage();
 
 /// The start-up message of a failed connection: "Prijava v bazo z aliasom ... ni uspela!", then the
-/// driver's reason and the database file or data source the alias leads to.
+/// driver's reason and the database file or data source the alias leads to, with any password
+/// (the given one, or PWD= / PASSWORD= of a connection string) replaced by ***.
 QString connectionFailureMessage(const QString& alias, const store::AliasDefinition* definition,
-                                 const QString& reason);
+                                 const QString& reason, const QString& password);
