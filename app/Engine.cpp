@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 QString busyMessage() { return QStringLiteral("Obdelava že poteka. Počakajte, da se konča."); }
 
@@ -36,6 +37,31 @@ QString irregularConfigFile(const QString& folder) {
 }
 
 } // namespace
+
+QString connectionFailureMessage(const QString& alias, const store::AliasDefinition* definition,
+                                 const QString& reason, const QString& password) {
+    QString text = QStringLiteral("Prijava v bazo z aliasom ") + alias + QStringLiteral(" ni uspela!");
+    QString details;
+    if (!reason.trimmed().isEmpty()) details += u'\n' + reason.trimmed();
+    if (!definition)
+        details += QStringLiteral("\nAlias ") + alias + QStringLiteral(" ni opisan v datoteki ALIASES.INI.");
+    else if (definition->kind == store::AliasDefinition::Kind::Sqlite)
+        details += QStringLiteral("\nDatoteka baze: ") + definition->database;
+    else
+        details += QStringLiteral("\nVir podatkov ODBC: ") + definition->database;
+    // A connection string or a driver's message may carry the password: it is never shown.
+    static const QRegularExpression secret(QStringLiteral("\\b(PWD|PASSWORD)\\s*=\\s*[^;\\n]*"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    details.replace(secret, QStringLiteral("\\1=***"));
+    if (!password.isEmpty()) details.replace(password, QStringLiteral("***"));
+    return text + details;
+}
+
+QString Engine::accessPath() const {
+    if (!aliasDefinition_) return QString();
+    return aliasDefinition_->kind == store::AliasDefinition::Kind::Sqlite ? QStringLiteral("SQLite")
+                                                                          : QStringLiteral("ODBC");
+}
 
 Engine::Engine(Operator& op, QString programFolder)
     : op_(op), trace_(programFolder), ctx_{state_, db_, shown_, trace_} {
@@ -96,8 +122,10 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
         op_.showMessage(QStringLiteral("Neveljavna vrstica %1 v datoteki ALIASES.INI: %2").arg(p.line).arg(p.what));
     const auto definition =
         store::resolveAlias(aliases, state_.DbAlias, folder + QStringLiteral("demo/backoffice.db"));
-    if (!definition || !db_.open(state_.DbAlias, *definition)) {
-        op_.showMessage(QStringLiteral("Prijava v bazo z aliasom ") + state_.DbAlias + QStringLiteral(" ni uspela!"));
+    QString reason;
+    if (!definition || !db_.open(state_.DbAlias, *definition, &reason)) {
+        op_.showMessage(
+            connectionFailureMessage(state_.DbAlias, definition ? &*definition : nullptr, reason, state_.DbPassword));
         op_.requestTermination();
         return result;
     }
@@ -140,7 +168,7 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
 
 RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
     if (!enterBusy()) {
-        op_.showMessage(busyMessage());
+        op_.showNotice(busyMessage());
         return {RunStatus::Refused, busyMessage()};
     }
     RunResult result;

@@ -77,6 +77,9 @@ public:
     /// returns whether the connection is open.
     bool ensureConnected();
 
+    /// How the database is reached: "SQLite" or "ODBC" (empty before a connection).
+    QString accessPath() const;
+
     /// True while a run or review is in progress.
     bool busy() const { return busy_; }
     /// Marks work in progress (the review uses it too); returns false when already busy.
@@ -111,3 +114,9 @@ private:
 
 /// The message for an operator whose second press comes during a run or review.
 QString busyMessage();
+
+/// The start-up message of a failed connection: "Prijava v bazo z aliasom ... ni uspela!", then the
+/// driver's reason and the database file or data source the alias leads to, with any password
+/// (the given one, or PWD= / PASSWORD= of a connection string) replaced by ***.
+QString connectionFailureMessage(const QString& alias, const store::AliasDefinition* definition,
+                                 const QString& reason, const QString& password);

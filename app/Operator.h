@@ -10,6 +10,9 @@ public:
 
     /// A modal message.
     virtual void showMessage(const QString& text) = 0;
+    /// A notice that does not wait for the operator (the refusal of a second start); the batch
+    /// mode and other operators without windows show it as a message.
+    virtual void showNotice(const QString& text) { showMessage(text); }
     /// A Yes/No question; No is the default answer.
     virtual bool askYesNo(const QString& text) = 0;
     /// A Yes/No question under its own caption, with or without the question icon; No is the default.

@@ -1,17 +1,27 @@
 #include "app/TForm1.h"
 
+#include "app/DateFields.h"
 #include "app/FormStyle.h"
 #include "app/Dates.h"
+#include "app/ProgressReading.h"
 #include "app/StepErrors.h"
+#include "collect/ReferenceData.h"
 #include "grid/GridDataset.h"
 #include "review/ReviewData.h"
 #include "review/TForm2.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QUrl>
 
@@ -30,6 +40,22 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, bool bold = fa
     l->adjustSize();
     return l;
 }
+
+/// The Yes/No buttons of a question say Da and Ne, with or without Qt's own translations.
+void answersDaNe(QMessageBox& box) {
+    if (QAbstractButton* yes = box.button(QMessageBox::Yes)) yes->setText(QStringLiteral("&Da"));
+    if (QAbstractButton* no = box.button(QMessageBox::No)) no->setText(QStringLiteral("&Ne"));
+}
+
+/// A message box as wide as its caption, so that the title bar shows the whole caption.
+void fitCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const int width = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box.windowTitle());
+    // Room for the title bar's own icon and buttons beside the caption.
+    grid->addItem(new QSpacerItem(width + 140, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
 } // namespace
 
 TForm1::TForm1(QString programFolder, QStringList arguments, QWidget* parent)
@@ -38,7 +64,7 @@ TForm1::TForm1(QString programFolder, QStringList arguments, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("TEVRA"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(536, 369);
+    setFixedSize(536, 452);
     move(160, 109);
     applyFormStyle(this);
 
@@ -110,6 +136,27 @@ TForm1::TForm1(QString programFolder, QStringList arguments, QWidget* parent)
     lblDB = label(this, QStringLiteral("..."), 428, 249);
     lblUser = label(this, QStringLiteral("baza/User"), 396, 265);
 
+    lblKorak = label(this, QString(), 10, 304);
+    lblKorak->setObjectName(QStringLiteral("lblKorak"));
+    lblKorak->setGeometry(10, 304, 516, 16);
+    pbKorak = new QProgressBar(this);
+    pbKorak->setObjectName(QStringLiteral("pbKorak"));
+    pbKorak->setGeometry(10, 322, 516, 18);
+    pbKorak->setRange(0, 100);
+    pbKorak->setValue(0);
+    pbKorak->setFormat(QStringLiteral("%p %"));
+    lblPovzetek = label(this, QString(), 10, 346);
+    lblPovzetek->setObjectName(QStringLiteral("lblPovzetek"));
+    lblPovzetek->setGeometry(10, 346, 516, 100);
+    lblPovzetek->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblPovzetek->setWordWrap(true);
+    lblPovzetek->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    datumOdCheck = new DateFieldCheck(eDatumOd);
+    datumDoCheck = new DateFieldCheck(eDatumDo);
+    for (DateFieldCheck* check : {datumOdCheck, datumDoCheck})
+        connect(check, &DateFieldCheck::rejected, this, &TForm1::showNotice);
+    connect(datumOdCheck, &DateFieldCheck::picked, this, &TForm1::eDatumOdExit);
+
     connect(btnPrepis, &QPushButton::clicked, this, &TForm1::btnPrepisClick);
     connect(btnIzhod, &QPushButton::clicked, this, &TForm1::btnIzhodClick);
     connect(btnPregled, &QPushButton::clicked, this, &TForm1::btnPregledClick);
@@ -136,6 +183,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void TForm1::closeEvent(QCloseEvent* event) {
+    engine_->exit(eIzhod->text());
+    QWidget::closeEvent(event);
+}
+
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Platforms without activation events (offscreen) start up once the window is shown.
@@ -159,8 +211,48 @@ void TForm1::btnPrepisClick() {
     input.dateToText = eDatumDo->text();
     input.outputPath = eIzhod->text();
     for (QCheckBox* box : cbD) input.ticked.append(box->isChecked());
-    lastRun_ = engine_->runReport(input, true);
-    if (lastRun_.status == RunStatus::Failed && !lastRun_.unshown.isEmpty()) showMessage(lastRun_.unshown);
+    if (engine_->busy()) {
+        // Refused at once, without a word in the window of the run going on.
+        engine_->runReport(input, true);
+        return;
+    }
+    lblKorak->clear();
+    lblPovzetek->clear();
+    pbKorak->setValue(0);
+    QElapsedTimer clock;
+    clock.start();
+    const RunResult result = engine_->runReport(input, true);
+    lastRun_ = result;
+    const RunState& s = engine_->state();
+    switch (result.status) {
+    case RunStatus::Written: {
+        lastFinished_ = {s.IdPor, *parseShortDate(input.dateFromText), *parseShortDate(input.dateToText),
+                         s.SfdjvList, QDateTime::currentDateTime(), true};
+        pbKorak->setValue(100);
+        lblKorak->setText(QStringLiteral("Prepis je končan"));
+        lblPovzetek->setText(
+            QStringLiteral("Poročilo št. %1 je narejeno.\nVrstic: %2, čas: %3 s\nDelovni zvezek: %4\nTEVRA.TXT: %5")
+                .arg(s.IdPor)
+                .arg(s.ProgressCount)
+                .arg(QLocale(QLocale::Slovenian).toString(clock.elapsed() / 1000.0, 'f', 1))
+                .arg(QFileInfo(s.OutputFileName).absoluteFilePath(),
+                     QFileInfo(s.ProgramFolder + QStringLiteral("TEVRA.TXT")).absoluteFilePath()));
+        break;
+    }
+    case RunStatus::Failed:
+        // A failure comes from the database work, after the run has fixed its report number.
+        lastFailedNumber_ = s.IdPor;
+        lblKorak->setText(QStringLiteral("Prepis ni uspel"));
+        lblPovzetek->setText(QStringLiteral("Poročilo št. %1 ni narejeno.").arg(s.IdPor));
+        // What the steps showed already is not shown again.
+        if (!result.unshown.isEmpty()) showMessage(result.unshown);
+        break;
+    case RunStatus::Refused:
+        break;
+    default:
+        lblKorak->setText(QStringLiteral("Prepis ni narejen"));
+        break;
+    }
 }
 
 void TForm1::btnIzhodClick() {
@@ -168,25 +260,36 @@ void TForm1::btnIzhodClick() {
     qApp->quit();
 }
 
-void TForm1::btnPregledClick() {
-    if (!engine_->enterBusy()) {
-        showMessage(busyMessage());
-        return;
-    }
+ShownReport TForm1::reportToReview() {
+    if (lastFinished_.finished) return lastFinished_;
+    ShownReport report;
     const auto from = parseShortDate(eDatumOd->text());
     const auto to = parseShortDate(eDatumDo->text());
-    if (!from || !to) {
-        engine_->leaveBusy();
-        showMessage(QStringLiteral("Neveljavni datum!"));
-        return;
-    }
+    if (!from || !to) return report;
     QList<bool> ticked;
     for (QCheckBox* box : cbD) ticked.append(box->isChecked());
-    qint32 reportNumber = 0;
+    report.from = *from;
+    report.to = *to;
+    report.sfdjvList = buildSfdjvList(engine_->state().ActivityCodes, ticked);
+    report.number = ReviewData(engine_->context()).lastReportNumber();
+    return report;
+}
+
+void TForm1::btnPregledClick() {
+    if (!engine_->enterBusy()) {
+        showNotice(busyMessage());
+        return;
+    }
     try {
-        reportNumber = ReviewData(engine_->context()).complete(*from, *to, ticked);
-        form2_->showReport(engine_->database().connection(), ReviewData::displayStatement(reportNumber),
-                           reportNumber);
+        const ShownReport report = reportToReview();
+        if (!report.from.isValid() || !report.to.isValid()) {
+            engine_->leaveBusy();
+            showMessage(QStringLiteral("Neveljavni datum!"));
+            return;
+        }
+        ReviewData(engine_->context()).complete(report);
+        form2_->showReport(engine_->database().connection(), ReviewData::displayStatement(report.number), report,
+                           !report.finished && lastFailedNumber_ > 0 && report.number == lastFailedNumber_);
     } catch (const store::SqlError& e) {
         engine_->leaveBusy();
         setBusy(false);
@@ -206,11 +309,29 @@ void TForm1::btnPregledClick() {
 
 void TForm1::Button2Click() {
     QFileDialog dialog(this, QStringLiteral("Izberi izhodno Excel datoteko"));
+    dialog.setObjectName(QStringLiteral("OpenDialog2"));
     dialog.setNameFilters({QStringLiteral("Excel datoteke (*.xlsx)"), QStringLiteral("Vse datoteke (*.*)")});
-    dialog.setDefaultSuffix(QStringLiteral("XLSX"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        eIzhod->setText(dialog.selectedFiles().first());
+    // The question about an existing file comes once the name has its .xlsx ending.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QString current = eIzhod->text().trimmed();
+    if (!current.isEmpty()) {
+        const QFileInfo info(current);
+        dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
+    } else {
+        dialog.setDirectory(engine_->state().ProgramFolder);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    QString path = dialog.selectedFiles().first();
+    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".xlsx");
+    if (QFileInfo::exists(path) &&
+        !askYesNo(QStringLiteral("Datoteka ") + QDir::toNativeSeparators(path) +
+                  QStringLiteral(" že obstaja.\nJo prepišem?")))
+        return;
+    eIzhod->setText(path);
 }
 
 void TForm1::eDatumOdExit() { engine_->leaveDateFrom(eDatumOd->text()); }
@@ -220,21 +341,42 @@ void TForm1::showMessage(const QString& text) {
     box.exec();
 }
 
+void TForm1::showNotice(const QString& text) {
+    if (!notice_) {
+        notice_ = new QMessageBox(QMessageBox::Information, QStringLiteral("TEVRA"), QString(), QMessageBox::Ok, this);
+        notice_->setObjectName(QStringLiteral("obvestilo"));
+        notice_->setWindowModality(Qt::NonModal);
+    }
+    notice_->setText(text);
+    notice_->show();
+    notice_->raise();
+}
+
 bool TForm1::askQuestion(const QString& caption, const QString& text, bool questionIcon) {
     QMessageBox box(questionIcon ? QMessageBox::Question : QMessageBox::NoIcon, caption, text,
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
+    answersDaNe(box);
+    fitCaption(box);
     return box.exec() == QMessageBox::Yes;
 }
 
 bool TForm1::askYesNo(const QString& text) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("TEVRA"), text, QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
+    answersDaNe(box);
     return box.exec() == QMessageBox::Yes;
 }
 
 void TForm1::setProgressText(const QString& text) {
     pStevilo->setText(text);
+    const ProgressReading reading = readProgress(text);
+    if (!reading.step.isEmpty()) {
+        lblKorak->setText(reading.percent >= 0 ? reading.step + QStringLiteral("  ") +
+                                                     QString::number(reading.percent) + QStringLiteral(" %")
+                                               : reading.step);
+        if (reading.percent >= 0) pbKorak->setValue(reading.percent);
+    }
     processEvents();
 }
 
@@ -257,8 +399,12 @@ void TForm1::showFile(const QString& path) { QDesktopServices::openUrl(QUrl::fro
 void TForm1::stateChanged() {
     const RunState& s = engine_->state();
     if (engine_->database().isOpen()) {
+        // How the database is reached, then which statements it gets: "SQLite / ORACLE".
+        Label5->setText(engine_->accessPath() + QStringLiteral(" / "));
+        Label5->adjustSize();
         lblDB->setText(s.DbOracle ? QStringLiteral("ORACLE") : QStringLiteral("DB2"));
         lblDB->adjustSize();
+        lblDB->move(Label5->x() + Label5->width(), lblDB->y());
         lblUser->setText(s.DbAlias + u'/' + s.DbUser);
         lblUser->adjustSize();
     }

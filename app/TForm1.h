@@ -2,17 +2,22 @@
 
 #include "app/Engine.h"
 #include "app/Operator.h"
+#include "review/ShownReport.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
 
+class DateFieldCheck;
 class TForm2;
 
 /// The main window: period, activity boxes, output workbook, PREPIS, Pregled and Izhod.
@@ -59,9 +64,16 @@ public:
     QLabel* Label5;
     QLabel* lblDB;
     QLabel* lblUser;
+    // Beyond the operators' layout: the step of a run with its percentage, and what the last run made.
+    QLabel* lblKorak;
+    QProgressBar* pbKorak;
+    QLabel* lblPovzetek;
+    DateFieldCheck* datumOdCheck;
+    DateFieldCheck* datumDoCheck;
 
     // Operator
     void showMessage(const QString& text) override;
+    void showNotice(const QString& text) override;
     bool askYesNo(const QString& text) override;
     bool askQuestion(const QString& caption, const QString& text, bool questionIcon) override;
     void setProgressText(const QString& text) override;
@@ -75,14 +87,25 @@ public:
     /// The result of the last report run.
     const RunResult& lastRun() const { return lastRun_; }
 
+    /// The report Pregled shows: the last report finished in this session, else the highest
+    /// report number in the work table with the period and boxes on the screen.
+    ShownReport reportToReview();
+    /// The last notice shown (it does not block), or nullptr.
+    QMessageBox* notice() const { return notice_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    /// The window manager's close box does what Izhod does.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     std::unique_ptr<Engine> engine_;
     QStringList arguments_;
     QDate today_;
     RunResult lastRun_;
+    ShownReport lastFinished_;   ///< the last report written in this session
+    qint64 lastFailedNumber_ = 0; ///< report number of the last run that failed after fixing it
+    QPointer<QMessageBox> notice_;
     TForm2* form2_;
 };

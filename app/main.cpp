@@ -1,32 +1,75 @@
 #include "app/BatchMode.h"
 #include "app/ConfigFiles.h"
+#include "app/QtTranslations.h"
 #include "app/TForm1.h"
 #include "grid/GridTools.h"
+#include "grid/GridToolBar.h"
 #include "grid/GridToolsSummaryGraph.h"
 #include "grid/Ufwgrid.h"
+#include "grid/uDsPrint.h"
 #include "review/TForm2.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
 
 /// With TEVRA_SCREENSHOTS set to a folder, the program pictures its windows there after start-up
-/// (the main window, then the review with the grid's tool bar shown) and ends.
+/// and ends: the main window, the same during and after a report run, the review with the grid's
+/// tool bar and its row count, the sort dialog and the summary window opened from the review.
 void takeScreenshots(TForm1& form, const QString& folder) {
     QDir().mkpath(folder);
-    QTimer::singleShot(300, &form, [&form, folder] {
-        form.grab().save(folder + QStringLiteral("/main-window.png"));
-        QTimer::singleShot(300, &form, [&form, folder] {
-            TForm2* review = form.Form2();
-            review->FwwDBGrid1->setFocus();
-            review->FwwDBGrid1->showToolBar();
+    const auto save = [folder](QWidget* window, const char* name) {
+        window->grab().save(folder + u'/' + QLatin1String(name));
+    };
+    QTimer::singleShot(300, &form, [&form, folder, save] {
+        save(&form, "main-window.png");
+        if (form.eIzhod->text().trimmed().isEmpty())
+            form.eIzhod->setText(QDir::temp().filePath(QStringLiteral("TEVRA_slike.xlsx")));
+        bool running = false;
+        const auto during = QObject::connect(form.pbKorak, &QProgressBar::valueChanged, &form, [&, save](int value) {
+            if (running || value < 30 || value >= 100) return;
+            running = true;
             QApplication::processEvents();
-            review->grab().save(folder + QStringLiteral("/review-window.png"));
+            save(&form, "main-window-running.png");
+        });
+        form.btnPrepis->click();
+        QObject::disconnect(during);
+        save(&form, "main-window-done.png");
+
+        // The review lets events run while it completes its rows: wait for its window.
+        auto* shown = new QTimer(&form);
+        QObject::connect(shown, &QTimer::timeout, &form, [&form, save, shown] {
+            TForm2* review = form.Form2();
+            if (!review->isVisible()) return;
+            shown->stop();
+            TFwwDBGrid* grid = review->FwwDBGrid1;
+            grid->setFocus();
+            grid->showToolBar();
+            QApplication::processEvents();
+            save(review, "review-window.png");
+            QTimer::singleShot(0, [save] {
+                if (QWidget* sort = QApplication::activeModalWidget()) {
+                    save(sort, "sort-dialog.png");
+                    if (auto* dialog = qobject_cast<QDialog*>(sort)) dialog->accept();
+                }
+            });
+            GridToolBar::instance().button(GridTool::Sort)->click();
+            grid->setFocus();
+            grid->showToolBar();
+            GridToolBar::instance().button(GridTool::PrintGroup)->click();
+            if (TfDataSetPrint* summary = TfDataSetPrint::existing()) {
+                QApplication::processEvents();
+                save(summary, "summary-from-review.png");
+                summary->close();
+            }
             review->accept();
         });
+        shown->start(50);
         form.btnPregledClick();
         QApplication::quit();
     });
@@ -45,6 +88,7 @@ int main(int argc, char* argv[]) {
         return runBatch(app.arguments().mid(1), QCoreApplication::applicationFilePath());
     }
     QApplication app(argc, argv);
+    installQtTranslations(app);
     registerSortLocatePrintTools();
     registerSummaryGraphTools();
     TForm1 form(programFolder(QCoreApplication::applicationFilePath()), app.arguments().mid(1));

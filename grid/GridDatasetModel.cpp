@@ -1,5 +1,6 @@
 #include "grid/GridDatasetModel.h"
 
+#include "grid/AmountText.h"
 #include "grid/GridDataset.h"
 
 GridDatasetModel::GridDatasetModel(GridDataset* dataset) : QAbstractTableModel(dataset), dataset_(dataset) {
@@ -41,7 +42,15 @@ QVariant GridDatasetModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: {
         const QVector<QVariant>* row = dataset_->cachedRow(index.row());
         if (!row || field->sourceColumn() >= row->size()) return {};
-        return field->displayText(row->at(field->sourceColumn()));
+        const QVariant& value = row->at(field->sourceColumn());
+        // Amounts without a format of their own are shown grouped in thousands.
+        const bool amount = field->kind() == FieldKind::Float || field->kind() == FieldKind::Currency;
+        if (amount && !field->onGetText() && field->displayFormat().isEmpty() && !value.isNull()) {
+            bool number = false;
+            const double v = value.toDouble(&number);
+            if (number) return groupedAmountText(v);
+        }
+        return field->displayText(value);
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(field->alignment() | Qt::AlignVCenter);

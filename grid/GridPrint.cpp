@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -16,14 +17,9 @@ namespace {
 
 const QString ContinuationMark = QStringLiteral("> > >");
 
-/// The system's short date and long time, without a time zone name.
+/// The date and time the Slovenian way (dd.mm.yyyy hh:mm:ss), whatever the machine's language.
 QString headerDateTime() {
-    const QLocale locale = QLocale::system();
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(u't');
-    const QDateTime now = QDateTime::currentDateTime();
-    return locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
-           locale.toString(now.time(), timeFormat.trimmed());
+    return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
 double pointSizeOf(const QFont& font) {
@@ -42,7 +38,8 @@ GridPrint& GridPrint::instance() {
     return engine;
 }
 
-bool GridPrint::beginPrinting(QPrinter& printer, const QString& title, const QFont& font) {
+bool GridPrint::beginPrinting(QPrinter& printer, const QString& title, const QFont& font,
+                              const GridDataset* fitColumns) {
     if (!progress_) progress_ = std::make_unique<TfPrintMsg>();
     if (!QPrinterInfo::availablePrinters().isEmpty()) printer.setPageOrientation(QPageLayout::Portrait);
     int first = 0;
@@ -53,7 +50,21 @@ bool GridPrint::beginPrinting(QPrinter& printer, const QString& title, const QFo
     }
     // A PDF file would otherwise be laid out at 1200 dpi, where the margins shrink to nothing.
     if (printer.outputFormat() == QPrinter::PdfFormat) printer.setResolution(300);
+    if (fitColumns && printer.pageLayout().orientation() == QPageLayout::Portrait &&
+        printedWidth(printer, font, *fitColumns) > printer.width())
+        printer.setPageOrientation(QPageLayout::Landscape);
     return beginPrinting(printer, title, font, first > 0 ? first : 1, last);
+}
+
+int GridPrint::printedWidth(QPrinter& printer, const QFont& font, const GridDataset& dataset) const {
+    QFont bold(font.family());
+    bold.setPointSizeF(pointSizeOf(font));
+    bold.setBold(true);
+    const int average = std::max(1, QFontMetrics(bold, &printer).horizontalAdvance(AverageWidthSample) / 24);
+    int width = settings.leftMargin + settings.rightMargin;
+    for (const GridField* field : dataset.visibleFields())
+        width += average * (std::max(field->displayWidth(), 0) + 1) + 3; // one average character of gap
+    return width;
 }
 
 bool GridPrint::beginPrinting(QPrinter& printer, const QString& title, const QFont& font, int firstPage,
@@ -168,13 +179,18 @@ void GridPrint::printPageHeader() {
     setFont(fontSize_, Plain);
 }
 
+int GridPrint::cellInset(int columnWidth) const {
+    // Half the gap on either side of the text: the texts of neighbouring columns stay apart.
+    return std::clamp(columnGap() / 2, 0, std::max(columnWidth / 4, 0));
+}
+
 QList<int> GridPrint::columnWidths(const GridDataset& dataset) const {
     QList<int> widths;
     const int right = pageWidth() - settings.rightMargin;
     int x = settings.leftMargin;
     for (const GridField* field : dataset.visibleFields()) {
         if (x >= right) break;
-        int w = averageCharWidth_ * std::max(field->displayWidth(), 0);
+        int w = averageCharWidth_ * std::max(field->displayWidth(), 0) + columnGap();
         if (x + w + 1 > right) w = right - x - 1;
         widths.append(w);
         x += w + 3;
@@ -194,7 +210,8 @@ bool GridPrint::printColumnTitles(const GridDataset& dataset) {
     for (int i = 0; i < widths.size(); ++i) {
         const GridField* field = fields[i];
         const int w = widths[i];
-        const int used = drawTextCell(field->displayLabel(), x_ + 1, y_ + 1 + settings.lineGap / 2, w, h,
+        const int used = drawTextCell(field->displayLabel(), x_ + 1 + cellInset(w), y_ + 1 + settings.lineGap / 2,
+                                      w - 2 * cellInset(w), h,
                                       int(field->alignment() & Qt::AlignHorizontal_Mask) | Qt::TextWordWrap);
         band = std::max(band, used);
         rules.append(x_ + w + 2);
@@ -227,7 +244,7 @@ bool GridPrint::printRecord(const GridDataset& dataset, int rowNumber, bool cut)
         const int w = widths[i];
         const QString text =
             field->name() == QLatin1String("#") ? QString::number(rowNumber) : dataset.displayText(*field);
-        drawTextCell(text, x_ + 1, y_ + settings.lineGap / 2 + 1, w, h,
+        drawTextCell(text, x_ + 1 + cellInset(w), y_ + settings.lineGap / 2 + 1, w - 2 * cellInset(w), h,
                      int(field->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
         if (settings.rulingLines) drawLine(x_ + w + 2, y_, x_ + w + 2, bottom);
         x_ += w + 3;

@@ -44,8 +44,12 @@ public:
     GridPrintSettings settings;
 
     /// Runs the print dialog, then begins a job on `printer`. False when the dialog was cancelled
-    /// or the job could not start (nothing is shown then).
-    bool beginPrinting(QPrinter& printer, const QString& title, const QFont& font);
+    /// or the job could not start (nothing is shown then). With `fitColumns`, a portrait page too
+    /// narrow for that dataset's columns is turned to landscape.
+    bool beginPrinting(QPrinter& printer, const QString& title, const QFont& font,
+                       const GridDataset* fitColumns = nullptr);
+    /// Width in printer units of the dataset's visible columns with the margins, as printed in `font`.
+    int printedWidth(QPrinter& printer, const QFont& font, const GridDataset& dataset) const;
     /// Begins a job on `printer` that outputs the pages firstPage..lastPage of the layout
     /// (lastPage 0: every page from firstPage on). False when the job could not start.
     bool beginPrinting(QPrinter& printer, const QString& title, const QFont& font, int firstPage,
@@ -73,8 +77,13 @@ public:
     int pageWidth() const;
     int pageHeight() const;
     /// Widths of the visible fields' columns as printed: display width times the average character
-    /// width, the column crossing the right margin cut to end one unit before it, later ones left out.
+    /// width and the gap, the column crossing the right margin cut to end one unit before it, later
+    /// ones left out.
     QList<int> columnWidths(const GridDataset& dataset) const;
+    /// Blank kept inside each side of a column of this width, between the text and the rules.
+    int cellInset(int columnWidth) const;
+    /// Room added to every column for the blank around its text: one average character.
+    int columnGap() const { return averageCharWidth_; }
 
     // Lower-level operations.
     void printPageHeader();

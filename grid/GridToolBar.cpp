@@ -220,6 +220,12 @@ TStdBtn::TStdBtn(QWidget* parent) : QToolButton(parent) {
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     setIconSize(QSize(BitmapSize, BitmapSize));
+    // The tool images are dark: a light face keeps them readable on any window colour (navy forms).
+    setAutoFillBackground(true);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, QColor(236, 236, 236));
+    face.setColor(QPalette::Button, QColor(236, 236, 236));
+    setPalette(face);
 }
 
 GridToolBar::GridToolBar() = default;
@@ -270,7 +276,7 @@ void GridToolBar::refreshButton(GridTool tool, const TFwwDBGrid& grid) {
     const bool member = grid.gridButtons().contains(memberOf(tool));
     const bool available = toolAvailable(tool, grid);
     b->setEnabled(member && available);
-    b->setToolTip(available ? toolCaption(tool) : toolCaption(tool) + QStringLiteral(": not available yet"));
+    b->setToolTip(available ? toolCaption(tool) : toolCaption(tool) + QStringLiteral(": ni na voljo"));
 }
 
 void GridToolBar::attach(TFwwDBGrid& grid) {
@@ -325,17 +331,17 @@ bool GridToolBar::toolAvailable(GridTool tool, const TFwwDBGrid& grid) {
 
 QString GridToolBar::toolCaption(GridTool tool) {
     switch (tool) {
-    case GridTool::Zoom: return QStringLiteral("Zoom");
-    case GridTool::View: return QStringLiteral("Column view");
-    case GridTool::Print: return QStringLiteral("Print");
-    case GridTool::PrintGroup: return QStringLiteral("Summaries");
-    case GridTool::Locate: return QStringLiteral("Locate");
-    case GridTool::Refresh: return QStringLiteral("Refresh");
-    case GridTool::Sort: return QStringLiteral("Sort");
-    case GridTool::TitleWordWrap: return QStringLiteral("Title word-wrap");
-    case GridTool::Graph: return QStringLiteral("Graph");
-    case GridTool::CopyToClip: return QStringLiteral("Copy to clipboard");
-    case GridTool::Export: return QStringLiteral("Export");
+    case GridTool::Zoom: return QStringLiteral("Povečava");
+    case GridTool::View: return QStringLiteral("Izbira stolpcev");
+    case GridTool::Print: return QStringLiteral("Tiskanje");
+    case GridTool::PrintGroup: return QStringLiteral("Povzetki");
+    case GridTool::Locate: return QStringLiteral("Iskanje");
+    case GridTool::Refresh: return QStringLiteral("Osveži");
+    case GridTool::Sort: return QStringLiteral("Razvrščanje");
+    case GridTool::TitleWordWrap: return QStringLiteral("Prelom naslovov");
+    case GridTool::Graph: return QStringLiteral("Graf");
+    case GridTool::CopyToClip: return QStringLiteral("Kopiraj v odložišče");
+    case GridTool::Export: return QStringLiteral("Izvoz");
     }
     return {};
 }

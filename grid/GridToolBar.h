@@ -103,7 +103,7 @@ public:
     static const ToolHandler& toolHandler(GridTool tool);
     /// True when the tool can run for this grid: built in, or registered, or (print) OnPrint set.
     static bool toolAvailable(GridTool tool, const TFwwDBGrid& grid);
-    /// English name of a tool, used as its tooltip.
+    /// Slovenian name of a tool, used as its tooltip.
     static QString toolCaption(GridTool tool);
 
     static void setZoomHandler(ZoomHandler handler);

@@ -54,7 +54,24 @@ void runColumnViewTool(TFwwDBGrid& grid) {
 }
 
 void runLocateTool(TFwwDBGrid& grid) {
-    if (GridDataset* ds = grid.dataset(); ds && ds->isOpen()) TfLocate::instance().run(ds);
+    GridDataset* ds = grid.dataset();
+    if (!ds || !ds->isOpen()) return;
+    TfLocate& dialog = TfLocate::instance();
+    // The found cell is brought into view, sideways too: the grid's current column follows the field.
+    const QMetaObject::Connection shown =
+        QObject::connect(&dialog, &TfLocate::located, &grid, [&grid](const GridField* field) {
+            QAbstractItemModel* model = grid.model();
+            const int row = grid.dataset() ? grid.dataset()->recNo() : -1;
+            for (int c = 0; model && row >= 0 && grid.fieldAt(c); ++c) {
+                if (grid.fieldAt(c) != field) continue;
+                const QModelIndex cell = model->index(row, c);
+                grid.setCurrentIndex(cell);
+                grid.scrollTo(cell);
+                break;
+            }
+        });
+    GridScopeGuard disconnect([shown] { QObject::disconnect(shown); });
+    dialog.run(ds);
 }
 
 void runPrintTool(TFwwDBGrid& grid) {
@@ -62,7 +79,7 @@ void runPrintTool(TFwwDBGrid& grid) {
     if (!ds || !ds->isOpen()) return;
     GridPrint& engine = GridPrint::instance();
     QPrinter printer(QPrinter::HighResolution);
-    if (!engine.beginPrinting(printer, grid.labelText(), grid.font())) return;
+    if (!engine.beginPrinting(printer, grid.labelText(), grid.font(), ds)) return;
     GridScopeGuard end([&engine] { engine.endPrinting(); });
     if (!engine.printDataset(grid.labelText(), *ds) && !engine.lastError().isEmpty())
         GridToolBar::reportError(std::runtime_error(engine.lastError().toStdString()));

@@ -2,6 +2,7 @@
 
 #include "grid/Graph.h"
 #include "grid/GridToolBar.h"
+#include "grid/ToolWindows.h"
 #include "grid/Ufcharfx.h"
 #include "grid/Ufwgrid.h"
 #include "grid/uDsPrint.h"
@@ -21,6 +22,7 @@ void summaries(TFwwDBGrid& grid) {
         grid.refreshLabelText();
         window.setTitle(grid.labelText());
         window.proposeDefaultGrouping();
+        keepUsableOver(&window, &grid);
         window.show();
         window.raise();
     } catch (...) {
@@ -44,9 +46,24 @@ void exportTool(TFwwDBGrid& grid) {
     }
 }
 
+/// The first displayed column whose kind passes `wanted`, or nullptr.
+GridField* firstShown(TFwwDBGrid& grid, bool (*wanted)(FieldKind)) {
+    for (int c = 0; GridField* field = grid.fieldAt(c); ++c)
+        if (wanted(field->kind())) return field;
+    return nullptr;
+}
+
+bool isAmountKind(FieldKind kind) { return kind == FieldKind::Float || kind == FieldKind::Currency; }
+
 void graphTool(TFwwDBGrid& grid) {
-    GridField* x = grid.fieldAt(0);
-    GridField* y = grid.fieldAt(1);
+    // The chart opens on something it can draw: the first text column as categories and the first
+    // amount column as values; a grid without them charts its first two columns.
+    GridField* x = firstShown(grid, isTextKind);
+    GridField* y = firstShown(grid, isAmountKind);
+    if (!x || !y) {
+        x = grid.fieldAt(0);
+        y = grid.fieldAt(1);
+    }
     if (!x || !y) return; // a graph needs two displayed columns
     Tgraf form(grid.window());
     form.chart->setDataSource(grid.dataset());

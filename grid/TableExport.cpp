@@ -1,6 +1,7 @@
 #include "grid/TableExport.h"
 
 #include "grid/PendingExportFile.h"
+#include "grid/TableExportSheets.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -516,6 +517,10 @@ std::unique_ptr<TableWriter> makeTableWriter(ExportFormat format) {
         return std::make_unique<DbfWriter>();
     case ExportFormat::Paradox:
         return std::make_unique<ParadoxWriter>();
+    case ExportFormat::Csv:
+        return makeCsvWriter();
+    case ExportFormat::Xlsx:
+        return makeXlsxWriter();
     case ExportFormat::FixedText:
         break;
     }

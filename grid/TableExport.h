@@ -1,7 +1,8 @@
 #pragma once
 
 // File tables written by the export tool: dBase (.dbf), Paradox (.db) and fixed-length text (.txt
-// with a schema description .sch beside it). Texts are stored in Windows-1250.
+// with a schema description .sch beside it), with texts in Windows-1250; and CSV and .xlsx in UTF-8
+// (TableExportSheets).
 //
 // A writer is given the field definitions once, then one row of values at a time; the rows written
 // so far stay in the file when the export is stopped early and closed; a failed export keeps the
@@ -17,7 +18,7 @@
 #include <memory>
 #include <stdexcept>
 
-enum class ExportFormat { DBase, Paradox, FixedText };
+enum class ExportFormat { DBase, Paradox, FixedText, Csv, Xlsx };
 
 /// One column of an exported table.
 struct ExportField {

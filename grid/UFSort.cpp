@@ -1,5 +1,6 @@
 #include "grid/UFSort.h"
 
+#include "grid/ColumnSort.h"
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
 
@@ -16,6 +17,8 @@
 namespace {
 
 const QString SortChoicePrefix = QStringLiteral("SortInfoItem:");
+/// Key of a column line: "Column:" + ("A" or "D") + ":" + the field's name.
+const QString ColumnPrefix = QStringLiteral("Column:");
 
 QPointer<TfSort>& theSort() {
     static QPointer<TfSort> dialog;
@@ -162,6 +165,16 @@ void TfSort::fill(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked
         }
         if (selected >= 0) lbInx->setCurrentRow(selected);
     }
+    // A grid without sort choices of its own can still be ordered by any of its columns.
+    columnSource_ = dataSource;
+    if (dataSource && dataSource->isOpen() && (!sortInfo_ || sortInfo_->count() == 0)) {
+        for (const GridField* field : dataSource->visibleFields()) {
+            lbInx->addItem(field->displayLabel() + QStringLiteral(" (naraščajoče)"));
+            inxFields.append(ColumnPrefix + QStringLiteral("A:") + field->name());
+            lbInx->addItem(field->displayLabel() + QStringLiteral(" (padajoče)"));
+            inxFields.append(ColumnPrefix + QStringLiteral("D:") + field->name());
+        }
+    }
     if (sortInfo_) {
         for (int i = 0; i < sortInfo_->count(); ++i) {
             const TSortInfoItem& item = sortInfo_->items[size_t(i)];
@@ -180,6 +193,7 @@ bool TfSort::run(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked 
     fill(dataSource, sortInfo, std::move(picked));
     const bool ok = exec() == QDialog::Accepted;
     table_ = nullptr;
+    columnSource_ = nullptr;
     sortInfo_ = nullptr;
     picked_ = nullptr;
     return ok;
@@ -188,6 +202,12 @@ bool TfSort::run(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked 
 void TfSort::lbInxClick(int row) {
     if (row < 0 || row >= inxFields.size()) return;
     const QString& key = inxFields[row];
+    if (key.startsWith(ColumnPrefix) && columnSource_) {
+        const QString name = key.mid(ColumnPrefix.size() + 2);
+        if (const GridField* field = columnSource_->findField(name))
+            sortDatasetByColumn(*columnSource_, *field, key.at(ColumnPrefix.size()) == u'D');
+        return;
+    }
     if (table_) {
         table_->setIndexFieldNames(key);
         return;

@@ -1,7 +1,8 @@
 #pragma once
 
-// TfSort: the sort dialog. It lists the indexes of a table dataset and the grid's sort choices and
-// applies the line the user clicks at once; OK closes it.
+// TfSort: the sort dialog. It lists the indexes of a table dataset and the grid's sort choices (or,
+// for a grid without sort choices, every shown column ascending and descending) and applies the
+// line the user clicks at once; OK closes it.
 
 #include "grid/SortComboBox.h"
 
@@ -53,13 +54,15 @@ public:
 
     QListWidget* lbInx = nullptr;
     QPushButton* btnOk = nullptr;
-    /// One key per listed line: an index's field list, or "SortInfoItem:" and the choice's position.
+    /// One key per listed line: an index's field list, "SortInfoItem:" and the choice's position, or
+    /// "Column:A:" / "Column:D:" and a field's name.
     QStringList inxFields;
 
 private:
     explicit TfSort(QWidget* parent = nullptr);
 
     GridDataset* table_ = nullptr;
+    GridDataset* columnSource_ = nullptr; ///< ordered by column lines (no sort choices)
     TSortInfo* sortInfo_ = nullptr;
     SortChoicePicked picked_;
 };

@@ -26,14 +26,6 @@ void freeLocate() {
     delete theLocate().data();
 }
 
-/// Only the letters a to z become upper case; every other character stays as it is.
-QString foldAsciiLetters(const QString& text) {
-    QString folded = text;
-    for (QChar& c : folded)
-        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
-    return folded;
-}
-
 /// Splits "mask;keep;blank" at its unescaped semicolons.
 QStringList maskSections(const QString& editMask) {
     QStringList sections{QString()};
@@ -55,7 +47,7 @@ QStringList maskSections(const QString& editMask) {
 
 bool locateMatches(const QString& text, const QString& value, bool exact) {
     if (exact) return text == value;
-    return foldAsciiLetters(text).startsWith(foldAsciiLetters(value));
+    return text.startsWith(value, Qt::CaseInsensitive);
 }
 
 QString inputMaskOf(const QString& editMask) {
@@ -254,6 +246,7 @@ void TfLocate::findClicked(bool fromFirst) {
     try {
         const QString message = find(fromFirst);
         if (!message.isEmpty()) QMessageBox::information(this, windowTitle(), message);
+        else if (dataSource_) Q_EMIT located(dataSource_->field(cbFields->currentIndex()));
     } catch (const std::exception& error) {
         GridToolBar::reportError(error);
     }

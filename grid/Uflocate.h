@@ -11,13 +11,14 @@
 #include <stdexcept>
 
 class GridDataset;
+class GridField;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
 /// True when a field's display text matches the searched value: exactly equal (with case), or
-/// beginning with the value where only the letters a to z are compared regardless of case.
+/// beginning with the value, every letter compared regardless of case (č finds Č).
 bool locateMatches(const QString& text, const QString& value, bool exact);
 
 /// A field's edit mask ("mask;keep literals;blank", with 0 9 # L l A a C c digits and letters, > <
@@ -54,6 +55,11 @@ public:
     QPushButton* btnFindFirst = nullptr;
     QPushButton* btnFindNext = nullptr;
     QPushButton* btnOk = nullptr;
+
+Q_SIGNALS:
+    /// A search through the buttons found a record: the dataset stands on it; `field` is the
+    /// searched field, for the grid to bring the cell into view.
+    void located(const GridField* field);
 
 private:
     explicit TfLocate(QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "grid/Ufprnmsg.h"
 
+#include "grid/ToolWindows.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QPrintDialog>
@@ -66,6 +68,7 @@ void TfPrintMsg::showProgress(int maximum, int position, int maximum2, int posit
     gauge2->setValue(position2);
     gauge2->setVisible(maximum2 != 0);
     cancelled_ = false;
+    keepUsableOver(this);
     show();
     QCoreApplication::processEvents();
     sinceRepaint_.invalidate();

@@ -15,6 +15,8 @@ namespace {
 
 constexpr int WordWrapTitleHeight = 45;
 constexpr int ColumnPadding = 4;
+/// A column fitted to its content grows no wider than this (long texts stay cut).
+constexpr int MaxFittedColumnWidth = 400;
 
 } // namespace
 
@@ -104,7 +106,7 @@ void TVKCustomDbGrid::setDataset(GridDataset* dataset) {
     if (!dataset) return;
     connections_ << connect(dataset, &GridDataset::dataReset, this, [this] {
         markedSortField_ = nullptr;
-        applyColumns();
+        applyColumns(true);
         followCurrent(dataset_->recNo());
     });
     connections_ << connect(dataset, &GridDataset::fieldsChanged, this, [this] { applyColumns(); });
@@ -123,16 +125,36 @@ void TVKCustomDbGrid::setDataset(GridDataset* dataset) {
     // A grid stops repainting while its dataset's controls are disabled (long walks move the
     // current record thousands of times).
     connections_ << connect(dataset, &GridDataset::controlsDisabling, this, [this] { setUpdatesEnabled(false); });
-    applyColumns();
+    applyColumns(true);
     followCurrent(dataset->recNo());
 }
 
-void TVKCustomDbGrid::applyColumns() {
+int TVKCustomDbGrid::contentWidth(int column) const {
+    const GridDatasetModel* m = datasetModel();
+    const GridField* field = m ? m->fieldAt(column) : nullptr;
+    if (!field || !dataset_) return 0;
+    int widest = QFontMetrics(titleFont_).horizontalAdvance(field->displayLabel());
+    const QFontMetrics data = fontMetrics();
+    // Only the rows already read: opening never reads further for a width.
+    const int rows = std::min(dataset_->recordCount(), GridDataset::ChunkSize);
+    for (int r = 0; r < rows; ++r) {
+        const QVector<QVariant>* row = dataset_->cachedRow(r);
+        if (!row) break;
+        widest = std::max(widest, data.horizontalAdvance(m->data(m->index(r, column)).toString()));
+    }
+    return std::min(widest + 2 * ColumnPadding, MaxFittedColumnWidth);
+}
+
+void TVKCustomDbGrid::applyColumns(bool fitContent) {
     GridDatasetModel* m = datasetModel();
     if (!m) return;
     applyingColumns_ = true;
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (GridField* f = m->fieldAt(c)) setColumnWidth(c, columnWidthFor(f->displayWidth()));
+    for (int c = 0; c < m->columnCount(); ++c) {
+        GridField* f = m->fieldAt(c);
+        if (!f) continue;
+        const int width = columnWidthFor(f->displayWidth());
+        setColumnWidth(c, fitContent ? std::max(width, contentWidth(c)) : width);
+    }
     applyingColumns_ = false;
     updateVisibleRows();
     layoutChanged();
@@ -252,7 +274,7 @@ void TVKCustomDbGrid::setTitleFontColor(const QColor& color) {
 void TVKCustomDbGrid::setDataFont(const QFont& font) {
     setFont(font);
     setRowHeight(QFontMetrics(font).height() + 4);
-    applyColumns();
+    applyColumns(true);
 }
 
 void TVKCustomDbGrid::setRowHeight(int pixels) { verticalHeader()->setDefaultSectionSize(std::max(pixels, 1)); }

@@ -101,7 +101,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void applyColumns();
+    /// Sets the column widths from the fields; `fitContent` (on opening) widens a column to its
+    /// title and the texts of the rows already read.
+    void applyColumns(bool fitContent = false);
+    int contentWidth(int column) const;
     void followCurrent(int row);
     void updateVisibleRows();
     void updateTitleHeight();

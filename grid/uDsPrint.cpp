@@ -645,14 +645,20 @@ void TfDataSetPrint::exportDataset(GridDataset& source) {
     const QString dBase = QStringLiteral("DBase (*.dbf)");
     const QString paradox = QStringLiteral("Paradox (*.db)");
     const QString text = QStringLiteral("Text fixed length (*.txt)");
-    QString fileName = QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                    QStringList{dBase, paradox, text}.join(QStringLiteral(";;")), &filter);
+    const QString csv = QStringLiteral("CSV, UTF-8 (*.csv)");
+    const QString xlsx = QStringLiteral("Excel (*.xlsx)");
+    QString fileName = QFileDialog::getSaveFileName(
+        this, QString(), QString(), QStringList{dBase, paradox, text, csv, xlsx}.join(QStringLiteral(";;")), &filter);
     if (fileName.isEmpty()) return;
     const ExportFormat format = filter == dBase     ? ExportFormat::DBase
                                 : filter == paradox ? ExportFormat::Paradox
+                                : filter == csv     ? ExportFormat::Csv
+                                : filter == xlsx    ? ExportFormat::Xlsx
                                                     : ExportFormat::FixedText;
-    const QString suffix = format == ExportFormat::DBase ? QStringLiteral(".dbf")
+    const QString suffix = format == ExportFormat::DBase     ? QStringLiteral(".dbf")
                            : format == ExportFormat::Paradox ? QStringLiteral(".db")
+                           : format == ExportFormat::Csv     ? QStringLiteral(".csv")
+                           : format == ExportFormat::Xlsx    ? QStringLiteral(".xlsx")
                                                              : QStringLiteral(".txt");
     if (QFileInfo(fileName).suffix().isEmpty()) fileName += suffix;
     exportTo(source, fileName, format);

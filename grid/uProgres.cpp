@@ -1,5 +1,7 @@
 #include "grid/uProgres.h"
 
+#include "grid/ToolWindows.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
@@ -70,6 +72,7 @@ void TfProgress::start(const QString& text, int max) {
     title->setText(text);
     pb->setRange(0, std::max(max, 0));
     pb->setValue(0);
+    keepUsableOver(this);
     show();
     raise();
     letMessagesRun();

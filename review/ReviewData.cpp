@@ -56,11 +56,7 @@ QString ReviewData::displayStatement(qint64 reportNumber) {
            QStringLiteral(" AND (P.K38<>0  OR P.K37<>0 OR P.K31<>0 OR P.K32<>0 or P.K35<>0 or P.K34<>0)  ");
 }
 
-qint64 ReviewData::complete(const QDate& from, const QDate& to, const QList<bool>& ticked) {
-    RunState& s = ctx_.state;
-    s.period = periodValues(from, to, s.EuroChangeoverDate);
-    s.SfdjvList = buildSfdjvList(s.ActivityCodes, ticked);
-
+qint64 ReviewData::lastReportNumber() {
     qint64 reportNumber = 1;
     store::Query query(ctx_.db);
     showingStatementOnFailure(ctx_.op, [&] {
@@ -68,6 +64,28 @@ qint64 ReviewData::complete(const QDate& from, const QDate& to, const QList<bool
         query.open();
         if (!query.eof()) reportNumber = query.bigInteger(QStringLiteral("IDPOR"));
     });
+    return reportNumber;
+}
+
+qint64 ReviewData::complete(const QDate& from, const QDate& to, const QList<bool>& ticked) {
+    RunState& s = ctx_.state;
+    s.period = periodValues(from, to, s.EuroChangeoverDate);
+    s.SfdjvList = buildSfdjvList(s.ActivityCodes, ticked);
+    const qint64 reportNumber = lastReportNumber();
+    completeRows(reportNumber, to);
+    return reportNumber;
+}
+
+void ReviewData::complete(const ShownReport& report) {
+    RunState& s = ctx_.state;
+    s.period = periodValues(report.from, report.to, s.EuroChangeoverDate);
+    s.SfdjvList = report.sfdjvList;
+    completeRows(report.number, report.to);
+}
+
+void ReviewData::completeRows(qint64 reportNumber, const QDate& to) {
+    RunState& s = ctx_.state;
+    store::Query query(ctx_.db);
     ctx_.op.setBusy(true);
     ctx_.op.processEvents();
 
@@ -150,5 +168,4 @@ qint64 ReviewData::complete(const QDate& from, const QDate& to, const QList<bool
         if (row.k15.trimmed().isEmpty()) detail.set(QStringLiteral("K15"), QStringLiteral("S"));
         showingStatementOnFailure(ctx_.op, [&] { detail.post(); });
     }
-    return reportNumber;
 }

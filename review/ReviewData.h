@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Context.h"
+#include "review/ShownReport.h"
 
 #include <QList>
 #include <QString>
@@ -16,9 +17,17 @@ public:
     /// shown with its text and passed on; rows already completed keep their values.
     qint64 complete(const QDate& from, const QDate& to, const QList<bool>& ticked);
 
+    /// Completes the rows of one known report with that run's own period and activities.
+    void complete(const ShownReport& report);
+
+    /// The highest report number in TEMP_TEVRA1 (0 for an empty table).
+    qint64 lastReportNumber();
+
     /// The statement the review window shows (19 columns).
     static QString displayStatement(qint64 reportNumber);
 
 private:
+    void completeRows(qint64 reportNumber, const QDate& to);
+
     Context& ctx_;
 };

@@ -4,38 +4,86 @@
 #include "grid/GridDataset.h"
 #include "grid/Ufwgrid.h"
 
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* whiteLabel(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    QPalette lp = l->palette();
+    lp.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(lp);
+    return l;
+}
+
+QString dateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
+} // namespace
+
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("TEMP_TEVRA1"));
     resize(812, 576);
     applyFormStyle(this);
 
-    lblPorocilo1 = new QLabel(QStringLiteral("POROČILO: "), this);
-    lblPorocilo1->move(24, 8);
-    QPalette lp = lblPorocilo1->palette();
-    lp.setColor(QPalette::WindowText, Qt::white);
-    lblPorocilo1->setPalette(lp);
+    lblPorocilo1 = whiteLabel(QStringLiteral("POROČILO: "), this);
+    lblObdobje = whiteLabel(QString(), this);
+    lblObdobje->setObjectName(QStringLiteral("lblObdobje"));
+    lblVrstice = whiteLabel(QString(), this);
+    lblVrstice->setObjectName(QStringLiteral("lblVrstice"));
     Panel1 = new QWidget(this);
-    Panel1->setGeometry(16, 24, 777, 481);
     FwwDBGrid1 = new TFwwDBGrid(Panel1);
     FwwDBGrid1->setObjectName(QStringLiteral("FwwDBGrid1"));
     FwwDBGrid1->setFillsParent(true);
     FwwDBGrid1->setShowHorzScrollBar(true);
     btnZapri = new QPushButton(QStringLiteral("&Zapri"), this);
-    btnZapri->setGeometry(368, 520, 75, 25);
+    btnZapri->setFixedSize(75, 25);
     connect(btnZapri, &QPushButton::clicked, this, &TForm2::btnZapriClick);
+
+    // The grid's panel takes whatever room the window gives it.
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(8, 0, 0, 0);
+    top->setSpacing(24);
+    top->addWidget(lblPorocilo1);
+    top->addWidget(lblObdobje);
+    top->addStretch();
+    top->addWidget(lblVrstice);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btnZapri);
+    bottom->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 8, 16, 12);
+    layout->setSpacing(4);
+    layout->addLayout(top);
+    layout->addWidget(Panel1, 1);
+    layout->addSpacing(10);
+    layout->addLayout(bottom);
 }
 
 TForm2::~TForm2() = default;
 
-void TForm2::showReport(const QSqlDatabase& db, const QString& statement, qint32 reportNumber) {
+void TForm2::showReport(const QSqlDatabase& db, const QString& statement, qint64 reportNumber) {
     auto dataset = std::make_unique<GridDataset>(db, statement);
     dataset->open();
     FwwDBGrid1->setDataset(dataset.get());
     dataset_ = std::move(dataset);
     FwwDBGrid1->loaded();
     lblPorocilo1->setText(QStringLiteral("POROČILO: ") + QString::number(reportNumber));
-    lblPorocilo1->adjustSize();
+    lblObdobje->clear();
+    lblVrstice->setText(QStringLiteral("Vrstic: ") + QString::number(dataset_->recordCount()));
+}
+
+void TForm2::showReport(const QSqlDatabase& db, const QString& statement, const ShownReport& report,
+                        bool unfinished) {
+    showReport(db, statement, report.number);
+    QString which = QStringLiteral("obdobje ") + dateText(report.from) + QStringLiteral(" - ") + dateText(report.to);
+    if (report.finished && report.finishedAt.isValid())
+        which += QStringLiteral(", narejeno ") + report.finishedAt.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    else if (unfinished)
+        which = QStringLiteral("NEDOKONČANO (prepis ni uspel), ") + which + QStringLiteral(" po datumih v oknu");
+    else
+        which += QStringLiteral(" po datumih v oknu");
+    lblObdobje->setText(which);
 }
 
 void TForm2::btnZapriClick() { accept(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "review/ShownReport.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -18,11 +20,16 @@ public:
 
     /// Shows the rows of `statement` (opened read-only over `db`) under the label of report `reportNumber`.
     /// Throws GridDatasetError when the statement cannot be opened.
-    void showReport(const QSqlDatabase& db, const QString& statement, qint32 reportNumber);
+    void showReport(const QSqlDatabase& db, const QString& statement, qint64 reportNumber);
+    /// The same for a known report: the window also says which report it is (period, when it was
+    /// made, or that its run did not finish) and how many rows it shows.
+    void showReport(const QSqlDatabase& db, const QString& statement, const ShownReport& report, bool unfinished);
 
     void btnZapriClick();
 
     QLabel* lblPorocilo1;
+    QLabel* lblObdobje; ///< which report: period and time, or that it is not finished
+    QLabel* lblVrstice; ///< "Vrstic: " and the number of rows shown
     QWidget* Panel1;
     TFwwDBGrid* FwwDBGrid1;
     QPushButton* btnZapri;

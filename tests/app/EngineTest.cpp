@@ -115,15 +115,21 @@ TEST_F(EngineTest, CommandLineReplacesCredentialsAndUnknownAliasesEndTheProgram)
     const struct {
         QStringList args;
         const char* message;
-    } cases[] = {{{"NOWHERE"}, "Prijava v bazo z aliasom NOWHERE ni uspela!"},
-                 {{""}, "Prijava v bazo z aliasom  ni uspela!"}};
+    } cases[] = {
+        {{"NOWHERE"}, "Prijava v bazo z aliasom NOWHERE ni uspela!\nAlias NOWHERE ni opisan v datoteki ALIASES.INI."},
+        {{""}, "Prijava v bazo z aliasom  ni uspela!\nAlias  ni opisan v datoteki ALIASES.INI."},
+        // The reason follows the first line: the driver's message and the file the alias leads to.
+        {{"GONE"}, "Prijava v bazo z aliasom GONE ni uspela!\nno database file %1gone.db\nDatoteka baze: %1gone.db"}};
+    writeAliases(QStringLiteral("[LB]\nDRIVER=SQLITE\nDATABASE=bo.db\n[GONE]\nDRIVER=SQLITE\nDATABASE=gone.db\n"));
     for (const auto& c : cases) {
         RecordingOperator o;
         Engine engine(o, folder);
         const StartUpResult r = engine.startUp(c.args, QDate(2025, 1, 15));
         EXPECT_FALSE(r.connected);
         EXPECT_TRUE(o.terminationRequested);
-        EXPECT_EQ(o.messages, QStringList{QString::fromUtf8(c.message)});
+        QString expected = QString::fromUtf8(c.message);
+        if (expected.contains(QLatin1String("%1"))) expected = expected.arg(QDir(folder).absolutePath() + u'/');
+        EXPECT_EQ(o.messages, QStringList{expected});
         EXPECT_EQ(engine.state().DbUser, QStringLiteral("BEJIWG"));
     }
     Engine engine(op, folder);

@@ -1,3 +1,4 @@
+#include "app/QtTranslations.h"
 #include "app/TForm1.h"
 #include "demo/DemoBackOffice.h"
 
@@ -52,6 +53,7 @@ TEST(MainWindow, StartUpShowsWhatTheDatabaseHolds) {
     EXPECT_TRUE(form.cbD[1]->isVisible());
     EXPECT_FALSE(form.cbD[2]->isVisible());
     EXPECT_EQ(form.lblDB->text(), QStringLiteral("ORACLE"));
+    EXPECT_EQ(form.Label5->text(), QStringLiteral("SQLite / "));
     EXPECT_EQ(form.lblUser->text(), QStringLiteral("LB/ANA"));
     EXPECT_EQ(form.lblFirma->text(), QStringLiteral("ZOZE"));
     EXPECT_EQ(form.lblidpor->text(), QStringLiteral("42"));
@@ -66,6 +68,7 @@ TEST(MainWindow, StartUpShowsWhatTheDatabaseHolds) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    installQtTranslations(app);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

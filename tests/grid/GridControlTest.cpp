@@ -1,5 +1,6 @@
 #include "GridTestSupport.h"
 
+#include "grid/AmountText.h"
 #include "grid/GridDataset.h"
 #include "grid/GridDatasetModel.h"
 #include "grid/Ufwgrid.h"
@@ -52,6 +53,30 @@ TEST_F(GridFixture, CopiesOneRecordWithQuotedTextAndPlainNumbers) {
 
     EXPECT_EQ(QApplication::clipboard()->text(),
               QStringLiteral("Poročilo\r\nNaziv\tZnesek\t\r\n\"say \"\"hi\"\"\"\t12.5\t\r\n"));
+}
+
+TEST(AmountText, GroupedInThousandsTheSlovenianWay) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{9301234.5, "9.301.234,5"}, {-1234567.125, "-1.234.567,125"}, {999, "999"},
+                 {0.1234567, "0,123457"}, {-0.0, "0"}, {1e15, "1.000.000.000.000.000"}};
+    for (const auto& c : cases) EXPECT_EQ(groupedAmountText(c.value), QString::fromUtf8(c.text)) << c.value;
+}
+
+TEST_F(GridFixture, AmountsShowThousandsAndColumnsFitTheRowsReadWhenOpened) {
+    database.exec(QStringLiteral("INSERT INTO T VALUES ('Adamič', 9301234.56, 42), ('Žiga', 12.5, 7)"));
+    open();
+    form.show();
+    GridDatasetModel* model = dataset->model();
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), QStringLiteral("9.301.234,56"));
+    EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("42")) << "whole numbers are not amounts";
+    // Display only: copies, searches and exports keep the field's own text.
+    EXPECT_EQ(dataset->fieldByName(QStringLiteral("B")).displayText(9301234.56), QStringLiteral("9301234.56"));
+    for (int column = 0; column < 3; ++column) {
+        const QString shown = model->data(model->index(0, column)).toString();
+        EXPECT_GE(grid->columnWidth(column), grid->fontMetrics().horizontalAdvance(shown)) << column;
+    }
 }
 
 TEST_F(GridFixture, CopiedCellsLoseCarriageReturnsAndTabs) {

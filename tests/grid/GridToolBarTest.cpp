@@ -98,8 +98,8 @@ TEST_F(ToolBarFixture, ButtonsFollowGridButtonsAndUnbuiltToolsStayDisabled) {
     EXPECT_TRUE(button(GridTool::CopyToClip)->isEnabled());
     EXPECT_FALSE(button(GridTool::TitleWordWrap)->isEnabled()) << "not in gridButtons";
     EXPECT_FALSE(button(GridTool::Sort)->isEnabled()) << "in gridButtons but not built";
-    EXPECT_TRUE(button(GridTool::Sort)->toolTip().contains(QStringLiteral("not available yet")));
-    EXPECT_EQ(button(GridTool::Refresh)->toolTip(), QStringLiteral("Refresh"));
+    EXPECT_EQ(button(GridTool::Sort)->toolTip(), QStringLiteral("Razvrščanje: ni na voljo"));
+    EXPECT_EQ(button(GridTool::Refresh)->toolTip(), QStringLiteral("Osveži"));
 
     int sorted = 0;
     GridToolBar::setToolHandler(GridTool::Sort, [&](TFwwDBGrid&) { ++sorted; });
@@ -174,4 +174,21 @@ TEST_F(ToolBarFixture, DestroyingTheGridThatShowsTheBarKeepsTheButtons) {
     EXPECT_EQ(GridToolBar::instance().owner(), nullptr);
     clickTitle(grids[0]);
     EXPECT_EQ(button(GridTool::Zoom)->parentWidget(), panels[0]);
+}
+
+TEST_F(ToolBarFixture, ToolImagesStandOutOnANavyForm) {
+    QPalette navy = form.palette();
+    navy.setColor(QPalette::Window, QColor(0, 0, 128));
+    form.setAutoFillBackground(true);
+    form.setPalette(navy);
+    clickTitle(grids[0]);
+    // Σ and the title word-wrap image are black strokes: the button's face behind them is light.
+    for (GridTool tool : {GridTool::PrintGroup, GridTool::TitleWordWrap}) {
+        const QImage image = button(tool)->grab().toImage();
+        const QColor face = image.pixelColor(1, 1);
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        EXPECT_GT(qGray(face.rgb()) - darkest, 120) << GridToolBar::toolCaption(tool).toStdString();
+    }
 }

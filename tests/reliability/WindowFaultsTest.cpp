@@ -19,6 +19,7 @@ public:
     using TForm1::TForm1;
 
     void showMessage(const QString& text) override { messages.append(text); }
+    void showNotice(const QString& text) override { notices.append(text); }
     bool askYesNo(const QString& text) override {
         messages.append(text);
         return false;
@@ -33,6 +34,7 @@ public:
     }
 
     QStringList messages;
+    QStringList notices; ///< what was said without stopping the work
     QString pressAt;
     QList<std::function<void(ImpatientForm&)>> presses;
 };
@@ -60,24 +62,29 @@ TEST(WindowFaults, PrepisAndPregledPressedAgainDuringARun) {
     for (const char* step : {"0", "Stanje+promet", "Grupiranje", "Ostala polja", "Excel:"}) {
         SCOPED_TRACE(step);
         form.messages.clear();
+        form.notices.clear();
         form.pressAt = QLatin1String(step);
         form.presses = {[](ImpatientForm& f) { f.btnPrepis->click(); }, [](ImpatientForm& f) { f.btnPregled->click(); }};
         form.btnPrepis->click();
         EXPECT_TRUE(form.pressAt.isEmpty()) << "the progress text never appeared";
         EXPECT_EQ(form.lastRun().status, RunStatus::Written) << form.messages.join(u'\n').toStdString();
-        EXPECT_EQ(form.messages, (QStringList{busyMessage(), busyMessage()}));
+        // The refusals are notices: nothing waits for the operator while the run goes on.
+        EXPECT_EQ(form.notices, (QStringList{busyMessage(), busyMessage()}));
+        EXPECT_TRUE(form.messages.isEmpty()) << form.messages.join(u'\n').toStdString();
         EXPECT_FALSE(form.engine().busy());
         EXPECT_FALSE(form.Form2()->isVisible());
     }
 
     // The review, closed while it completes its rows and with PREPIS pressed meanwhile.
     form.messages.clear();
+    form.notices.clear();
     form.pressAt = QStringLiteral("STANJE");
     form.presses = {[](ImpatientForm& f) { f.Form2()->btnZapriClick(); },
                     [](ImpatientForm& f) { f.btnPrepis->click(); }, [](ImpatientForm& f) { f.btnPregled->click(); }};
     form.btnPregled->click();
     EXPECT_TRUE(form.pressAt.isEmpty()) << "the review completed no row";
-    EXPECT_EQ(form.messages, (QStringList{busyMessage(), busyMessage()}));
+    EXPECT_EQ(form.notices, (QStringList{busyMessage(), busyMessage()}));
+    EXPECT_TRUE(form.messages.isEmpty()) << form.messages.join(u'\n').toStdString();
     EXPECT_FALSE(form.engine().busy());
     EXPECT_FALSE(form.lblOpozorilo->isVisible());
     EXPECT_FALSE(form.Form2()->isVisible());

@@ -162,7 +162,8 @@ TEST_F(GridPrintTest, ColumnCrossingTheRightMarginIsCutAndLaterOnesLeftOut) {
         engine.beginPrinting(printer, QStringLiteral("Široko"), QFont(QStringLiteral("Arial"), 8), 1, 0));
     const QList<int> widths = engine.columnWidths(*ds);
     ASSERT_EQ(widths.size(), 2);
-    EXPECT_EQ(widths[0], engine.averageCharWidth() * ds->fieldByName(QStringLiteral("ID")).displayWidth());
+    EXPECT_EQ(widths[0], engine.averageCharWidth() * ds->fieldByName(QStringLiteral("ID")).displayWidth() +
+                             engine.columnGap());
     const int right = engine.pageWidth() - engine.settings.rightMargin;
     EXPECT_EQ(engine.settings.leftMargin + widths[0] + 3 + widths[1] + 1, right);
     ASSERT_TRUE(engine.printDataset(QStringLiteral("Široko"), *ds));
@@ -310,4 +311,46 @@ TEST_F(GridPrintTest, PrintDialogChoosesThePageRange) {
     engine.endPrinting();
     ASSERT_EQ(pdfPages(pdf), 2);
     EXPECT_TRUE(pdfPageLines(pdf, 1).first().endsWith(QStringLiteral(", Stran 2")));
+}
+
+TEST_F(GridPrintTest, WideGridsPrintLandscapeWithGapsAndSlovenianDates) {
+    auto ds = numbers(3);
+    for (GridField* field : ds->fields()) field->setDisplayWidth(14);
+    // Nineteen columns, as in the review: portrait has room for about half of them.
+    QStringList more;
+    for (int c = 0; c < 16; ++c) more.append(QStringLiteral("AMOUNT AS A%1").arg(c));
+    GridDataset wide(db.db(), QStringLiteral("SELECT ID, NAME, AMOUNT, %1 FROM NUMBERS").arg(more.join(u',')));
+    wide.open();
+    for (GridField* field : wide.fields()) field->setDisplayWidth(5);
+    closePrintDialog(true);
+    ASSERT_TRUE(engine.beginPrinting(printer, QStringLiteral("Široko"), QFont(QStringLiteral("Arial"), 8), &wide));
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(engine.columnWidths(wide).size(), 19) << "every column fits across the page";
+    ASSERT_TRUE(engine.printDataset(QStringLiteral("Široko"), wide));
+    engine.endPrinting();
+
+    const QStringList lines = pdfPageLines(pdf, 1);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d, Stran 1$"))
+                    .match(lines.first())
+                    .hasMatch())
+        << lines.first().toStdString();
+    // Neighbouring amounts stay apart: "1.5" of one column and "1.5" of the next never touch.
+    bool row = false;
+    for (const QString& line : lines)
+        if (line.startsWith(QStringLiteral("1 ")) && line.contains(QStringLiteral("name1"))) {
+            row = true;
+            EXPECT_FALSE(line.contains(QStringLiteral("1.51.5"))) << line.toStdString();
+            EXPECT_EQ(line.count(QStringLiteral("1.5")), 17) << line.toStdString();
+        }
+    EXPECT_TRUE(row);
+
+    // A grid that fits stays portrait.
+    QPrinter narrow(QPrinter::HighResolution);
+    narrow.setOutputFormat(QPrinter::PdfFormat);
+    narrow.setOutputFileName(dir.filePath(QStringLiteral("narrow.pdf")));
+    closePrintDialog(true);
+    ASSERT_TRUE(engine.beginPrinting(narrow, QStringLiteral("Ozko"), QFont(QStringLiteral("Arial"), 8), ds.get()));
+    EXPECT_EQ(narrow.pageLayout().orientation(), QPageLayout::Portrait);
+    engine.endPrinting();
 }

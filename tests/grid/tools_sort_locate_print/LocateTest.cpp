@@ -3,12 +3,18 @@
 #include "GridTestSupport.h"
 
 #include "grid/GridDataset.h"
+#include "grid/GridToolBar.h"
+#include "grid/GridTools.h"
 #include "grid/Uflocate.h"
+#include "grid/Ufwgrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +28,8 @@ TEST(LocateMatching, ExactAndPrefixRules) {
     const Case cases[] = {
         {"ABC", "ab", false, true},                                      // a to z fold
         {"XABC", "ab", false, false},                                    // only at the beginning
-        {"abc", "AB", false, true},     {"Čebula", "čeb", false, false}, // č is not folded to Č
+        {"abc", "AB", false, true},     {"Čebula", "čeb", false, true},  // every letter folds
+        {"Žagar", "žagar", false, true}, {"šola", "ŠO", false, true},
         {"čebula", "čEB", false, true}, {"AB", "ab", true, false},       // exact keeps case
         {"ab", "ab", true, true},       {"abc", "ab", true, false},      {"", "", false, true},
     };
@@ -90,7 +97,7 @@ TEST_F(LocateTest, FindFirstAndNextUntilTheEnd) {
     EXPECT_EQ(currentId(), 2);
 }
 
-TEST_F(LocateTest, ExactAndCaseOfLettersBeyondZ) {
+TEST_F(LocateTest, ExactAndCaseOfEveryLetter) {
     choose(1, QStringLiteral("ab"), true);
     EXPECT_EQ(dialog.find(true), QStringLiteral("Ne najdem \"ab\""));
 
@@ -99,10 +106,10 @@ TEST_F(LocateTest, ExactAndCaseOfLettersBeyondZ) {
     EXPECT_EQ(currentId(), 5);
 
     choose(1, QStringLiteral("čeb"));
-    EXPECT_EQ(dialog.find(true), QStringLiteral("Ne najdem \"čeb...\""));
-    choose(1, QStringLiteral("Čeb"));
     EXPECT_EQ(dialog.find(true), QString());
     EXPECT_EQ(currentId(), 3);
+    choose(1, QStringLiteral("Čeb"), true);
+    EXPECT_EQ(dialog.find(true), QStringLiteral("Ne najdem \"Čeb\""));
 }
 
 TEST_F(LocateTest, MaskedValuesMustBeComplete) {
@@ -132,4 +139,43 @@ TEST_F(LocateTest, ReopeningKeepsTheChoiceOnlyForTheSameDataset) {
     EXPECT_EQ(dialog.cbFields->currentIndex(), -1);
     EXPECT_TRUE(dialog.meValue->isHidden());
     EXPECT_EQ(dialog.find(true), QString()); // no field chosen: nothing to search
+}
+
+TEST(LocateTool, FindsAnyLetterCaseAndBringsTheFoundCellIntoViewSideways) {
+    TestDatabase db;
+    QStringList columns, values;
+    for (int c = 0; c < 12; ++c) {
+        columns.append(QStringLiteral("C%1 VARCHAR(30)").arg(c));
+        values.append(QStringLiteral("'vrednost %1'").arg(c));
+    }
+    db.exec(QStringLiteral("CREATE TABLE W (%1, NAZIV VARCHAR(30))").arg(columns.join(u',')));
+    db.exec(QStringLiteral("INSERT INTO W VALUES (%1, 'Adamič'), (%1, 'Žagar'), (%1, 'Zupan')").arg(values.join(u',')));
+    GridDataset ds(db.db(), QStringLiteral("SELECT * FROM W"));
+    ds.open();
+    QWidget form;
+    auto* grid = new TFwwDBGrid(&form);
+    grid->setFillsParent(true);
+    grid->setDataset(&ds);
+    form.resize(300, 200);
+    form.show();
+    registerSortLocatePrintTools();
+    grid->setFocus();
+    grid->showToolBar();
+    TfLocate& dialog = TfLocate::instance();
+    QTimer::singleShot(0, [&] {
+        dialog.cbFields->setFocus();
+        QTest::keyClick(dialog.cbFields, Qt::Key_End); // the last field, NAZIV
+        for (QChar c : QStringLiteral("žag")) // typed key by key, ž included
+            QTest::sendKeyEvent(QTest::Click, dialog.meValue, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::mouseClick(dialog.btnFindFirst, Qt::LeftButton);
+        QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(GridToolBar::instance().button(GridTool::Locate), Qt::LeftButton);
+
+    EXPECT_EQ(ds.recNo(), 1);
+    const QModelIndex current = grid->currentIndex();
+    EXPECT_EQ(current.row(), 1);
+    EXPECT_EQ(current.column(), 12);
+    EXPECT_GT(grid->horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(current)));
 }

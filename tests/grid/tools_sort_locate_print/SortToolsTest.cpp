@@ -163,20 +163,44 @@ TEST(SortDialog, ChoicesOfAQueryGoToTheGridsCallback) {
     }
 }
 
-TEST(SortDialog, AQueryWithoutChoicesOpensEmptyAndOkCloses) {
+TEST(SortDialog, AGridWithoutChoicesOffersEveryColumnBothWays) {
     TestDatabase db;
     db.createNumbers(3);
     GridDataset ds(db.db(), QStringLiteral("SELECT * FROM NUMBERS"));
     ds.open();
+    ds.fieldByName(QStringLiteral("AMOUNT")).setDisplayLabel(QStringLiteral("Znesek"));
+    ds.fieldByName(QStringLiteral("NAME")).setVisible(false);
     TFwwDBGrid grid;
     grid.setDataset(&ds);
+    grid.resize(400, 200);
+    grid.show();
+    registerSortLocatePrintTools();
+    grid.showToolBar();
     TfSort& dialog = TfSort::instance();
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        EXPECT_EQ(dialog.lbInx->count(), 0);
-        dialog.lbInxClick(0);
-        dialog.btnOk->click();
+    QStringList lines;
+    QTimer::singleShot(0, &dialog, [&] {
+        lines = texts(dialog.lbInx);
+        // "Znesek (padajoče)": the rows come back in descending amounts, the first one current.
+        QListWidgetItem* item = dialog.lbInx->item(3);
+        QTest::mouseClick(dialog.lbInx->viewport(), Qt::LeftButton, {},
+                          dialog.lbInx->visualItemRect(item).center());
+        QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
     });
-    EXPECT_TRUE(dialog.run(&ds, &grid.SortInfo, nullptr));
+    QTest::mouseClick(GridToolBar::instance().button(GridTool::Sort), Qt::LeftButton);
+
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("ID (naraščajoče)"), QStringLiteral("ID (padajoče)"),
+                                  QStringLiteral("Znesek (naraščajoče)"), QStringLiteral("Znesek (padajoče)")}));
+    EXPECT_EQ(ds.recNo(), 0);
+    QStringList ids;
+    for (ds.first(); !ds.eof(); ds.next()) ids.append(ds.value(QStringLiteral("ID")).toString());
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("AMOUNT")).displayLabel(), QStringLiteral("Znesek"));
+    EXPECT_FALSE(ds.fieldByName(QStringLiteral("NAME")).visible());
+
+    // A second order replaces the first rather than nesting it.
+    dialog.fill(&ds, &grid.SortInfo, nullptr);
+    dialog.lbInxClick(0);
+    EXPECT_EQ(ds.sql(), QStringLiteral("SELECT * FROM (SELECT * FROM NUMBERS) T_SORT ORDER BY \"ID\""));
 }
 
 class ColumnChooserTest : public ::testing::Test {

@@ -5,6 +5,9 @@
 #include "grid/Ugraphvi.h"
 
 #include "grid/GridDataset.h"
+#include "grid/GridToolBar.h"
+#include "grid/GridToolsSummaryGraph.h"
+#include "grid/Ufwgrid.h"
 
 #include "../GridTestSupport.h"
 
@@ -17,6 +20,8 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -232,6 +237,39 @@ TEST_F(ChartData, SettingsDialogOffersFieldsAndNeedsXAndY) {
     dialog.BitBtn1->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     TfGraphView::setMessageHandler(nullptr);
+}
+
+TEST(GraphTool, OpensOnTheFirstTextColumnAndTheFirstAmountColumn) {
+    TestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE R (IDPOR INTEGER, DATUM VARCHAR(10), NAZIV VARCHAR(20), ZNESEK FLOAT)"));
+    db.exec(QStringLiteral("INSERT INTO R VALUES (7, '2024-12-31', 'Adamič', 12.5), (7, '2024-12-31', 'Žiga', 3)"));
+    GridDataset ds(db.db(), QStringLiteral("SELECT * FROM R"));
+    ds.open();
+    ds.fieldByName(QStringLiteral("DATUM")).setKind(FieldKind::Date);
+    QWidget form;
+    TFwwDBGrid* grid = new TFwwDBGrid(&form);
+    grid->setFillsParent(true);
+    grid->setDataset(&ds);
+    form.resize(500, 300);
+    form.show();
+    registerSummaryGraphTools();
+    grid->setFocus();
+    grid->showToolBar();
+    QString x;
+    QStringList y;
+    int points = 0;
+    QTimer::singleShot(0, [&] {
+        auto* graph = qobject_cast<Tgraf*>(QApplication::activeModalWidget());
+        ASSERT_NE(graph, nullptr);
+        x = graph->chart->xFieldName;
+        y = graph->chart->yFieldName;
+        points = graph->chart->pointCount();
+        graph->reject();
+    });
+    QTest::mouseClick(GridToolBar::instance().button(GridTool::Graph), Qt::LeftButton);
+    EXPECT_EQ(x, QStringLiteral("NAZIV"));
+    EXPECT_EQ(y, QStringList{QStringLiteral("ZNESEK")});
+    EXPECT_EQ(points, 2);
 }
 
 // Saves a picture of the graph window for the documentation when TEVRA_DOCS_DIR is set.

@@ -1,6 +1,7 @@
 // Export of a dataset to file tables, read back with the libraries that read those formats.
 
 #include "grid/TableExport.h"
+#include "grid/TableExportSheets.h"
 #include "grid/uDsPrint.h"
 #include "grid/uProgres.h"
 
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -48,6 +50,40 @@ QString dbfText(DBFHandle dbf, int row, int field) {
 }
 
 } // namespace
+
+TEST_F(Export, CsvReadsBackAsUtf8WithAHeaderRow) {
+    ASSERT_TRUE(window.exportTo(*source, file("clients.csv"), ExportFormat::Csv));
+    QFile csv(file("clients.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "the byte order mark of UTF-8";
+    EXPECT_EQ(QString::fromUtf8(bytes.mid(3)),
+              QStringLiteral("NAME,ID,AMOUNT,DATUM\r\nAdamič Šuštar,#7,1234.5,2024-03-05\r\nŽiga,#-2,0.125,\r\n"
+                             ",#3,-7,1999-12-31\r\n"));
+    const struct {
+        const char* text;
+        const char* field;
+    } cases[] = {{"a,b", "\"a,b\""}, {"rekel \"da\"", "\"rekel \"\"da\"\"\""}, {"dve\nvrstici", "\"dve\nvrstici\""}, {"č", "č"}};
+    for (const auto& c : cases) EXPECT_EQ(csvField(QString::fromUtf8(c.text)), QString::fromUtf8(c.field)) << c.text;
+}
+
+TEST_F(Export, XlsxReadsBackWithNumbersAndDates) {
+    ASSERT_TRUE(window.exportTo(*source, file("clients.xlsx"), ExportFormat::Xlsx));
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import openpyxl, sys\n"
+                                 "for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True):\n"
+                                 "    print('|'.join('' if v is None else repr(v) for v in row))\n"),
+                  file("clients.xlsx")});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("'NAME'|'ID'|'AMOUNT'|'DATUM'"),
+                           QStringLiteral("'Adamič Šuštar'|'#7'|1234.5|datetime.datetime(2024, 3, 5, 0, 0)"),
+                           QStringLiteral("'Žiga'|'#-2'|0.125|"),
+                           QStringLiteral("|'#3'|-7|datetime.datetime(1999, 12, 31, 0, 0)")}));
+}
 
 TEST_F(Export, DBaseReadsBackWithWindows1250Texts) {
     ASSERT_TRUE(window.exportTo(*source, file("clients.dbf"), ExportFormat::DBase));

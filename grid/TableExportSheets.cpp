@@ -1,0 +1,178 @@
+#include "grid/TableExportSheets.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+bool isNull(const QVariant& value) { return !value.isValid() || value.isNull(); }
+
+bool isNumberKind(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::LargeInt:
+    case FieldKind::Float:
+    case FieldKind::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// A date value as the dataset holds it (a date, a date-time or the text of one).
+QDateTime dateTimeOf(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QDateTime) return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate) return value.toDate().startOfDay();
+    const QString text = value.toString();
+    QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) dt = QDateTime::fromString(text.left(19), Qt::ISODate);
+    if (!dt.isValid()) dt = QDate::fromString(text.left(10), Qt::ISODate).startOfDay();
+    if (!dt.isValid()) dt = QDate::fromString(text.left(10), QStringLiteral("dd.MM.yyyy")).startOfDay();
+    return dt;
+}
+
+QString csvText(const QVariant& value, FieldKind kind) {
+    if (isNull(value)) return QString();
+    if (isNumberKind(kind)) {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (ok) return QString::number(number, 'g', 15);
+    }
+    if (kind == FieldKind::Date) {
+        const QDateTime dt = dateTimeOf(value);
+        if (dt.isValid()) return dt.date().toString(Qt::ISODate);
+    }
+    if (kind == FieldKind::DateTime) {
+        const QDateTime dt = dateTimeOf(value);
+        if (dt.isValid()) return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return value.toString();
+}
+
+class CsvWriter : public TableWriter {
+public:
+    ~CsvWriter() override { close(); }
+
+    void create(const QString& fileName, const QList<ExportField>& fields) override {
+        close();
+        fields_ = fields;
+        file_.setFileName(fileName);
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(fileName, file_.errorString()));
+        // The byte order mark tells spreadsheet programs that the text is UTF-8.
+        QStringList header;
+        for (const ExportField& f : fields) header.append(csvField(f.name));
+        write(QByteArray("\xEF\xBB\xBF") + header.join(u',').toUtf8() + "\r\n");
+    }
+
+    void append(const QVariantList& values) override {
+        QStringList line;
+        for (int i = 0; i < fields_.size(); ++i)
+            line.append(csvField(csvText(values.value(i), fields_[i].kind)));
+        write(line.join(u',').toUtf8() + "\r\n");
+    }
+
+    void close() override {
+        if (file_.isOpen()) file_.close();
+    }
+
+private:
+    void write(const QByteArray& bytes) {
+        if (file_.write(bytes) != bytes.size())
+            throw TableExportError(QStringLiteral("Pisanje v datoteko %1 ni uspelo: %2")
+                                       .arg(file_.fileName(), file_.errorString()));
+    }
+
+    QList<ExportField> fields_;
+    QFile file_;
+};
+
+class XlsxWriter : public TableWriter {
+public:
+    ~XlsxWriter() override { close(); }
+
+    void create(const QString& fileName, const QList<ExportField>& fields) override {
+        close();
+        fields_ = fields;
+        fileName_ = fileName;
+        const QByteArray path = QFile::encodeName(fileName);
+        workbook_ = workbook_new(path.constData());
+        if (!workbook_) throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče ustvariti").arg(fileName));
+        sheet_ = workbook_add_worksheet(workbook_, nullptr);
+        bold_ = workbook_add_format(workbook_);
+        format_set_bold(bold_);
+        date_ = workbook_add_format(workbook_);
+        format_set_num_format(date_, "dd.mm.yyyy");
+        dateTime_ = workbook_add_format(workbook_);
+        format_set_num_format(dateTime_, "dd.mm.yyyy hh:mm:ss");
+        for (int c = 0; c < fields.size(); ++c) {
+            worksheet_write_string(sheet_, 0, lxw_col_t(c), fields[c].name.toUtf8().constData(), bold_);
+            worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), std::clamp(fields[c].size, 10, 40), nullptr);
+        }
+        row_ = 1;
+    }
+
+    void append(const QVariantList& values) override {
+        if (!sheet_) return;
+        for (int c = 0; c < fields_.size(); ++c) {
+            const QVariant value = values.value(c);
+            if (isNull(value)) continue;
+            const FieldKind kind = fields_[c].kind;
+            const auto col = lxw_col_t(c);
+            bool number = false;
+            const double v = isNumberKind(kind) ? value.toDouble(&number) : 0.0;
+            if (number) {
+                worksheet_write_number(sheet_, row_, col, v, nullptr);
+                continue;
+            }
+            if (kind == FieldKind::Date || kind == FieldKind::DateTime) {
+                const QDateTime dt = dateTimeOf(value);
+                if (dt.isValid()) {
+                    lxw_datetime when = {dt.date().year(), dt.date().month(), dt.date().day(),
+                                         dt.time().hour(), dt.time().minute(), double(dt.time().second())};
+                    worksheet_write_datetime(sheet_, row_, col, &when, kind == FieldKind::Date ? date_ : dateTime_);
+                    continue;
+                }
+            }
+            worksheet_write_string(sheet_, row_, col, value.toString().toUtf8().constData(), nullptr);
+        }
+        ++row_;
+    }
+
+    void close() override {
+        if (!workbook_) return;
+        const lxw_error error = workbook_close(workbook_);
+        workbook_ = nullptr;
+        sheet_ = nullptr;
+        if (error != LXW_NO_ERROR)
+            throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče shraniti: %2")
+                                       .arg(fileName_, QString::fromUtf8(lxw_strerror(error))));
+    }
+
+private:
+    QList<ExportField> fields_;
+    QString fileName_;
+    lxw_workbook* workbook_ = nullptr;
+    lxw_worksheet* sheet_ = nullptr;
+    lxw_format* bold_ = nullptr;
+    lxw_format* date_ = nullptr;
+    lxw_format* dateTime_ = nullptr;
+    lxw_row_t row_ = 1;
+};
+
+} // namespace
+
+QString csvField(const QString& text) {
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+std::unique_ptr<TableWriter> makeCsvWriter() { return std::make_unique<CsvWriter>(); }
+std::unique_ptr<TableWriter> makeXlsxWriter() { return std::make_unique<XlsxWriter>(); }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+/// The report a review shows: which run produced it, for which period and activities, and when.
+/// The review completes the rows with this run's own values, not with what the main window holds
+/// now. Today the window fills it from the last run of this session; a record of every run kept
+/// in the database can fill it the same way.
+struct ShownReport {
+    qint64 number = 0;     ///< IDPOR of the rows to show
+    QDate from;            ///< the run's DATUM OD
+    QDate to;              ///< the run's DATUM DO
+    QString sfdjvList;     ///< the run's activity-code list, as the statements use it
+    QDateTime finishedAt;  ///< when the run wrote its workbook (invalid when not known)
+    bool finished = false; ///< the run ended with its workbook written
+};

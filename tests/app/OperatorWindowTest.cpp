@@ -1,0 +1,387 @@
+// The main and review windows as an operator uses them on the demo back office: clicks, keys and
+// the windows' own event handling on the offscreen platform.
+
+#include "app/DateFields.h"
+#include "app/ProgressReading.h"
+#include "app/TForm1.h"
+#include "demo/DemoBackOffice.h"
+#include "grid/GridDataset.h"
+#include "grid/GridToolBar.h"
+#include "grid/GridTools.h"
+#include "grid/GridToolsSummaryGraph.h"
+#include "grid/Ufwgrid.h"
+#include "grid/uDsPrint.h"
+#include "review/TForm2.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QDate Today(2025, 1, 15); // start-up proposes December 2024
+
+/// A program folder whose alias LB leads to a demo back office built around Today.
+class OperatorWindow : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        demoDir = new QTemporaryDir;
+        demo::GeneratorOptions options;
+        options.today = Today;
+        QString error;
+        ASSERT_TRUE(demo::createDemoFile(demoDir->filePath(QStringLiteral("demo.db")), options, nullptr, &error))
+            << error.toStdString();
+        registerSortLocatePrintTools();
+        registerSummaryGraphTools();
+    }
+    static void TearDownTestSuite() {
+        delete demoDir;
+        demoDir = nullptr;
+    }
+
+    void SetUp() override {
+        folder = dir.path() + u'/';
+        ASSERT_TRUE(QFile::copy(demoDir->filePath(QStringLiteral("demo.db")), folder + "bo.db"));
+        write("ALIASES.INI", "[LB]\nDRIVER=SQLITE\nDATABASE=bo.db\n");
+    }
+
+    void write(const char* name, const QByteArray& bytes) {
+        QFile f(folder + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    /// The main window after its start-up sequence.
+    std::unique_ptr<TForm1> startedForm() {
+        auto form = std::make_unique<TForm1>(folder, QStringList{});
+        form->setToday(Today);
+        form->show();
+        QApplication::processEvents();
+        form->AppActivate();
+        return form;
+    }
+
+    /// Runs `check` on the modal window of kind T that the next action opens, once it is shown
+    /// (the windows let events run while they work, so the check waits for the window itself).
+    template <typename T = QWidget>
+    static void onModal(std::function<void(T*)> check) {
+        auto* timer = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, tries, check] {
+            T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!modal && ++*tries < 1000) return;
+            timer->stop();
+            timer->deleteLater();
+            EXPECT_NE(modal, nullptr) << "no modal window came";
+            if (modal) check(modal);
+        });
+        timer->start(10);
+    }
+    static void onModal(std::function<void(QWidget*)> check) { onModal<QWidget>(std::move(check)); }
+
+    static inline QTemporaryDir* demoDir = nullptr;
+    QTemporaryDir dir;
+    QString folder;
+};
+
+TEST(ProgressReading, StepNamesAndPercentagesOfTheRunsTexts) {
+    const struct {
+        const char* text;
+        const char* step;
+        int percent;
+    } cases[] = {
+        {"3.4  96 / 1708", "Zbiranje podatkov", 5},
+        {"3.1  10-/-40", "Zbiranje podatkov", 25},
+        {"V temp  283", "Zbiranje podatkov", -1},
+        {"Grupiranje ostalo", "Grupiranje v vrstice poročila", -1},
+        {"Polja: 50 / 200", "Dopolnjevanje vrstic poročila", 25},
+        {"Excel: 654./.654", "Pisanje delovnega zvezka", 100},
+        {"STANJE  3 / 4", "Dopolnjevanje pregleda", 75},
+        {"0", "", -1},
+    };
+    for (const auto& c : cases) {
+        const ProgressReading r = readProgress(QString::fromUtf8(c.text));
+        EXPECT_EQ(r.step, QString::fromUtf8(c.step)) << c.text;
+        EXPECT_EQ(r.percent, c.percent) << c.text;
+    }
+}
+
+TEST_F(OperatorWindow, RunShowsItsStepsRefusesASecondStartWithoutWaitingAndSaysWhatItMade) {
+    auto form = startedForm();
+    const QString workbook = folder + "porocilo.xlsx";
+    form->eIzhod->setText(workbook);
+    EXPECT_EQ(form->Label5->text() + form->lblDB->text(), QStringLiteral("SQLite / ORACLE"));
+    EXPECT_LE(form->Label5->geometry().right(), form->lblDB->x()) << "the two labels overlap";
+
+    bool pressedAgain = false;
+    QWidget* modalAtRefusal = nullptr;
+    bool noticeShown = false;
+    QStringList steps;
+    QObject::connect(form->pbKorak, &QProgressBar::valueChanged, form.get(), [&](int value) {
+        steps.append(form->lblKorak->text());
+        if (pressedAgain || value <= 0 || value >= 100) return;
+        // The operator presses PREPIS again while the run goes on.
+        pressedAgain = true;
+        QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
+        modalAtRefusal = QApplication::activeModalWidget();
+        noticeShown = form->notice() && form->notice()->isVisible();
+    });
+    QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
+
+    ASSERT_EQ(form->lastRun().status, RunStatus::Written) << form->lastRun().message.toStdString();
+    EXPECT_TRUE(pressedAgain);
+    EXPECT_EQ(modalAtRefusal, nullptr) << "the refusal waited for the operator";
+    EXPECT_TRUE(noticeShown);
+    EXPECT_EQ(form->notice()->text(), busyMessage());
+    EXPECT_TRUE(steps.join(u'|').contains(QStringLiteral("Zbiranje podatkov")));
+    EXPECT_TRUE(steps.join(u'|').contains(QStringLiteral("Pisanje delovnega zvezka")));
+    EXPECT_TRUE(form->pStevilo->text().startsWith(QStringLiteral("Excel: "))) << "the step codes stay";
+    EXPECT_EQ(form->pbKorak->value(), 100);
+    EXPECT_EQ(form->lblKorak->text(), QStringLiteral("Prepis je končan"));
+    const QString summary = form->lblPovzetek->text();
+    const RunState& s = form->engine().state();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Poročilo št. %1 je narejeno.\nVrstic: %2, čas: ")
+                                       .arg(s.IdPor)
+                                       .arg(s.ProgressCount)))
+        << summary.toStdString();
+    EXPECT_GT(s.ProgressCount, 0);
+    EXPECT_TRUE(summary.contains(QStringLiteral("Delovni zvezek: ") + workbook));
+    EXPECT_TRUE(summary.contains(QStringLiteral("TEVRA.TXT: ") + folder + QStringLiteral("TEVRA.TXT")));
+    EXPECT_TRUE(QFile::exists(workbook));
+}
+
+TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportWithItsOwnPeriodAndGrowsWithTheWindow) {
+    auto form = startedForm();
+    form->eIzhod->setText(folder + "porocilo.xlsx");
+    QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
+    ASSERT_EQ(form->lastRun().status, RunStatus::Written);
+    const qint32 number = form->engine().state().IdPor;
+    // The screen now holds another period: the review still completes the report it shows.
+    form->eDatumOd->setText(QStringLiteral("01.06.2024"));
+    form->eDatumDo->setText(QStringLiteral("30.06.2024"));
+
+    TForm2* review = form->Form2();
+    bool checked = false;
+    onModal([&](QWidget* modal) {
+        ASSERT_EQ(modal, review);
+        EXPECT_EQ(review->lblPorocilo1->text(), QStringLiteral("POROČILO: %1").arg(number));
+        EXPECT_TRUE(review->lblObdobje->text().startsWith(QStringLiteral("obdobje 01.12.2024 - 31.12.2024, narejeno ")))
+            << review->lblObdobje->text().toStdString();
+        const int rows = review->dataset()->recordCount();
+        EXPECT_GT(rows, 0);
+        EXPECT_EQ(review->lblVrstice->text(), QStringLiteral("Vrstic: %1").arg(rows));
+        EXPECT_EQ(review->dataset()->fieldCount(), 19);
+
+        const int gridWidth = review->FwwDBGrid1->width();
+        const int gridHeight = review->FwwDBGrid1->height();
+        review->resize(review->width() + 200, review->height() + 100);
+        QApplication::processEvents();
+        EXPECT_EQ(review->FwwDBGrid1->width(), gridWidth + 200);
+        EXPECT_EQ(review->FwwDBGrid1->height(), gridHeight + 100);
+        checked = true;
+        QTest::mouseClick(review->btnZapri, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->btnPregled, Qt::LeftButton);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(form->engine().state().period.PeriodTo, QDate(2024, 12, 31));
+    EXPECT_EQ(form->reportToReview().number, number);
+}
+
+TEST_F(OperatorWindow, ReviewWithoutAFinishedRunSaysWhereItsPeriodComesFromAndWhenItIsUnfinished) {
+    auto form = startedForm();
+    const ShownReport report = form->reportToReview();
+    EXPECT_FALSE(report.finished);
+    EXPECT_EQ(report.from, QDate(2024, 12, 1));
+    EXPECT_EQ(report.sfdjvList.left(5), QStringLiteral(" 'W' "));
+    onModal([&](QWidget*) {
+        EXPECT_EQ(form->Form2()->lblObdobje->text(), QStringLiteral("obdobje 01.12.2024 - 31.12.2024 po datumih v oknu"));
+        EXPECT_EQ(form->Form2()->lblVrstice->text(), QStringLiteral("Vrstic: 0"));
+        QTest::mouseClick(form->Form2()->btnZapri, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->btnPregled, Qt::LeftButton);
+
+    // A run that fails at its workbook leaves its detail rows: the review says they are unfinished.
+    form->eIzhod->setText(folder + "ni/mape/porocilo.xlsx");
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+    });
+    closer.start(20);
+    QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
+    closer.stop();
+    ASSERT_EQ(form->lastRun().status, RunStatus::Failed);
+    EXPECT_EQ(form->lblKorak->text(), QStringLiteral("Prepis ni uspel"));
+    const qint32 failed = form->engine().state().IdPor;
+    EXPECT_EQ(form->lblPovzetek->text(), QStringLiteral("Poročilo št. %1 ni narejeno.").arg(failed));
+    onModal([&](QWidget*) {
+        EXPECT_EQ(form->Form2()->lblPorocilo1->text(), QStringLiteral("POROČILO: %1").arg(failed));
+        EXPECT_TRUE(form->Form2()->lblObdobje->text().startsWith(QStringLiteral("NEDOKONČANO (prepis ni uspel)")))
+            << form->Form2()->lblObdobje->text().toStdString();
+        QTest::mouseClick(form->Form2()->btnZapri, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->btnPregled, Qt::LeftButton);
+}
+
+TEST_F(OperatorWindow, SummaryOpenedFromTheReviewTakesClicksWhileTheReviewIsOpen) {
+    auto form = startedForm();
+    form->eIzhod->setText(folder + "porocilo.xlsx");
+    QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
+    ASSERT_EQ(form->lastRun().status, RunStatus::Written);
+    TForm2* review = form->Form2();
+    bool sorted = false;
+    onModal([&](QWidget*) {
+        TFwwDBGrid* grid = review->FwwDBGrid1;
+        grid->setFocus();
+        QHeaderView* header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionSize(0) / 2, header->height() / 2));
+        ASSERT_TRUE(grid->toolBarShown());
+        QTest::mouseClick(GridToolBar::instance().button(GridTool::PrintGroup), Qt::LeftButton);
+        TfDataSetPrint* summary = TfDataSetPrint::existing();
+        ASSERT_NE(summary, nullptr);
+        ASSERT_TRUE(summary->isVisible());
+        // A click as the window system delivers it: a window blocked by the modal review drops it.
+        QWindow* window = summary->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QPoint at = summary->btnSort->mapTo(summary, summary->btnSort->rect().center());
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        sorted = summary->tabs->currentIndex() == TfDataSetPrint::tabSort;
+        summary->close();
+        QTest::mouseClick(review->btnZapri, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->btnPregled, Qt::LeftButton);
+    EXPECT_TRUE(sorted) << "the summary window ignored the click";
+}
+
+TEST_F(OperatorWindow, DatesAreCheckedOnLeavingTheFieldAndPickedFromACalendar) {
+    auto form = startedForm();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->eDatumOd->setFocus();
+    form->eDatumOd->selectAll();
+    QTest::keyClicks(form->eDatumOd, QStringLiteral("32.13.2026"));
+    QTest::keyClick(form->eDatumOd, Qt::Key_Tab);
+    EXPECT_FALSE(form->eDatumOd->hasFocus());
+    EXPECT_TRUE(form->datumOdCheck->marked());
+    ASSERT_NE(form->notice(), nullptr);
+    EXPECT_TRUE(form->notice()->isVisible());
+    EXPECT_EQ(form->notice()->text(), QStringLiteral("'32.13.2026' ni veljaven datum"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    form->notice()->hide();
+
+    // Empty is allowed (the run says what is missing).
+    form->eDatumOd->setFocus();
+    form->eDatumOd->selectAll();
+    QTest::keyClick(form->eDatumOd, Qt::Key_Delete);
+    QTest::keyClick(form->eDatumOd, Qt::Key_Tab);
+    EXPECT_FALSE(form->datumOdCheck->marked());
+    EXPECT_FALSE(form->notice()->isVisible());
+
+    // The calendar button of DATUM DO: the month of the field's date, Enter takes the chosen day.
+    QToolButton* button = nullptr;
+    for (QToolButton* b : form->eDatumDo->findChildren<QToolButton*>())
+        if (b->defaultAction() && b->defaultAction()->objectName() == QStringLiteral("koledar")) button = b;
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCalendarWidget* calendar = form->datumDoCheck->calendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->selectedDate(), QDate(2024, 12, 31));
+    QWidget* days = calendar->findChild<QAbstractItemView*>();
+    ASSERT_NE(days, nullptr);
+    QTest::keyClick(days, Qt::Key_Left);
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(form->eDatumDo->text(), QStringLiteral("30.12.2024"));
+    EXPECT_FALSE(calendar->isVisible());
+}
+
+TEST_F(OperatorWindow, OutputChooserSavesIntoTheCurrentFolderAddsXlsxAndAsksBeforeReplacing) {
+    auto form = startedForm();
+    QDir(folder).mkdir(QStringLiteral("izhod"));
+    const QString outFolder = folder + "izhod/";
+    write("izhod/star.xlsx", "x");
+    form->eIzhod->setText(outFolder + "prejsnji.xlsx");
+
+    const auto choose = [&](const QString& name, std::function<void()> then) {
+        onModal<QFileDialog>([=](QFileDialog* dialog) {
+            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(outFolder).absolutePath());
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, name);
+            if (then) then();
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+    };
+    const auto answer = [](QMessageBox::StandardButton which, QString* text) {
+        onModal<QMessageBox>([=](QMessageBox* box) {
+            *text = box->text();
+            QTest::mouseClick(box->button(which), Qt::LeftButton);
+        });
+    };
+
+    choose(QStringLiteral("novo.txt"), nullptr);
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    EXPECT_EQ(form->eIzhod->text(), outFolder + "novo.txt.xlsx");
+
+    QString question;
+    choose(QStringLiteral("star"), nullptr);
+    answer(QMessageBox::No, &question);
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    EXPECT_EQ(question, QStringLiteral("Datoteka %1 že obstaja.\nJo prepišem?").arg(outFolder + "star.xlsx"));
+    EXPECT_EQ(form->eIzhod->text(), outFolder + "novo.txt.xlsx");
+
+    choose(QStringLiteral("star"), nullptr);
+    answer(QMessageBox::Yes, &question);
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    EXPECT_EQ(form->eIzhod->text(), outFolder + "star.xlsx");
+}
+
+TEST_F(OperatorWindow, ClosingTheWindowRemembersTheOutputPathAsIzhodDoes) {
+    auto form = startedForm();
+    form->eIzhod->setText(QStringLiteral("/srv/porocila/dec.xlsx"));
+    EXPECT_TRUE(form->close());
+    QFile ini(folder + "TEVRA.INI");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().startsWith("/srv/porocila/dec.xlsx"));
+}
+
+TEST_F(OperatorWindow, QuestionsAnswerDaOrNeUnderTheirWholeCaption) {
+    auto form = startedForm();
+    const QString caption = QStringLiteral("OSEBE BREZ SEKTORIZACIJE");
+    bool asked = false;
+    onModal<QMessageBox>([&](QMessageBox* box) {
+        EXPECT_EQ(box->windowTitle(), caption);
+        EXPECT_EQ(box->button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Da"));
+        EXPECT_EQ(box->button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Ne"));
+        const int captionWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(caption);
+        EXPECT_GE(box->width(), captionWidth + 100);
+        asked = true;
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    EXPECT_TRUE(static_cast<Operator&>(*form).askQuestion(caption, QStringLiteral(" 17 Ana\r Ali vseeno nadaljujem?"), false));
+    EXPECT_TRUE(asked);
+    // Qt's own buttons, choosers and menus speak Slovenian too.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Prekliči"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes").remove(u'&'), QStringLiteral("Da"));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy").remove(u'&'), QStringLiteral("Skopiraj"));
+}
+
+} // namespace
