@@ -261,7 +261,10 @@ void TForm1::btnIzhodClick() {
 }
 
 ShownReport TForm1::reportToReview() {
+    if (const std::optional<ShownReport> finished = ReviewData(engine_->context()).lastFinishedReport())
+        return *finished;
     if (lastFinished_.finished) return lastFinished_;
+    // A database without a finished run: the newest rows, completed with the dates and boxes on screen.
     ShownReport report;
     const auto from = parseShortDate(eDatumOd->text());
     const auto to = parseShortDate(eDatumDo->text());
@@ -288,8 +291,11 @@ void TForm1::btnPregledClick() {
             return;
         }
         ReviewData(engine_->context()).complete(report);
+        const bool unfinished =
+            !report.finished && ((lastFailedNumber_ > 0 && report.number == lastFailedNumber_) ||
+                                 ReviewData(engine_->context()).unfinishedRun(report.number));
         form2_->showReport(engine_->database().connection(), ReviewData::displayStatement(report.number), report,
-                           !report.finished && lastFailedNumber_ > 0 && report.number == lastFailedNumber_);
+                           unfinished);
     } catch (const store::SqlError& e) {
         engine_->leaveBusy();
         setBusy(false);

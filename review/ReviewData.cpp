@@ -4,6 +4,7 @@
 #include "collect/ReferenceData.h"
 #include "store/Query.h"
 #include "store/ReportNumber.h"
+#include "store/RunRegister.h"
 #include "store/WorkTableWriter.h"
 
 namespace {
@@ -65,6 +66,28 @@ qint64 ReviewData::lastReportNumber() {
         if (!query.eof()) reportNumber = query.bigInteger(QStringLiteral("IDPOR"));
     });
     return reportNumber;
+}
+
+std::optional<ShownReport> ReviewData::lastFinishedReport() {
+    store::RunRegister runs(ctx_.db);
+    // The newest runs first; a few failed runs after the last finished one are usual, hundreds are not.
+    for (const store::RunRecord& run : runs.list(500)) {
+        if (run.state != store::runstate::finished() || run.reportRows == 0) continue;
+        ShownReport report;
+        report.number = run.number;
+        report.from = run.periodFrom;
+        report.to = run.periodTo;
+        report.sfdjvList = run.activities;
+        report.finishedAt = run.ended;
+        report.finished = true;
+        return report;
+    }
+    return std::nullopt;
+}
+
+bool ReviewData::unfinishedRun(qint64 number) {
+    const std::optional<store::RunRecord> run = store::RunRegister(ctx_.db).find(number);
+    return run && run->state != store::runstate::finished();
 }
 
 qint64 ReviewData::complete(const QDate& from, const QDate& to, const QList<bool>& ticked) {

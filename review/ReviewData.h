@@ -4,6 +4,7 @@
 #include "review/ShownReport.h"
 
 #include <QList>
+#include <optional>
 #include <QString>
 
 /// The review of the last report: completes the detail rows of the highest report number in
@@ -22,6 +23,13 @@ public:
 
     /// The highest report number in TEMP_TEVRA1 (0 for an empty table).
     qint64 lastReportNumber();
+
+    /// The last report whose run finished, with that run's period and activities, from the run
+    /// register; empty when the register holds no finished run.
+    std::optional<ShownReport> lastFinishedReport();
+
+    /// Whether the run register knows report `number` as a run that did not finish.
+    bool unfinishedRun(qint64 number);
 
     /// The statement the review window shows (19 columns).
     static QString displayStatement(qint64 reportNumber);

@@ -6,8 +6,7 @@
 
 /// The report a review shows: which run produced it, for which period and activities, and when.
 /// The review completes the rows with this run's own values, not with what the main window holds
-/// now. Today the window fills it from the last run of this session; a record of every run kept
-/// in the database can fill it the same way.
+/// now; they come from the run register.
 struct ShownReport {
     qint64 number = 0;     ///< IDPOR of the rows to show
     QDate from;            ///< the run's DATUM OD

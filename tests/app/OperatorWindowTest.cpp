@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -204,7 +205,7 @@ TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportWithItsOwnPeriodAndGrowsW
     EXPECT_EQ(form->reportToReview().number, number);
 }
 
-TEST_F(OperatorWindow, ReviewWithoutAFinishedRunSaysWhereItsPeriodComesFromAndWhenItIsUnfinished) {
+TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportAndSaysWhenItsRowsAreUnfinished) {
     auto form = startedForm();
     const ShownReport report = form->reportToReview();
     EXPECT_FALSE(report.finished);
@@ -217,18 +218,23 @@ TEST_F(OperatorWindow, ReviewWithoutAFinishedRunSaysWhereItsPeriodComesFromAndWh
     });
     QTest::mouseClick(form->btnPregled, Qt::LeftButton);
 
-    // A run that fails at its workbook leaves its detail rows: the review says they are unfinished.
-    form->eIzhod->setText(folder + "ni/mape/porocilo.xlsx");
+    // A run that fails at its outputs (TEVRA.TXT cannot be written) leaves its detail rows.
+    form->eIzhod->setText(folder + "porocilo.xlsx");
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
     });
-    closer.start(20);
-    QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
-    closer.stop();
-    ASSERT_EQ(form->lastRun().status, RunStatus::Failed);
+    auto runFailingAtItsOutputs = [&] {
+        ASSERT_TRUE(QDir().mkdir(folder + "TEVRA.TXT"));
+        closer.start(20);
+        QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
+        closer.stop();
+        ASSERT_TRUE(QDir().rmdir(folder + "TEVRA.TXT"));
+        ASSERT_EQ(form->lastRun().status, RunStatus::Failed);
+    };
+    runFailingAtItsOutputs();
     EXPECT_EQ(form->lblKorak->text(), QStringLiteral("Prepis ni uspel"));
-    const qint32 failed = form->engine().state().IdPor;
+    const qint64 failed = form->engine().state().IdPor;
     EXPECT_EQ(form->lblPovzetek->text(), QStringLiteral("Poročilo št. %1 ni narejeno.").arg(failed));
     onModal([&](QWidget*) {
         EXPECT_EQ(form->Form2()->lblPorocilo1->text(), QStringLiteral("POROČILO: %1").arg(failed));
@@ -237,6 +243,25 @@ TEST_F(OperatorWindow, ReviewWithoutAFinishedRunSaysWhereItsPeriodComesFromAndWh
         QTest::mouseClick(form->Form2()->btnZapri, Qt::LeftButton);
     });
     QTest::mouseClick(form->btnPregled, Qt::LeftButton);
+
+    // A finished run for November, then a failed one for December: the review stays on November's
+    // report and completes it with November's period, whatever the window holds now.
+    form->eDatumOd->setText(QStringLiteral("01.11.2024"));
+    form->eDatumDo->setText(QStringLiteral("30.11.2024"));
+    QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
+    ASSERT_EQ(form->lastRun().status, RunStatus::Written);
+    const qint64 finished = form->engine().state().IdPor;
+    form->eDatumOd->setText(QStringLiteral("01.12.2024"));
+    form->eDatumDo->setText(QStringLiteral("31.12.2024"));
+    runFailingAtItsOutputs();
+    onModal([&](QWidget*) {
+        EXPECT_EQ(form->Form2()->lblPorocilo1->text(), QStringLiteral("POROČILO: %1").arg(finished));
+        EXPECT_TRUE(form->Form2()->lblObdobje->text().startsWith(QStringLiteral("obdobje 01.11.2024 - 30.11.2024, narejeno ")))
+            << form->Form2()->lblObdobje->text().toStdString();
+        QTest::mouseClick(form->Form2()->btnZapri, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->btnPregled, Qt::LeftButton);
+    EXPECT_EQ(form->engine().state().period.PeriodTo, QDate(2024, 11, 30));
 }
 
 TEST_F(OperatorWindow, SummaryOpenedFromTheReviewTakesClicksWhileTheReviewIsOpen) {
