@@ -7,6 +7,7 @@
 #include "app/Dates.h"
 #include "app/StepErrors.h"
 #include "app/TextFile.h"
+#include "checks/ChecksWorkbook.h"
 #include "collect/PolniTemp.h"
 #include "collect/ReferenceData.h"
 #include "store/Aliases.h"
@@ -107,6 +108,7 @@ RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
         return {RunStatus::Refused, busyMessage()};
     }
     RunResult result;
+    lastChecks_ = {};
     try {
         result = run(input, showWorkbook);
     } catch (const store::SqlError& e) {
@@ -160,7 +162,39 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook) {
     output.PrepisVExcel();
     output.OdpriExcel(showWorkbook);
     output.closeTraceFile();
+    if (input.runChecks) lastChecks_ = checkReport(state_.IdPor, std::nullopt, checksWorkbookPath(state_.OutputFileName));
     return {RunStatus::Written, {}};
+}
+
+CheckThresholds Engine::checkThresholds() {
+    QString text;
+    QStringList problems;
+    CheckThresholds thresholds;
+    if (readConfigFile(state_.ProgramFolder + QLatin1String(kCheckSettingsFile), &text) == ReadResult::Ok)
+        thresholds = parseCheckThresholds(text, &problems);
+    for (const QString& p : std::as_const(problems)) op_.showMessage(p);
+    return thresholds;
+}
+
+ChecksOutcome Engine::checkReport(qint32 idPor, std::optional<qint32> compareWith, const QString& workbookPath) {
+    ChecksOutcome outcome;
+    try {
+        outcome.result = runReportChecks(ctx_, idPor, compareWith, checkThresholds());
+    } catch (const store::SqlError& e) {
+        outcome.failure = QStringLiteral("Kontrole poročila %1 niso uspele: ").arg(idPor) + e.reason() + QStringLiteral("\n") + e.statement();
+    } catch (const std::exception& e) {
+        outcome.failure = QStringLiteral("Kontrole poročila %1 niso uspele: ").arg(idPor) + QString::fromStdString(e.what());
+    }
+    if (outcome.result && !workbookPath.isEmpty()) {
+        const QString reason = writeChecksWorkbook(workbookPath, *outcome.result);
+        if (reason.isEmpty())
+            outcome.workbook = workbookPath;
+        else
+            outcome.failure = QStringLiteral("Delovnega zvezka kontrol ni bilo mogoče shraniti v ") + workbookPath +
+                              QStringLiteral(": ") + reason;
+    }
+    if (!outcome.failure.isEmpty()) op_.showMessage(outcome.failure);
+    return outcome;
 }
 
 bool Engine::ensureConnected() {
