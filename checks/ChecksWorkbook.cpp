@@ -80,23 +80,16 @@ QString presenceText(Presence p, const ReportComparison& c) {
     return {};
 }
 
+/// The report's identity, one line a cell in the first column (the text runs on over the empty cells).
 void identity(Sheet& s, const QString& heading, const ReportIdentity& id) {
+    const QString time = QStringLiteral("d.M.yyyy HH:mm:ss");
     s.label(0, heading);
     s.next();
-    s.label(0, QStringLiteral("Poročilo št."));
-    s.text(1, QString::number(id.idPor));
-    s.label(2, QStringLiteral("Obdobje"));
-    s.text(3, id.periodCode);
+    s.text(0, QStringLiteral("Poročilo št. %1, obdobje %2").arg(id.idPor).arg(id.periodCode));
     s.next();
-    s.label(0, QStringLiteral("Poročevalec"));
-    s.text(1, id.institution);
-    s.label(2, QStringLiteral("Matična št."));
-    s.text(3, id.reporterRegNo);
+    s.text(0, QStringLiteral("Poročevalec: %1, matična številka %2").arg(id.institution, id.reporterRegNo));
     s.next();
-    s.label(0, QStringLiteral("Čas poročila"));
-    s.text(1, id.written.toString(QStringLiteral("d.M.yyyy HH:mm:ss")));
-    s.label(2, QStringLiteral("Čas kontrole"));
-    s.text(3, id.checkedAt.toString(QStringLiteral("d.M.yyyy HH:mm:ss")));
+    s.text(0, QStringLiteral("Čas poročila: %1, čas kontrole: %2").arg(id.written.toString(time), id.checkedAt.toString(time)));
     s.next();
 }
 
@@ -123,10 +116,10 @@ void findingsSheet(Sheet& s, const ReportCheckResult& r) {
     s.width(9, 11, 14);
     s.width(12, 12, 90);
     identity(s, QStringLiteral("Kontrole poročila"), r.identity);
-    s.label(0, QStringLiteral("Napake"));
-    s.amount(1, r.errors());
-    s.label(2, QStringLiteral("Opozorila"));
-    s.amount(3, r.warnings());
+    s.label(0, QStringLiteral("Napake: %1, opozorila: %2, primerjanih vrstic: %3")
+                   .arg(r.errors())
+                   .arg(r.warnings())
+                   .arg(r.rowsCompared()));
     s.next();
     s.next();
     s.titles(QStringList{QStringLiteral("Pravilo"), QStringLiteral("Resnost"), QStringLiteral("Poročilo")} + keyTitles() +
@@ -147,50 +140,52 @@ void findingsSheet(Sheet& s, const ReportCheckResult& r) {
     s.finish();
 }
 
+/// One line per row key (totals first, then the largest change first): the key, then for each amount
+/// field this report's amount, the other's, the difference and the relative change. A field that is
+/// 0 in both reports stays blank.
 void comparisonSheet(Sheet& s, const ReportCheckResult& r) {
+    constexpr int kFirstAmount = 7;
     s.width(0, 0, 14);
-    s.width(1, 2, 8);
+    s.width(1, 2, 6);
     s.width(3, 3, 34);
     s.width(4, 5, 15);
-    s.width(7, 7, 8);
-    s.width(8, 11, 16);
+    s.width(6, 6, 6);
+    s.width(kFirstAmount, kFirstAmount + 4 * kAmountFields - 1, 13);
     identity(s, QStringLiteral("Primerjava poročil"), r.identity);
     const ReportComparison* c = r.comparison ? &*r.comparison : nullptr;
     if (!c) {
-        s.label(0, QStringLiteral("Primerjano s"));
-        s.text(1, QStringLiteral("ni končanega poročila prejšnjega obdobja"));
+        s.text(0, QStringLiteral("Ni končanega poročila prejšnjega obdobja za primerjavo."));
         s.next();
         return;
     }
-    s.label(0, QStringLiteral("Primerjano s"));
-    s.text(1, QString::number(c->other));
-    s.label(2, QStringLiteral("Obdobje"));
-    s.text(3, c->otherPeriod);
+    s.text(0, QStringLiteral("Primerjano s poročilom št. %1, obdobje %2").arg(c->other).arg(c->otherPeriod));
     s.next();
-    s.label(0, QStringLiteral("Enota"));
-    s.text(1, amountUnitText(c->currentUnit));
-    s.label(2, QStringLiteral("Enota primerjanega"));
-    s.text(3, amountUnitText(c->otherUnit) + (c->sameUnit() ? QString() : QStringLiteral(" (enoti nista enaki: razlike niso primerljive)")));
+    s.text(0, QStringLiteral("Enota zneskov: %1, primerjanega poročila: %2%3")
+                  .arg(amountUnitText(c->currentUnit), amountUnitText(c->otherUnit),
+                       c->sameUnit() ? QString() : QStringLiteral(" (enoti nista enaki: razlike niso primerljive)")));
     s.next();
     s.next();
-    s.titles(QStringList{QStringLiteral("Vrsta")} + keyTitles() +
-             QStringList{QStringLiteral("Polje"), QStringLiteral("Poročilo %1").arg(c->current),
-                         QStringLiteral("Poročilo %1").arg(c->other), QStringLiteral("Razlika"), QStringLiteral("Sprememba")});
+    QStringList titles = QStringList{QStringLiteral("Vrsta")} + keyTitles();
+    for (const QString& field : amountLabels())
+        titles << QStringLiteral("%1 (%2)").arg(field).arg(c->current) << QStringLiteral("%1 (%2)").arg(field).arg(c->other)
+               << field + QStringLiteral(" razlika") << field + QStringLiteral(" sprememba");
+    s.titles(titles);
     s.next();
-    auto line = [&](const ComparisonRow& row, int field) {
+    auto line = [&](const ComparisonRow& row) {
         s.text(0, presenceText(row.presence, *c));
         key(s, 1, row.key);
-        s.text(7, amountLabels()[size_t(field)]);
-        s.amount(8, row.current[size_t(field)]);
-        s.amount(9, row.other[size_t(field)]);
-        s.amount(10, row.difference(field));
-        if (const auto change = row.relativeChange(field)) s.share(11, *change);
+        for (int f = 0; f < kAmountFields; ++f) {
+            if (row.current[size_t(f)] == 0 && row.other[size_t(f)] == 0) continue;
+            const int column = kFirstAmount + 4 * f;
+            s.amount(column, row.current[size_t(f)]);
+            s.amount(column + 1, row.other[size_t(f)]);
+            s.amount(column + 2, row.difference(f));
+            if (const auto change = row.relativeChange(f)) s.share(column + 3, *change);
+        }
         s.next();
     };
-    for (int f = 0; f < kAmountFields; ++f) line(c->totals, f);
-    for (const ComparisonRow& row : c->rows)
-        for (int f = 0; f < kAmountFields; ++f)
-            if (row.current[size_t(f)] != 0 || row.other[size_t(f)] != 0) line(row, f);
+    line(c->totals);
+    for (const ComparisonRow& row : c->rows) line(row);
     s.finish();
 }
 

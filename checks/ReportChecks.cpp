@@ -195,8 +195,8 @@ std::vector<Finding> checkContinuity(const ReportSnapshot& report, const ReportS
                                    .arg(previous->periodCode, amountUnitText(then), amountUnitText(now),
                                         setting.euroChangeover.toString(QStringLiteral("d.M.yyyy"))))};
 
-    const auto current = amountsByKey(report);
-    const auto prior = amountsByKey(*previous);
+    const auto& current = report.amountsByKey();
+    const auto& prior = previous->amountsByKey();
     const int opening = int(Amount::K31), closing = int(Amount::K37);
     auto add = [&](const char* id, const ReportKey& key, double value, std::optional<double> reference,
                    const QString& field, const QString& message) {

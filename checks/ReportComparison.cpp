@@ -16,20 +16,6 @@ double ComparisonRow::largestChange() const {
     return largest;
 }
 
-QHash<ReportKey, std::array<double, kAmountFields>> amountsByKey(const ReportSnapshot& report) {
-    QHash<ReportKey, std::array<double, kAmountFields>> byKey;
-    byKey.reserve(qsizetype(report.rows.size()));
-    for (const SnapshotRow& r : report.rows) {
-        auto it = byKey.find(r.key);
-        if (it == byKey.end()) {
-            byKey.insert(r.key, r.amounts);
-            continue;
-        }
-        for (int i = 0; i < kAmountFields; ++i) (*it)[size_t(i)] += r.amounts[size_t(i)];
-    }
-    return byKey;
-}
-
 QString amountUnitText(AmountUnit unit) {
     switch (unit) {
     case AmountUnit::OldThousands: return QStringLiteral("tisoč SIT");
@@ -49,8 +35,8 @@ ReportComparison compareReports(const ReportSnapshot& current, const ReportSnaps
     c.otherUnit = amountUnitOf(other.periodCode, euroChangeover);
     c.totals.presence = Presence::Total;
 
-    const auto now = amountsByKey(current);
-    const auto before = amountsByKey(other);
+    const auto& now = current.amountsByKey();
+    const auto& before = other.amountsByKey();
     c.rows.reserve(size_t(now.size() + before.size()));
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
         ComparisonRow row;

@@ -46,8 +46,5 @@ struct ReportComparison {
 /// Rows of one key within a report are added together (two clients of one name and no number).
 ReportComparison compareReports(const ReportSnapshot& current, const ReportSnapshot& other, const QDate& euroChangeover);
 
-/// The report's amounts per key, rows of one key added together.
-QHash<ReportKey, std::array<double, kAmountFields>> amountsByKey(const ReportSnapshot& report);
-
 /// The unit's name for messages ("EUR", "tisoč SIT").
 QString amountUnitText(AmountUnit unit);

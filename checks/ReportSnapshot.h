@@ -3,8 +3,10 @@
 #include "app/Context.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 /// What identifies a report row from one report to the next: form, client country, client
@@ -35,7 +37,7 @@ const std::array<QString, kAmountFields>& amountLabels();
 /// One report row of TEMP_TEVRA as the checks read it; texts trimmed of blanks.
 struct SnapshotRow {
     ReportKey key;
-    QString k11, k12, k13, k18, k21, k22, k24, k29, k314;
+    QString k11, k12, k18, k21, k24;
     std::array<double, kAmountFields> amounts{};
     double zaclot = 0;
 
@@ -50,6 +52,11 @@ struct ReportSnapshot {
     std::vector<SnapshotRow> rows;
 
     bool empty() const { return rows.empty(); }
+    /// The amounts per key, rows of one key added together (worked out once, on first use).
+    const QHash<ReportKey, std::array<double, kAmountFields>>& amountsByKey() const;
+
+private:
+    mutable std::optional<QHash<ReportKey, std::array<double, kAmountFields>>> byKey_;
 };
 
 /// Reads the report rows of `idPor` from TEMP_TEVRA. Throws store::SqlError.

@@ -19,7 +19,9 @@ CheckThresholds parseCheckThresholds(const QString& text, QStringList* problems)
             continue;
         }
         const QString key = line.left(eq).trimmed().toLower();
-        QString valueText = line.mid(eq + 1).trimmed();
+        QString valueText = line.mid(eq + 1);
+        for (QChar mark : {u';', u'#'}) valueText = valueText.section(mark, 0, 0); // a comment after the value
+        valueText = valueText.trimmed();
         valueText.replace(u',', u'.');
         bool ok = false;
         const double value = valueText.toDouble(&ok);

@@ -19,7 +19,8 @@ struct CheckThresholds {
 /// The name of the settings file.
 inline constexpr const char* kCheckSettingsFile = "KONTROLE.INI";
 
-/// Reads the settings text: lines `Key=value`, blank lines and lines starting with # or ; ignored.
+/// Reads the settings text: lines `Key=value`, blank lines and lines starting with # or ; ignored,
+/// as is a comment after the value (from # or ;).
 /// Keys (case-insensitive): RevaluationPercent, RevaluationAmount, ContinuityAmount, ContinuityPercent; values are
 /// non-negative numbers with a decimal point or comma. A bad line is reported in `problems` and the
 /// default kept.

@@ -99,7 +99,7 @@ TEST(ReportCodes, AmountUnitAroundTheEuroChangeover) {
 TEST(CheckThresholds, SettingsFileAndLimits) {
     QStringList problems;
     const CheckThresholds t = parseCheckThresholds(
-        QStringLiteral("# limits\nRevaluationPercent = 10\r\ncontinuityamount=5,5\nContinuityPercent=2\n\nNoSuchKey=1\nbroken\n"
+        QStringLiteral("# limits\nRevaluationPercent = 10 ; W01\r\ncontinuityamount=5,5\nContinuityPercent=2\n\nNoSuchKey=1\nbroken\n"
                        "RevaluationPercent=-3\n"),
         &problems);
     EXPECT_DOUBLE_EQ(t.revaluationShare, 0.10);

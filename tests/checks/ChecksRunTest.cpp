@@ -3,7 +3,7 @@
 #include "checks/ChecksWorkbook.h"
 #include "checks/ReportChecks.h"
 #include "checks/ReportHistory.h"
-#include "demo/DemoBackOffice.h"
+#include "DemoHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,24 +79,24 @@ TEST(ChecksRun, PreviousReportFromTheWorkTablesAndTheWorkbook) {
     const QString shown = inspectWorkbook(path, QStringLiteral(
         "for s in book.worksheets:\n"
         "    print(s.title, s.freeze_panes, s.auto_filter.ref)\n"
-        "    print('|'.join(str(c.value) for c in s[2] if c.value is not None))\n"
+        "    print(s['A2'].value)\n"
         "f = book['Ugotovitve']\n"
         "for row in f.iter_rows(min_row=8):\n"
         "    print(row[0].value, row[7].value, row[10].value, row[10].number_format)\n"
         "c = book['Primerjava']\n"
-        "print(c['A9'].value, c['H9'].value, c['I9'].value, c['I9'].number_format)\n"
-        "print(c['A20'].value, c['F20'].value, c['K20'].value)\n"));
+        "print(c['A9'].value, c['H8'].value, c['H9'].value, c['H9'].number_format)\n"
+        "print(c['A10'].value, c['F10'].value, c['J10'].value, c['K10'].value, c['K10'].number_format)\n"));
     const QStringList lines = shown.split(u'\n');
     ASSERT_GE(lines.size(), 9) << shown.toStdString();
     SCOPED_TRACE(shown.toStdString());
     EXPECT_EQ(lines[0], QStringLiteral("Ugotovitve A8 A7:M10"));
-    EXPECT_EQ(lines[1], QStringLiteral("Poročilo št.|3|Obdobje|202403"));
-    EXPECT_EQ(lines[2], QStringLiteral("Primerjava A9 A8:L29"));
+    EXPECT_EQ(lines[1], QStringLiteral("Poročilo št. 3, obdobje 202403"));
+    EXPECT_EQ(lines[2], QStringLiteral("Primerjava A9 A8:AY12"));
     EXPECT_EQ(lines[4], QStringLiteral("E01 SI0031102121 SI0031102121 General"));
     EXPECT_EQ(lines[5], QStringLiteral("W02 SI0031102121 1 #,##0"));
     EXPECT_EQ(lines[6], QStringLiteral("W04 US0378331005 0 #,##0"));
-    EXPECT_EQ(lines[7], QStringLiteral("Skupaj 3.1. 1000 #,##0"));
-    EXPECT_EQ(lines[8], QStringLiteral("V obeh SI0031102120 1000")) << "the row of the largest change first";
+    EXPECT_EQ(lines[7], QStringLiteral("Skupaj 3.1. (3) 1000 #,##0"));
+    EXPECT_EQ(lines[8], QStringLiteral("V obeh SI0031102120 1000 None General")) << "the largest change first; no change against 0";
 }
 
 void ensureCoreApplication() {
@@ -110,41 +110,27 @@ void ensureCoreApplication() {
 /// The demo back office: two months in the batch mode, then the checks of the second alone.
 TEST(ChecksRun, DemoReportsShowFindingsInTheBatchMode) {
     ensureCoreApplication();
-    demo::GeneratorOptions options;
-    options.today = QDate(2024, 6, 15);
-    FixtureDb fixture;
-    ASSERT_TRUE(fixture.generateDemoData(options)) << fixture.error().toStdString();
-    QTemporaryDir home;
-    QFile aliases(home.filePath(QStringLiteral("ALIASES.INI")));
-    ASSERT_TRUE(aliases.open(QIODevice::WriteOnly));
-    aliases.write("[LB]\nDRIVER=SQLITE\nDATABASE=" + fixture.path().toUtf8() + "\n");
-    aliases.close();
-    qputenv("TEVRA_HOME", home.path().toUtf8());
-    auto run = [&](QStringList arguments) {
-        return runBatch(arguments, home.filePath(QStringLiteral("tevra")));
-    };
+    DemoHome home;
+    auto run = [&](const QStringList& arguments) { return home.run(arguments); };
     auto report = [&](const char* from, const char* to, const QString& out, bool strict) {
-        QStringList a = {QStringLiteral("--batch"), QStringLiteral("--from"), QLatin1String(from), QStringLiteral("--to"),
-                         QLatin1String(to), QStringLiteral("--out"), out, QStringLiteral("--unsectored"), QStringLiteral("continue")};
-        if (strict) a.append(QStringLiteral("--strict"));
-        return run(a);
+        return home.report(from, to, out, strict ? QStringList{QStringLiteral("--strict")} : QStringList{});
     };
-    const QString april = home.filePath(QStringLiteral("TEVRA_202404.xlsx"));
-    const QString may = home.filePath(QStringLiteral("TEVRA_202405.xlsx"));
+    const QString april = home.path(QStringLiteral("TEVRA_202404.xlsx"));
+    const QString may = home.path(QStringLiteral("TEVRA_202405.xlsx"));
     EXPECT_EQ(report("2024-04-01", "2024-04-30", april, false), 0);
-    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("TEVRA_202404_checks.xlsx"))));
+    EXPECT_TRUE(QFile::exists(home.path(QStringLiteral("TEVRA_202404_checks.xlsx"))));
     EXPECT_EQ(report("2024-05-01", "2024-05-31", may, true), 5) << "the demo trips error rules";
     EXPECT_TRUE(QFile::exists(may)) << "the report is written all the same";
-    const QString mayChecks = home.filePath(QStringLiteral("TEVRA_202405_checks.xlsx"));
+    const QString mayChecks = home.path(QStringLiteral("TEVRA_202405_checks.xlsx"));
     const QString rules = inspectWorkbook(mayChecks, QStringLiteral(
         "f = book['Ugotovitve']\n"
         "print(' '.join(sorted(set(r[0].value for r in f.iter_rows(min_row=8)))))\n"
-        "print(book['Primerjava']['B5'].value)\n"));
+        "print(book['Primerjava']['A5'].value)\n"));
     for (const char* id : {"E01", "W01", "W02", "W04"})
         EXPECT_TRUE(rules.contains(QLatin1String(id))) << id << " in " << rules.toStdString();
-    EXPECT_TRUE(rules.contains(QLatin1String("\n1\n"))) << "compared with report 1: " << rules.toStdString();
+    EXPECT_TRUE(rules.contains(QStringLiteral("poročilom št. 1, obdobje 202404"))) << rules.toStdString();
 
-    const QString alone = home.filePath(QStringLiteral("checks_2_1.xlsx"));
+    const QString alone = home.path(QStringLiteral("checks_2_1.xlsx"));
     EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("2"), QStringLiteral("--compare-with"), QStringLiteral("1"),
                    QStringLiteral("--out"), alone}),
               0);
@@ -152,8 +138,7 @@ TEST(ChecksRun, DemoReportsShowFindingsInTheBatchMode) {
     EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("2"), QStringLiteral("--out"), alone, QStringLiteral("--strict")}), 5);
     EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("7"), QStringLiteral("--out"), alone}), 1) << "no such report";
     EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("x"), QStringLiteral("--out"), alone}), 2);
-    qunsetenv("TEVRA_HOME");
-    EXPECT_TRUE(QDir(home.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral("checks.xlsx.")).isEmpty());
+    EXPECT_TRUE(QDir(home.folder()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral("checks.xlsx.")).isEmpty());
 }
 
 } // namespace

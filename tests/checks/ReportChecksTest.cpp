@@ -12,7 +12,6 @@ SnapshotRow cleanRow() {
              QStringLiteral("SI0031102120"), QStringLiteral("A")};
     r.k11 = QStringLiteral("202403");
     r.k12 = QStringLiteral("5860571");
-    r.k13 = QStringLiteral("2");
     r.k18 = QStringLiteral("S.11");
     r.k21 = QStringLiteral("SVN");
     r.k24 = QStringLiteral("S.11");
