@@ -85,7 +85,7 @@ constexpr int kStatusCheckErrors = 5;
 /// status the checks ask for (0, kStatusCheckErrors under --strict, 1 when they could not run).
 int reportChecks(const ChecksOutcome& checks, bool strict) {
     QTextStream err(stderr);
-    if (!checks.result) return strict ? 1 : 0;
+    if (!checks.result) return strict && !checks.failure.isEmpty() ? 1 : 0; // none for an empty report
     const ReportCheckResult& r = *checks.result;
     err << QStringLiteral("Checks of report %1: %2 errors, %3 warnings, %4 rows compared")
                .arg(r.identity.idPor)

@@ -162,7 +162,9 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook) {
     output.PrepisVExcel();
     output.OdpriExcel(showWorkbook);
     output.closeTraceFile();
-    if (input.runChecks) lastChecks_ = checkReport(state_.IdPor, std::nullopt, checksWorkbookPath(state_.OutputFileName));
+    // A report that zero-row removal left empty has nothing to check.
+    if (input.runChecks && state_.ProgressTotal > 0)
+        lastChecks_ = checkReport(state_.IdPor, std::nullopt, checksWorkbookPath(state_.OutputFileName));
     return {RunStatus::Written, {}};
 }
 
