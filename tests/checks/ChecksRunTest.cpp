@@ -136,6 +136,17 @@ TEST(ChecksRun, DemoReportsShowFindingsInTheBatchMode) {
               0);
     EXPECT_TRUE(QFile::exists(alone));
     EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("2"), QStringLiteral("--out"), alone, QStringLiteral("--strict")}), 5);
+    // Thresholds from KONTROLE.INI: no revaluation is large against 1000 %.
+    QFile settings(home.path(QStringLiteral("KONTROLE.INI")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("RevaluationPercent=1000\n");
+    settings.close();
+    const QString lenient = home.path(QStringLiteral("checks_lenient.xlsx"));
+    EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("2"), QStringLiteral("--out"), lenient}), 0);
+    const QString lenientRules = inspectWorkbook(lenient, QStringLiteral(
+        "print(' '.join(sorted(set(r[0].value for r in book['Ugotovitve'].iter_rows(min_row=8)))))\n"));
+    EXPECT_FALSE(lenientRules.contains(QLatin1String("W01"))) << lenientRules.toStdString();
+    EXPECT_TRUE(lenientRules.contains(QLatin1String("W02"))) << lenientRules.toStdString();
     EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("7"), QStringLiteral("--out"), alone}), 1) << "no such report";
     EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("x"), QStringLiteral("--out"), alone}), 2);
     EXPECT_TRUE(QDir(home.folder()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral("checks.xlsx.")).isEmpty());
