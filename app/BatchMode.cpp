@@ -129,13 +129,39 @@ int listRuns(Engine& engine, int limit) {
     return 0;
 }
 
+/// Exit status of a report whose checks found errors under --strict.
+constexpr int kStatusCheckErrors = 5;
+
+/// The checks' summary on standard error, the findings workbook on standard output; the exit
+/// status the checks ask for (0, kStatusCheckErrors under --strict, 1 when they could not run).
+int reportChecks(const ChecksOutcome& checks, bool strict) {
+    QTextStream err(stderr);
+    if (!checks.result) return strict && !checks.failure.isEmpty() ? 1 : 0; // none for an empty report
+    const ReportCheckResult& r = *checks.result;
+    err << QStringLiteral("Checks of report %1: %2 errors, %3 warnings, %4 rows compared")
+               .arg(r.identity.idPor)
+               .arg(r.errors())
+               .arg(r.warnings())
+               .arg(r.rowsCompared());
+    if (r.comparison)
+        err << QStringLiteral(" with report %1").arg(r.comparison->other);
+    else
+        err << QStringLiteral(" (no finished report of the month before)");
+    err << Qt::endl;
+    if (!checks.workbook.isEmpty()) out() << QStringLiteral("Checks workbook: ") << checks.workbook << Qt::endl;
+    if (strict && !checks.failure.isEmpty()) return 1;
+    return strict && r.errors() > 0 ? kStatusCheckErrors : 0;
+}
+
 } // namespace
 
 QString batchUsage() {
     return QStringLiteral(
         "Usage: tevra --batch --from YYYY-MM-DD --to YYYY-MM-DD --out FILE [--activities CODES]\n"
-        "             [--unsectored continue|stop] [--take-over] [ALIAS [USER [PASSWORD]]]\n"
+        "             [--unsectored continue|stop] [--take-over] [--strict] [--no-checks]\n"
+        "             [ALIAS [USER [PASSWORD]]]\n"
         "       tevra --runs [--last N] [ALIAS [USER [PASSWORD]]]\n"
+        "       tevra --check N [--compare-with M] --out FILE [--strict] [ALIAS [USER [PASSWORD]]]\n"
         "       tevra [ALIAS [USER [PASSWORD]]]          (opens the main window)\n"
         "\n"
         "Runs the start-up sequence and one report run without any window.\n"
@@ -151,7 +177,16 @@ QString batchUsage() {
         "                       is gone is taken over without asking)\n"
         "  --runs               list the last runs of the run register (number, state, period,\n"
         "                       user, start, duration, rows) and end; --last N: how many (20)\n"
+        "  --strict             a report whose checks find errors ends with status 5\n"
+        "                       (the workbook and the findings workbook are written all the same)\n"
+        "  --no-checks          no checks after the report\n"
+        "  --check N            checks the existing report N without a new run and compares it\n"
+        "                       with --compare-with M (default: the latest finished report of the\n"
+        "                       month before N's); --out names the findings workbook\n"
         "  ALIAS USER PASSWORD  database alias and login, as for the window\n"
+        "\n"
+        "After every report the checks run, write FILE_checks.xlsx beside the workbook and print\n"
+        "a summary (errors, warnings, rows compared) to standard error.\n"
         "\n"
         "Messages go to standard error; on a terminal the progress is shown as it changes.\n"
         "Dates are exactly YYYY-MM-DD. The output path is checked before any database work: its\n"
@@ -163,12 +198,40 @@ QString batchUsage() {
         "since when), a report row the database refuses, a failing look-up, an amount the outputs\n"
         "cannot hold, or a report number in IDPOR that is not a whole number;\n"
         "2 an input check failed or bad usage (also an unfit output path; no report number is used);\n"
-        "3 no data for the period; 4 stopped at the question about clients without a sector.\n");
+        "3 no data for the period; 4 stopped at the question about clients without a sector;\n"
+        "5 with --strict: the checks found errors in the report.\n");
 }
 
+namespace {
+
+/// --check N [--compare-with M]: start-up, then the checks of an existing report.
+int runChecksOnly(const QString& checkText, const QString& compareText, const QString& output, bool strict,
+                  const QStringList& positional, const QString& programFilePath) {
+    bool ok = false;
+    const qint64 idPor = checkText.toLongLong(&ok);
+    if (!ok || idPor < 1) return usageError(QStringLiteral("--check: not a report number: ") + checkText);
+    std::optional<qint64> compareWith;
+    if (!compareText.isEmpty()) {
+        const qint64 other = compareText.toLongLong(&ok);
+        if (!ok || other < 1) return usageError(QStringLiteral("--compare-with: not a report number: ") + compareText);
+        compareWith = other;
+    }
+    if (output.isEmpty()) return usageError(QStringLiteral("--check needs --out FILE for the findings workbook"));
+    BatchOperator op({});
+    Engine engine(op, programFolder(programFilePath));
+    const StartUpResult start = engine.startUp(positional, QDate::currentDate());
+    if (!start.connected || !start.completed) return 1;
+    const ChecksOutcome checks = engine.checkReport(idPor, compareWith, output);
+    op.clearProgress();
+    if (!checks.result || !checks.failure.isEmpty()) return 1;
+    return reportChecks(checks, strict);
+}
+
+} // namespace
+
 int runBatch(const QStringList& arguments, const QString& programFilePath) {
-    QString from, to, output, activities, unsectored = QStringLiteral("stop");
-    bool haveActivities = false;
+    QString from, to, output, activities, unsectored = QStringLiteral("stop"), checkText, compareText;
+    bool haveActivities = false, strict = false, noChecks = false, checkMode = false;
     bool takeOver = false;
     bool runs = false;
     QString last = QStringLiteral("20");
@@ -203,6 +266,15 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
             runs = true;
         } else if (a == QLatin1String("--last")) {
             if (!value(&last)) return usageError(QStringLiteral("--last needs a number"));
+        } else if (a == QLatin1String("--strict")) {
+            strict = true;
+        } else if (a == QLatin1String("--no-checks")) {
+            noChecks = true;
+        } else if (a == QLatin1String("--check")) {
+            if (!value(&checkText)) return usageError(QStringLiteral("--check needs a report number"));
+            checkMode = true;
+        } else if (a == QLatin1String("--compare-with")) {
+            if (!value(&compareText)) return usageError(QStringLiteral("--compare-with needs a report number"));
         } else if (a.startsWith(QLatin1String("--"))) {
             return usageError(QStringLiteral("unknown option ") + a);
         } else {
@@ -220,6 +292,8 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
         if (!start.connected || !start.completed) return 1;
         return listRuns(engine, limit);
     }
+    if (checkMode) return runChecksOnly(checkText, compareText, output, strict, positional, programFilePath);
+    if (!compareText.isEmpty()) return usageError(QStringLiteral("--compare-with goes with --check"));
     if (from.isEmpty() || to.isEmpty() || output.isEmpty())
         return usageError(QStringLiteral("--from, --to and --out are required"));
     const QDate fromDate = strictDate(from);
@@ -252,6 +326,7 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
     }
     for (int i = 0; i < 5; ++i) input.ticked.append(i < codes.size() && (!haveActivities || wanted.contains(codes[i])));
 
+    input.runChecks = !noChecks;
     const RunResult result = engine.runReport(input, false);
     op.clearProgress();
     if (result.status == RunStatus::Failed && !result.unshown.isEmpty())
@@ -260,6 +335,7 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
         out() << QStringLiteral("Workbook: ") << engine.state().OutputFileName << Qt::endl;
         out() << QStringLiteral("Trace file: ") << engine.state().ProgramFolder << QStringLiteral("TEVRA.TXT") << Qt::endl;
         out() << QStringLiteral("Report number: ") << engine.state().IdPor << Qt::endl;
+        if (!noChecks) return reportChecks(engine.lastChecks(), strict);
     }
     return static_cast<int>(result.status);
 }

@@ -9,6 +9,7 @@
 #include "app/RunRegistration.h"
 #include "app/StepErrors.h"
 #include "app/TextFile.h"
+#include "checks/ChecksWorkbook.h"
 #include "collect/PolniTemp.h"
 #include "collect/ReferenceData.h"
 #include "store/Aliases.h"
@@ -175,6 +176,7 @@ RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
     shown_.clear();
     RunRegistration registration(ctx_);
     qint64 detailRows = -1;
+    lastChecks_ = {};
     try {
         result = run(input, showWorkbook, registration, detailRows);
     } catch (const store::SqlError& e) {
@@ -265,6 +267,9 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
     output.PrepisVExcel();
     output.OdpriExcel(showWorkbook);
     output.closeTraceFile();
+    // A report that zero-row removal left empty has nothing to check.
+    if (input.runChecks && state_.ProgressTotal > 0)
+        lastChecks_ = checkReport(state_.IdPor, std::nullopt, checksWorkbookPath(state_.OutputFileName));
     return {RunStatus::Written, {}};
 }
 
@@ -279,6 +284,37 @@ QStringList Engine::ownFiles() const {
     if (aliasDefinition_ && aliasDefinition_->kind == store::AliasDefinition::Kind::Sqlite)
         files.append(aliasDefinition_->database);
     return files;
+}
+
+CheckThresholds Engine::checkThresholds() {
+    QString text;
+    QStringList problems;
+    CheckThresholds thresholds;
+    if (readConfigFile(state_.ProgramFolder + QLatin1String(kCheckSettingsFile), &text) == ReadResult::Ok)
+        thresholds = parseCheckThresholds(text, &problems);
+    for (const QString& p : std::as_const(problems)) op_.showMessage(p);
+    return thresholds;
+}
+
+ChecksOutcome Engine::checkReport(qint64 idPor, std::optional<qint64> compareWith, const QString& workbookPath) {
+    ChecksOutcome outcome;
+    try {
+        outcome.result = runReportChecks(ctx_, idPor, compareWith, checkThresholds());
+    } catch (const store::SqlError& e) {
+        outcome.failure = QStringLiteral("Kontrole poročila %1 niso uspele: ").arg(idPor) + e.reason() + QStringLiteral("\n") + e.statement();
+    } catch (const std::exception& e) {
+        outcome.failure = QStringLiteral("Kontrole poročila %1 niso uspele: ").arg(idPor) + QString::fromStdString(e.what());
+    }
+    if (outcome.result && !workbookPath.isEmpty()) {
+        const QString reason = writeChecksWorkbook(workbookPath, *outcome.result);
+        if (reason.isEmpty())
+            outcome.workbook = workbookPath;
+        else
+            outcome.failure = QStringLiteral("Delovnega zvezka kontrol ni bilo mogoče shraniti v ") + workbookPath +
+                              QStringLiteral(": ") + reason;
+    }
+    if (!outcome.failure.isEmpty()) op_.showMessage(outcome.failure);
+    return outcome;
 }
 
 bool Engine::ensureConnected() {

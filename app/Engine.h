@@ -6,6 +6,7 @@
 #include "app/RunState.h"
 #include "app/ShownMessages.h"
 #include "app/TraceFiles.h"
+#include "checks/ReportChecks.h"
 #include "store/Database.h"
 
 #include <QDate>
@@ -25,6 +26,7 @@ struct RunInput {
     /// Whether to take over a run of another host that the register shows in progress; unset:
     /// the operator is asked.
     std::optional<bool> takeOver = std::nullopt;
+    bool runChecks = true; ///< check the report once it is written
 };
 
 /// How a run ended; the batch mode's exit status is the enum's value.
@@ -35,6 +37,13 @@ enum class RunStatus {
     NoData = 3,
     StoppedAtUnsectored = 4,
     Refused = 5, ///< a run or review was already in progress
+};
+
+/// The checks of a report and where their workbook went.
+struct ChecksOutcome {
+    std::optional<ReportCheckResult> result; ///< nothing when the checks could not run
+    QString workbook;                        ///< the findings workbook written (empty when none)
+    QString failure;                         ///< why the checks or their workbook failed (empty when not)
 };
 
 struct RunResult {
@@ -70,6 +79,13 @@ public:
     /// Leaving DATUM OD: EuroPeriod for the date now in the field.
     void leaveDateFrom(const QString& dateFromText);
 
+    /// Checks report `idPor` and compares it with `compareWith` (by default the latest finished
+    /// report of the month before); writes the findings workbook to `workbookPath` when it is not empty.
+    /// Thresholds come from KONTROLE.INI in the program folder.
+    ChecksOutcome checkReport(qint64 idPor, std::optional<qint64> compareWith, const QString& workbookPath);
+    /// The checks of the last report run (empty before the first, or when the run did not write a report).
+    const ChecksOutcome& lastChecks() const { return lastChecks_; }
+
     /// Exit: remembers the output path in TEVRA.INI.
     void exit(const QString& outputPath);
 
@@ -99,6 +115,7 @@ public:
     const QList<ListFileProblem>& listFileProblems() const { return listProblems_; }
 
 private:
+    CheckThresholds checkThresholds();
     RunResult run(const RunInput& input, bool showWorkbook, RunRegistration& registration, qint64& detailRows);
 
     Operator& op_;
@@ -110,6 +127,7 @@ private:
     QList<ListFileProblem> listProblems_;
     std::optional<store::AliasDefinition> aliasDefinition_; ///< of the connection opened at start-up
     bool busy_ = false;
+    ChecksOutcome lastChecks_;
 };
 
 /// The message for an operator whose second press comes during a run or review.

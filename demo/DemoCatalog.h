@@ -197,6 +197,11 @@ constexpr Listing L(int market, int from = kLongAgo, int to = kStillListed) {
 }
 constexpr Listing kNoListing{0, 0, 0};
 
+/// Securities of the showcase rows that trip the report checks.
+namespace checked {
+constexpr int WrongIsin = 137, NoPrice = 138, PriceJump = 139, LeavesReport = 140;
+}
+
 // clang-format off
 inline constexpr std::array kSecurities = {
     // Home issuers, listed at home (wholly domestic for home clients).
@@ -240,6 +245,14 @@ inline constexpr std::array kSecurities = {
     Security{132, "TIRL", "Tirolia Holz AG", "AT", "ESVUFR", "D", 23, Currency::EUR, 1.0, 40000, false, 120.0, Quote::EUR, {L(market::Vienna), kNoListing}, 0, 0, kNone, false, 4.00, -1, 0.275, kNone, 1},
     Security{135, "NLFN", "Nederland Finance 3 %", "XS", "DBFTFB", "O", 26, Currency::EUR, 1000, 500000, true, 1001.0, Quote::EUR, {L(market::Luxembourg), kNoListing}, 3.0, -5, 45, false, 0, 0, 0, kNone, 3},
     Security{136, "JB28", "Jadranska banka 4 % obveznica", "HR", "DBFTFB", "O", 14, Currency::EUR, 1000, 150000, true, 1015.0, Quote::EUR, {L(market::Zagreb), kNoListing}, 4.0, -2, 30, false, 0, 0, 0, kNone, 3},
+    // Held only by the showcase client whose rows trip the report checks (never chosen at random):
+    // an ISIN with a wrong check digit, no price, a price that jumps by 60 % in the usual report
+    // period, and a home share whose listing abroad ends in the month before it (its holding
+    // leaves the report: wholly domestic from then on).
+    Security{137, "RCBI", "Rhein Chemie AG Namensaktien", "DE", "ESVUFR", "D", 16, Currency::EUR, 1.0, 50000000, false, 40.0, Quote::EUR, {L(market::Frankfurt), kNoListing}, 0, 0, kNone, false, 0, 0, 0, kNone, 0},
+    Security{138, "RCBG", "Rhein Chemie AG Genussschein", "DE", "ESVUFR", "D", 16, Currency::EUR, 1.0, 1000000, false, 0.0, Quote::EUR, {L(market::Frankfurt), kNoListing}, 0, 0, kNone, false, 0, 0, 0, kNone, 0},
+    Security{139, "RCBN", "Rhein Chemie AG junge Aktien", "DE", "ESVUFR", "D", 16, Currency::EUR, 1.0, 20000000, false, 50.0, Quote::EUR, {L(market::Frankfurt), kNoListing}, 0, 0, kNone, false, 0, 0, 0, kNone, 0},
+    Security{140, "SEN3", "Sava Energija d.d. tretja izdaja", "SI", "ESVUFR", "D", 6, Currency::EUR, 4.17, 500000, false, 30.0, Quote::Home, {L(market::Ljubljana), L(market::Vienna, kLongAgo, -2)}, 0, 0, kNone, false, 0, 0, 0, kNone, 0},
     // Listed only where the market's country is unknown: never selected.
     Security{121, "BTRG", "Balkan Trgovina d.d.", "BA", "ESVUFR", "D", 24, Currency::EUR, 1.0, 5000000, false, 3.1, Quote::EUR, {L(market::Unknown), kNoListing}, 0, 0, kNone, false, 0, 0, 0, kNone, 2},
 };

@@ -385,6 +385,14 @@ private:
     void buildPrices() {
         for (const Security& s : kSecurities) {
             std::vector<double> path;
+            if (s.weight == 0 && s.id >= checked::WrongIsin) {
+                // Fixed prices, drawn from no random numbers: the price is missing (0) throughout,
+                // or steady, or it jumps by 60 % in the usual report period (month -1).
+                for (int offset = -18; offset <= 2; ++offset)
+                    path.push_back(s.id == checked::PriceJump && offset >= -1 ? s.priceEuro * 1.6 : s.priceEuro);
+                m_prices[s.id] = std::move(path);
+                continue;
+            }
             double price = s.priceEuro;
             for (int offset = -18; offset <= 2; ++offset) {
                 path.push_back(round4(price));
@@ -501,12 +509,26 @@ private:
         }
     }
 
-    /// ISIN with a valid check digit: country, nine digits derived from the security id.
+    /// ISIN with a valid check digit (a wrong one for the security that trips the check): country,
+    /// nine digits derived from the security id.
     static QString isin(const Security& s) {
         QString body = QString::fromUtf8(s.isinCountry) +
                        QStringLiteral("00%1").arg(s.id * 7919 % 10000000, 7, 10, QLatin1Char('0'));
-        body += QString::number(isinCheckDigit(body));
+        const int check = isinCheckDigit(body);
+        body += QString::number(s.id == checked::WrongIsin ? (check + 1) % 10 : check);
         return body;
+    }
+
+    /// A company registration number with its check digit (weights 7 to 2, modulo 11) from six
+    /// digits; a base that can have no check digit is moved on to the next one.
+    static QString companyNumber(int base) {
+        for (;; base = base % 999999 + 1) {
+            const QString digits = QStringLiteral("%1").arg(base, 6, 10, QLatin1Char('0'));
+            int sum = 0;
+            for (int i = 0; i < 6; ++i) sum += digits[i].digitValue() * (7 - i);
+            const int check = 11 - sum % 11;
+            if (check != 11) return digits + QString::number(check % 10);
+        }
     }
 
     static int isinCheckDigit(const QString& body) {
@@ -596,7 +618,7 @@ private:
         for (const Issuer& i : kIssuers)
             m_osb->row({i.id, QString::fromUtf8(i.name), QVariant(), QString::fromUtf8(i.regNo),
                         QStringLiteral("P"), QString::fromUtf8(i.country), nullable(i.sector)});
-        m_osb->row({kInstitution, QStringLiteral("Demo banka d.d."), QVariant(), QStringLiteral("5999817"),
+        m_osb->row({kInstitution, QStringLiteral("Demo banka d.d."), QVariant(), QStringLiteral("5999812"),
                     QStringLiteral("P"), QStringLiteral("S"), QStringLiteral("S.122")});
 
         for (const ShowcaseClient& c : showcaseClients())
@@ -654,8 +676,8 @@ private:
         };
         auto foreignCountry = [&] { return QVariant(QString::fromUtf8(pick(m_rng, kForeignCountries))); };
         auto homeRegNo = [&] {
-            QString r = QString::number(m_rng.between(1000000, 9999999));
-            if (r == QLatin1String("5026024") || r == QLatin1String("5092221")) r = QStringLiteral("5026025");
+            QString r = companyNumber(m_rng.between(100000, 999999));
+            if (r == QLatin1String("5026024") || r == QLatin1String("5092221")) r = QStringLiteral("5026032");
             if (m_rng.chance(0.2)) r += QStringLiteral("000");
             return r;
         };
@@ -1100,16 +1122,16 @@ private:
                        {124, 3000, {{inPeriod(16), 200, 'B'}}}, {126, 2500}, {115, 7200}, {112, 1000}}}}},
             {0, "Kovinar d.o.o.", nullptr, "S", "S.11", "P", "5384567", {
                 {"W", {{132, 6000}, {129, 200}, {113, 50}}}}},
-            {0, "Gradnja Posavje d.d.", nullptr, "S", "S.11001", "P", "5467120000", {
+            {0, "Gradnja Posavje d.d.", nullptr, "S", "S.11001", "P", "5467128000", {
                 {"W", {{132, 4400}}}, {"U", {{132, 4100}}}}},
             {0, "Zupančič", "Marko", "S", nullptr, "F", nullptr, {
                 {"U", {{125, 90}, {127, 40}}}}},
             {0, "Kovačević", "Ivan", "H", "", "F", nullptr, {
                 {"C", {{101, 60}, {104, 300, {{inPeriod(3), 100, 'N'}}}}}}},
-            {0, "Investicijska družba Soča d.d.", nullptr, "S", "S.11", "V", "5501234", {
+            {0, "Investicijska družba Soča d.d.", nullptr, "S", "S.11", "V", "5501237", {
                 {"W", {{102, 1500}, {125, 700}}, kSingledOutContract},
                 {"W", {{102, 800}, {126, 300}}}}},
-            {0, "Pokojninska družba Karavanke d.d.", nullptr, "S", "S.128", "S", "5622218", {
+            {0, "Pokojninska družba Karavanke d.d.", nullptr, "S", "S.128", "S", "5622212", {
                 {"X", {{123, 2500, {{inPeriod(7), -300, '{'}}}, {133, 300}, {131, 150}}}}},
             {kInstitution, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {
                 {"L", {{129, 2000, {{inPeriod(11), 50, 'V'}}}, {130, 1500}, {131, 1000, {{inPeriod(14), 100, 'N', market::OtcForeign}}},
@@ -1130,6 +1152,9 @@ private:
                 {"W", {{125, 100}}, 0, "D"}}},
             {0, "Skladi Karavanke d.o.o.", nullptr, "S", "S.124", "P", "1267442", {
                 {"U", {{130, 800}, {126, 900}, {134, 5000}}}}},
+            {0, "Preverba d.o.o.", nullptr, "S", "S.11", "P", "6021506", {
+                {"W", {{checked::WrongIsin, 100}, {checked::NoPrice, 50}, {checked::PriceJump, 200},
+                       {checked::LeavesReport, 300}}}}},
         };
         // clang-format on
     }

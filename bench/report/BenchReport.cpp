@@ -12,6 +12,8 @@
 #include "aggregate/ReporterIdentity.h"
 #include "app/Context.h"
 #include "app/TraceFiles.h"
+#include "checks/ChecksWorkbook.h"
+#include "checks/ReportChecks.h"
 #include "collect/PolniTemp.h"
 #include "collect/ReferenceData.h"
 #include "demo/DemoBackOffice.h"
@@ -153,6 +155,17 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive)
     PomoznaPolja(ctx);
     const QList<bool> ticked(5, true);
     state.SfdjvList = buildSfdjvList(state.ActivityCodes, ticked);
+    if (!naive) {
+        // The report of the month before, untimed, for the checks' continuity and comparison.
+        const QDate earlierFrom = periodFrom.addMonths(-1);
+        Euroobd(ctx, earlierFrom);
+        DolociIdPor(ctx, earlierFrom, periodFrom.addDays(-1));
+        PolniTemp(ctx);
+        GrupirajTemp(ctx);
+        PolniOstalaPolja(ctx);
+        BrisiNicelne(ctx);
+        Euroobd(ctx, periodFrom);
+    }
     DolociIdPor(ctx, periodFrom, periodTo);
 
     QMap<QString, QString> result;
@@ -185,6 +198,17 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive)
         output.closeTraceFile();
     });
     const store::EngineStats after = db.stats();
+    if (!naive) {
+        // The checks and the comparison with the month before, with their workbook (not in the total).
+        timer.start();
+        const ReportCheckResult checks = runReportChecks(ctx, state.IdPor, std::nullopt, CheckThresholds{});
+        put("checksData", timer.nsecsElapsed() / 1e9);
+        const QString failure = writeChecksWorkbook(runFolder + QStringLiteral("report_checks.xlsx"), checks);
+        put("checks", timer.nsecsElapsed() / 1e9);
+        put("findings", int(checks.findings.size()));
+        put("compared", checks.rowsCompared());
+        if (!failure.isEmpty()) out << tag << ": " << failure << Qt::endl;
+    }
     put("positions", positions);
     put("details", details);
     put("reportRows", state.ProgressTotal);
@@ -394,6 +418,14 @@ int main(int argc, char** argv) {
             out << driver << ": time per position, scale 100 / scale 10 = " << fixed(perPosition, 2)
                 << " (at most 1.2: " << verdict(perPosition <= 1.2) << "); peak memory 100 / 10 = " << fixed(memory, 2)
                 << " (at most 1.5: " << verdict(memory <= 1.5) << ')' << Qt::endl;
+        }
+        if (num(big, "checks") > 0) {
+            const double share = num(big, "checks") / num(big, "total");
+            out << driver << ": checks and comparison at scale 100 = " << fixed(num(big, "checks"), 3) << " s (data "
+                << fixed(num(big, "checksData"), 3) << " s, workbook " << fixed(num(big, "checks") - num(big, "checksData"), 3) << " s; "
+                << fixed(num(big, "findings"), 0) << " findings, " << fixed(num(big, "compared"), 0)
+                << " rows compared), " << fixed(share * 100, 1) << " % of the run (at most 10 %: "
+                << verdict(share <= 0.10) << ')' << Qt::endl;
         }
         if (num(big, "rawWorkbook") > 0) {
             const double ours = num(big, "reportRows") / num(big, "workbook");

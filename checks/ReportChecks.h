@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/Context.h"
+#include "checks/ReportComparison.h"
+#include "checks/ReportSnapshot.h"
+#include "rules/CheckCatalogue.h"
+#include "rules/CheckThresholds.h"
+
+#include <QDateTime>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+/// One finding of the checks on one report row (or on the report as a whole, with an empty key).
+struct Finding {
+    QString ruleId;
+    Severity severity = Severity::Error;
+    qint64 idPor = 0;
+    ReportKey key;
+    QString field;                   ///< the report field concerned ("2.5.")
+    QVariant value;                  ///< its value: text or number
+    std::optional<double> reference; ///< the amount it was measured against, where there is one
+    QString message;                 ///< in the program's language
+};
+
+/// What the row checks need besides the report.
+struct CheckSetting {
+    const CountryTable* countries = nullptr;
+    CheckThresholds thresholds;
+    QDate euroChangeover;
+};
+
+/// The errors and warnings of each row of a report (every rule except continuity).
+std::vector<Finding> checkReportRows(const ReportSnapshot& report, const CheckSetting& setting);
+
+/// Continuity with the previous report of the adjacent period; a notice when it cannot be checked
+/// (`previous` null: no finished report of the month before).
+std::vector<Finding> checkContinuity(const ReportSnapshot& report, const ReportSnapshot* previous,
+                                     const CheckSetting& setting);
+
+/// Who reported what, when: the heading of the findings.
+struct ReportIdentity {
+    qint64 idPor = 0;
+    QString periodCode;
+    QString institution;   ///< the reporting institution's name
+    QString reporterRegNo; ///< field 1.2.
+    QDateTime written;     ///< the latest DATUM of its rows
+    QDateTime checkedAt;
+};
+
+/// The checks and the comparison of one report.
+struct ReportCheckResult {
+    ReportIdentity identity;
+    std::vector<Finding> findings;            ///< errors first, then warnings, then notices
+    std::optional<qint64> previous;           ///< the report of the month before, when there is one
+    std::optional<ReportComparison> comparison;
+
+    int errors() const;
+    int warnings() const;
+    /// Report row keys the comparison looked at (0 without a comparison).
+    int rowsCompared() const { return comparison ? int(comparison->rows.size()) : 0; }
+};
+
+/// Checks report `idPor` and compares it with `compareWith` (by default the latest finished report
+/// of the month before). Throws store::SqlError; a report without rows gives a std::runtime_error.
+ReportCheckResult runReportChecks(Context& ctx, qint64 idPor, std::optional<qint64> compareWith,
+                                  const CheckThresholds& thresholds);
+
+/// The findings workbook's name beside a report workbook: "a/TEVRA.xlsx" gives "a/TEVRA_checks.xlsx".
+QString checksWorkbookPath(const QString& reportWorkbook);

@@ -1,0 +1,41 @@
+#include "checks/ReportHistory.h"
+
+#include "rules/ReportCodes.h"
+#include "store/Query.h"
+#include "store/RunRegister.h"
+
+#include <QList>
+
+std::optional<QString> reportPeriod(Context& ctx, qint64 idPor) {
+    store::Query q(ctx.db);
+    q.setSql(QStringLiteral("SELECT MAX(K11) K11, COUNT(*) N FROM TEMP_TEVRA WHERE IDPOR=") + QString::number(idPor));
+    q.open();
+    if (q.eof() || q.integer(QStringLiteral("N")) == 0) return std::nullopt;
+    return q.text(QStringLiteral("K11")).trimmed();
+}
+
+std::optional<qint64> previousReport(Context& ctx, qint64 idPor, const QString& periodCode) {
+    const bool registered = store::runRegisterExists(ctx.db);
+    store::RunRegister runs(ctx.db);
+    if (registered) {
+        const std::optional<store::RunRecord> self = runs.find(idPor);
+        if (self && self->periodFrom.isValid()) {
+            const QDate from = self->periodFrom;
+            if (const auto before = runs.latestFinished(from.addMonths(-1), from.addDays(-1))) return before->number;
+        }
+    }
+    const QString before = previousPeriodCode(periodCode);
+    if (before.isEmpty()) return std::nullopt;
+    store::Query q(ctx.db);
+    // K11 is compared trimmed: DB2 pads it to its width.
+    q.setSql(QStringLiteral("SELECT IDPOR FROM TEMP_TEVRA WHERE IDPOR<>") + QString::number(idPor) +
+             QStringLiteral(" AND TRIM(K11)='") + before + QStringLiteral("' GROUP BY IDPOR ORDER BY IDPOR DESC"));
+    QList<qint64> candidates;
+    for (q.open(); !q.eof(); q.next()) candidates.append(q.bigInteger(QStringLiteral("IDPOR")));
+    for (const qint64 number : std::as_const(candidates)) {
+        if (!registered) return number;
+        const std::optional<store::RunRecord> run = runs.find(number);
+        if (!run || run->state == store::runstate::finished()) return number;
+    }
+    return std::nullopt;
+}

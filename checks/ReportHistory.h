@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/Context.h"
+
+#include <QString>
+#include <optional>
+
+/// The finished reports the checks compare with.
+///
+/// The run register records every run with its period and whether it finished. Reports from
+/// before the register are found in the work tables: such a report counts as finished when
+/// TEMP_TEVRA holds rows of its number (grouping ran and zero-row removal left rows) and the
+/// register does not know it as a run that did not finish; its period is the field 1.1.
+/// (YYYYMM) its rows carry.
+
+/// The period (YYYYMM) of report `idPor`; nothing when TEMP_TEVRA holds no row of it.
+std::optional<QString> reportPeriod(Context& ctx, qint64 idPor);
+
+/// The latest finished report of the period just before report `idPor`'s: from the run register
+/// when it knows `idPor`'s period, otherwise the highest number of a finished report of the month
+/// before `periodCode`; nothing when there is none.
+std::optional<qint64> previousReport(Context& ctx, qint64 idPor, const QString& periodCode);

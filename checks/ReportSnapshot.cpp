@@ -1,0 +1,80 @@
+#include "checks/ReportSnapshot.h"
+
+#include "store/Query.h"
+
+#include <QHash>
+#include <tuple>
+
+QString ReportKey::text() const {
+    QStringList parts;
+    for (const QString* p : {&form, &clientCountry, &client, &clientRegNo, &isin, &marketCountry})
+        if (!p->isEmpty()) parts.append(*p);
+    return parts.join(u' ');
+}
+
+bool ReportKey::operator<(const ReportKey& o) const {
+    return std::tie(form, clientCountry, client, clientRegNo, isin, marketCountry) <
+           std::tie(o.form, o.clientCountry, o.client, o.clientRegNo, o.isin, o.marketCountry);
+}
+
+size_t qHash(const ReportKey& key, size_t seed) {
+    return qHashMulti(seed, key.form, key.clientCountry, key.client, key.clientRegNo, key.isin, key.marketCountry);
+}
+
+const std::array<QString, kAmountFields>& amountLabels() {
+    static const std::array<QString, kAmountFields> labels = {
+        QStringLiteral("3.1."), QStringLiteral("3.2."), QStringLiteral("3.3."), QStringLiteral("3.4."),
+        QStringLiteral("3.5."), QStringLiteral("3.6."), QStringLiteral("3.7."), QStringLiteral("3.8."),
+        QStringLiteral("3.9."), QStringLiteral("3.10."), QStringLiteral("3.11.")};
+    return labels;
+}
+
+const QHash<ReportKey, std::array<double, kAmountFields>>& ReportSnapshot::amountsByKey() const {
+    if (byKey_) return *byKey_;
+    auto& byKey = byKey_.emplace();
+    byKey.reserve(qsizetype(rows.size()));
+    for (const SnapshotRow& r : rows) {
+        auto it = byKey.find(r.key);
+        if (it == byKey.end()) {
+            byKey.insert(r.key, r.amounts);
+            continue;
+        }
+        for (int i = 0; i < kAmountFields; ++i) (*it)[size_t(i)] += r.amounts[size_t(i)];
+    }
+    return byKey;
+}
+
+ReportSnapshot readReportSnapshot(Context& ctx, qint64 idPor) {
+    ReportSnapshot snapshot;
+    snapshot.idPor = idPor;
+    store::Query q(ctx.db);
+    q.setSql(QStringLiteral("SELECT K11, K12, K14, K15, K16, K17, K18, K21, K24, K25, "
+                            "K31, K32, K33, K34, K35, K36, K37, K38, K39, K310, K311, K313, ZACLOT "
+                            "FROM TEMP_TEVRA WHERE IDPOR=") +
+             QString::number(idPor));
+    q.open();
+    if (q.eof()) return snapshot;
+    auto at = [&](const char* name) { return q.fieldIndex(QLatin1String(name)); };
+    const int k11 = at("K11"), k12 = at("K12"), k14 = at("K14"), k15 = at("K15"), k16 = at("K16"),
+              k17 = at("K17"), k18 = at("K18"), k21 = at("K21"), k24 = at("K24"), k25 = at("K25"),
+              k313 = at("K313"), zaclot = at("ZACLOT");
+    std::array<int, kAmountFields> amounts{};
+    const char* amountColumns[kAmountFields] = {"K31", "K32", "K33", "K34", "K35", "K36",
+                                                "K37", "K38", "K39", "K310", "K311"};
+    for (int i = 0; i < kAmountFields; ++i) amounts[size_t(i)] = at(amountColumns[i]);
+    for (; !q.eof(); q.next()) {
+        auto t = [&](int field) { return q.textAt(field).trimmed(); };
+        SnapshotRow r;
+        r.key = {t(k14), t(k15), t(k16), t(k17), t(k25), t(k313)};
+        r.k11 = t(k11), r.k12 = t(k12), r.k18 = t(k18), r.k21 = t(k21), r.k24 = t(k24);
+        for (int i = 0; i < kAmountFields; ++i) r.amounts[size_t(i)] = q.numberAt(amounts[size_t(i)]);
+        r.zaclot = q.numberAt(zaclot);
+        if (r.k11 > snapshot.periodCode) snapshot.periodCode = r.k11;
+        snapshot.rows.push_back(std::move(r));
+    }
+    q.close();
+    q.setSql(QStringLiteral("SELECT MAX(DATUM) DATUM FROM TEMP_TEVRA WHERE IDPOR=") + QString::number(idPor));
+    q.open();
+    if (!q.eof()) snapshot.written = store::toDateTime(q.value(QStringLiteral("DATUM")));
+    return snapshot;
+}

@@ -1,0 +1,155 @@
+#include "../aggregate/ReportHarness.h"
+#include "app/BatchMode.h"
+#include "checks/ChecksWorkbook.h"
+#include "checks/ReportChecks.h"
+#include "checks/ReportHistory.h"
+#include "DemoHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPython = QStringLiteral("/usr/bin/python3");
+
+/// Runs a Python snippet over a workbook with openpyxl; its standard output.
+QString inspectWorkbook(const QString& path, const QString& script) {
+    QProcess p;
+    p.start(kPython, {QStringLiteral("-c"), QStringLiteral("import sys, openpyxl\nbook = openpyxl.load_workbook(sys.argv[1])\n") + script, path});
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+/// A report row of TEMP_TEVRA with the fields the checks read.
+void addReportRow(ReportHarness& h, int idPor, const char* period, const char* isin, double opening, double closing,
+                  double quantity = 10) {
+    h.exec(QStringLiteral("INSERT INTO TEMP_TEVRA (DATUM, IDPOR, K11, K12, K13, K14, K15, K16, K17, K18, K21, K24, K25, "
+                          "K31, K32, K33, K34, K35, K36, K37, K38, K39, K310, K311, K313, ZACLOT) VALUES "
+                          "('2024-03-31 10:00:00', %1, '%2', ' 5860571', '2', 'TRR', 'SVN', 'Zupan d.o.o.', '5043611', "
+                          "'S.11', 'SVN', 'S.11', '%3', %4, 0, 0, 0, 0, %5, %6, 0, 0, 0, %7, 'A', %7)")
+               .arg(idPor)
+               .arg(QLatin1String(period), QLatin1String(isin))
+               .arg(opening)
+               .arg(closing - opening)
+               .arg(closing)
+               .arg(quantity));
+}
+
+TEST(ChecksRun, PreviousReportFromTheWorkTablesAndTheWorkbook) {
+    ReportHarness h;
+    h.state.InstitutionName = QStringLiteral("Demo banka d.d.");
+    addReportRow(h, 1, "202402", "SI0031102120", 0, 1000);
+    addReportRow(h, 1, "202402", "US0378331005", 0, 700);
+    addReportRow(h, 2, "202402", "SI0031102120", 0, 1000); // a later run of the same month
+    addReportRow(h, 2, "202402", "US0378331005", 0, 500);
+    addReportRow(h, 3, "202403", "SI0031102120", 1000, 1100);
+    addReportRow(h, 3, "202403", "SI0031102121", 0, 1);      // wrong check digit, closing lifted to 1
+    addReportRow(h, 4, "202401", "SI0031102120", 0, 900);
+
+    EXPECT_EQ(reportPeriod(h.ctx, 3), QStringLiteral("202403"));
+    EXPECT_EQ(reportPeriod(h.ctx, 9), std::nullopt);
+    EXPECT_EQ(previousReport(h.ctx, 3, QStringLiteral("202403")), 2) << "the latest of the month before";
+    EXPECT_EQ(previousReport(h.ctx, 1, QStringLiteral("202402")), 4);
+    EXPECT_EQ(previousReport(h.ctx, 4, QStringLiteral("202401")), std::nullopt);
+
+    const ReportCheckResult r = runReportChecks(h.ctx, 3, std::nullopt, CheckThresholds{});
+    EXPECT_EQ(r.identity.periodCode, QStringLiteral("202403"));
+    EXPECT_EQ(r.identity.reporterRegNo, QStringLiteral("5860571"));
+    EXPECT_EQ(r.previous, 2);
+    ASSERT_TRUE(r.comparison);
+    EXPECT_EQ(r.comparison->other, 2);
+    EXPECT_EQ(r.rowsCompared(), 3);
+    QStringList ids;
+    for (const Finding& f : r.findings) ids.append(f.ruleId);
+    EXPECT_EQ(ids, (QStringList{"E01", "W02", "W04"})) << "US0378331005 held 500 and has no row";
+    EXPECT_EQ(r.errors(), 1);
+    EXPECT_EQ(r.warnings(), 2);
+
+    const ReportCheckResult againstFirst = runReportChecks(h.ctx, 3, 1, CheckThresholds{});
+    EXPECT_EQ(againstFirst.comparison->other, 1);
+    EXPECT_THROW(runReportChecks(h.ctx, 3, 9, CheckThresholds{}), std::runtime_error);
+
+    const QString path = h.fixture.dir() + QStringLiteral("/TEVRA_checks.xlsx");
+    ASSERT_EQ(writeChecksWorkbook(path, r), QString());
+    const QString shown = inspectWorkbook(path, QStringLiteral(
+        "for s in book.worksheets:\n"
+        "    print(s.title, s.freeze_panes, s.auto_filter.ref)\n"
+        "    print(s['A2'].value)\n"
+        "f = book['Ugotovitve']\n"
+        "for row in f.iter_rows(min_row=8):\n"
+        "    print(row[0].value, row[7].value, row[10].value, row[10].number_format)\n"
+        "c = book['Primerjava']\n"
+        "print(c['A9'].value, c['H8'].value, c['H9'].value, c['H9'].number_format)\n"
+        "print(c['A10'].value, c['F10'].value, c['J10'].value, c['K10'].value, c['K10'].number_format)\n"));
+    const QStringList lines = shown.split(u'\n');
+    ASSERT_GE(lines.size(), 9) << shown.toStdString();
+    SCOPED_TRACE(shown.toStdString());
+    EXPECT_EQ(lines[0], QStringLiteral("Ugotovitve A8 A7:M10"));
+    EXPECT_EQ(lines[1], QStringLiteral("Poročilo št. 3, obdobje 202403"));
+    EXPECT_EQ(lines[2], QStringLiteral("Primerjava A9 A8:AY12"));
+    EXPECT_EQ(lines[4], QStringLiteral("E01 SI0031102121 SI0031102121 General"));
+    EXPECT_EQ(lines[5], QStringLiteral("W02 SI0031102121 1 #,##0"));
+    EXPECT_EQ(lines[6], QStringLiteral("W04 US0378331005 0 #,##0"));
+    EXPECT_EQ(lines[7], QStringLiteral("Skupaj 3.1. (3) 1000 #,##0"));
+    EXPECT_EQ(lines[8], QStringLiteral("V obeh SI0031102120 1000 None General")) << "the largest change first; no change against 0";
+}
+
+void ensureCoreApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "checks-tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+/// The demo back office: two months in the batch mode, then the checks of the second alone.
+TEST(ChecksRun, DemoReportsShowFindingsInTheBatchMode) {
+    ensureCoreApplication();
+    DemoHome home;
+    auto run = [&](const QStringList& arguments) { return home.run(arguments); };
+    auto report = [&](const char* from, const char* to, const QString& out, bool strict) {
+        return home.report(from, to, out, strict ? QStringList{QStringLiteral("--strict")} : QStringList{});
+    };
+    const QString april = home.path(QStringLiteral("TEVRA_202404.xlsx"));
+    const QString may = home.path(QStringLiteral("TEVRA_202405.xlsx"));
+    EXPECT_EQ(report("2024-04-01", "2024-04-30", april, false), 0);
+    EXPECT_TRUE(QFile::exists(home.path(QStringLiteral("TEVRA_202404_checks.xlsx"))));
+    EXPECT_EQ(report("2024-05-01", "2024-05-31", may, true), 5) << "the demo trips error rules";
+    EXPECT_TRUE(QFile::exists(may)) << "the report is written all the same";
+    const QString mayChecks = home.path(QStringLiteral("TEVRA_202405_checks.xlsx"));
+    const QString rules = inspectWorkbook(mayChecks, QStringLiteral(
+        "f = book['Ugotovitve']\n"
+        "print(' '.join(sorted(set(r[0].value for r in f.iter_rows(min_row=8)))))\n"
+        "print(book['Primerjava']['A5'].value)\n"));
+    for (const char* id : {"E01", "W01", "W02", "W04"})
+        EXPECT_TRUE(rules.contains(QLatin1String(id))) << id << " in " << rules.toStdString();
+    EXPECT_TRUE(rules.contains(QStringLiteral("poročilom št. 1, obdobje 202404"))) << rules.toStdString();
+
+    const QString alone = home.path(QStringLiteral("checks_2_1.xlsx"));
+    EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("2"), QStringLiteral("--compare-with"), QStringLiteral("1"),
+                   QStringLiteral("--out"), alone}),
+              0);
+    EXPECT_TRUE(QFile::exists(alone));
+    EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("2"), QStringLiteral("--out"), alone, QStringLiteral("--strict")}), 5);
+    // Thresholds from KONTROLE.INI: no revaluation is large against 1000 %.
+    QFile settings(home.path(QStringLiteral("KONTROLE.INI")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("RevaluationPercent=1000\n");
+    settings.close();
+    const QString lenient = home.path(QStringLiteral("checks_lenient.xlsx"));
+    EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("2"), QStringLiteral("--out"), lenient}), 0);
+    const QString lenientRules = inspectWorkbook(lenient, QStringLiteral(
+        "print(' '.join(sorted(set(r[0].value for r in book['Ugotovitve'].iter_rows(min_row=8)))))\n"));
+    EXPECT_FALSE(lenientRules.contains(QLatin1String("W01"))) << lenientRules.toStdString();
+    EXPECT_TRUE(lenientRules.contains(QLatin1String("W02"))) << lenientRules.toStdString();
+    EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("7"), QStringLiteral("--out"), alone}), 1) << "no such report";
+    EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("x"), QStringLiteral("--out"), alone}), 2);
+    EXPECT_TRUE(QDir(home.folder()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral("checks.xlsx.")).isEmpty());
+}
+
+} // namespace
