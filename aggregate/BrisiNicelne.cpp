@@ -1,6 +1,6 @@
 #include "aggregate/ReportSteps.h"
 #include "aggregate/ZeroRowStatements.h"
-#include "app/StepErrors.h"
+#include "run/StepErrors.h"
 #include "store/Query.h"
 
 void BrisiNicelne(Context& ctx) {

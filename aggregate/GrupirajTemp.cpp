@@ -1,8 +1,8 @@
 #include "aggregate/GroupingStatements.h"
-#include "aggregate/ReportGroups.h"
+#include "rules/ReportGroups.h"
 #include "aggregate/ReportSteps.h"
-#include "aggregate/Rounding.h"
-#include "app/StepErrors.h"
+#include "rules/Rounding.h"
+#include "run/StepErrors.h"
 #include "store/Query.h"
 #include "store/WorkTableWriter.h"
 

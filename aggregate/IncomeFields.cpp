@@ -1,8 +1,8 @@
 #include "aggregate/IncomeFields.h"
 
 #include "aggregate/CompletionStatements.h"
-#include "aggregate/ReportGroups.h"
-#include "aggregate/Rounding.h"
+#include "rules/ReportGroups.h"
+#include "rules/Rounding.h"
 
 namespace {
 /// The detail rows' K16 of a sector-group row. Grouping stores the sector code of a household

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Context.h"
+#include "run/Context.h"
 
 /// Groups the run's detail rows into report rows of TEMP_TEVRA.
 void GrupirajTemp(Context& ctx);

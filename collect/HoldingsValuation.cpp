@@ -1,7 +1,7 @@
 #include "collect/HoldingsValuation.h"
 
-#include "aggregate/Rounding.h"
-#include "app/StepErrors.h"
+#include "rules/Rounding.h"
+#include "run/StepErrors.h"
 #include "collect/MissingRate.h"
 #include "collect/SqlPieces.h"
 

@@ -1,6 +1,6 @@
 #include "collect/PeriodFlows.h"
 
-#include "aggregate/Rounding.h"
+#include "rules/Rounding.h"
 #include "collect/MissingRate.h"
 #include "collect/SqlPieces.h"
 #include "store/SqlError.h"

@@ -1,15 +1,15 @@
 #include "collect/PolniTemp.h"
 
-#include "aggregate/ReporterIdentity.h"
-#include "aggregate/Rounding.h"
-#include "aggregate/Unsectored.h"
-#include "app/StepErrors.h"
+#include "rules/ReporterIdentity.h"
+#include "rules/Rounding.h"
+#include "collect/Unsectored.h"
+#include "run/StepErrors.h"
 #include "collect/HoldingsSelection.h"
 #include "collect/HoldingsValuation.h"
 #include "collect/PeriodFlows.h"
-#include "collect/ReferenceData.h"
+#include "run/ReferenceData.h"
 #include "store/Query.h"
-#include "store/ReportNumber.h"
+#include "run/ReportNumber.h"
 #include "store/WorkTableWriter.h"
 
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "fuzz/Harnesses.h"
 
-#include "app/ConfigFiles.h"
-#include "app/DBgesloZEL.h"
-#include "app/TextFile.h"
-#include "collect/ReferenceData.h"
+#include "run/ConfigFiles.h"
+#include "run/DBgesloZEL.h"
+#include "run/TextFile.h"
+#include "run/ReferenceData.h"
 #include "grid/Ufwgrid.h"
 #include "store/Aliases.h"
 #include "store/SqlText.h"

@@ -1,9 +1,9 @@
 #include "review/ReviewData.h"
 
-#include "app/StepErrors.h"
-#include "collect/ReferenceData.h"
+#include "run/StepErrors.h"
+#include "run/ReferenceData.h"
 #include "store/Query.h"
-#include "store/ReportNumber.h"
+#include "run/ReportNumber.h"
 #include "store/WorkTableWriter.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "workbook/ReportOutput.h"
 
-#include "app/TextFile.h"
+#include "run/TextFile.h"
 #include "store/Query.h"
 #include "workbook/ReportRow.h"
 #include "workbook/ReportStatements.h"

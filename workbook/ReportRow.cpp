@@ -1,8 +1,8 @@
 #include "workbook/ReportRow.h"
 
-#include "aggregate/ReporterIdentity.h"
-#include "aggregate/Rounding.h"
-#include "app/ConfigFiles.h"
+#include "rules/ReporterIdentity.h"
+#include "rules/Rounding.h"
+#include "run/ConfigFiles.h"
 #include "store/Query.h"
 
 #include <algorithm>

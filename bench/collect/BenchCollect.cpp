@@ -3,13 +3,13 @@
 //
 //   bench-collect [--scales 1,10,100] [--keep FOLDER] [--always-rewrite-trace]
 
-#include "aggregate/ReporterIdentity.h"
-#include "app/Context.h"
-#include "app/TraceFiles.h"
+#include "rules/ReporterIdentity.h"
+#include "run/Context.h"
+#include "run/TraceFiles.h"
 #include "collect/PolniTemp.h"
-#include "collect/ReferenceData.h"
+#include "run/ReferenceData.h"
 #include "demo/DemoBackOffice.h"
-#include "store/ReportNumber.h"
+#include "run/ReportNumber.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

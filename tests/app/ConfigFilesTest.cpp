@@ -1,7 +1,7 @@
-#include "app/ConfigFiles.h"
-#include "app/DBgesloZEL.h"
-#include "app/TextFile.h"
-#include "collect/ReferenceData.h"
+#include "run/ConfigFiles.h"
+#include "run/DBgesloZEL.h"
+#include "run/TextFile.h"
+#include "run/ReferenceData.h"
 
 #include <QDir>
 #include <QFile>

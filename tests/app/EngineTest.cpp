@@ -1,6 +1,6 @@
-#include "app/BatchMode.h"
-#include "app/Engine.h"
-#include "collect/ReferenceData.h"
+#include "engine/BatchMode.h"
+#include "engine/Engine.h"
+#include "run/ReferenceData.h"
 #include "demo/DemoBackOffice.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/TForm1.h"
+#include "ui/TForm1.h"
 #include "demo/DemoBackOffice.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "CollectFixture.h"
 
-#include "aggregate/ReporterIdentity.h"
-#include "collect/ReferenceData.h"
+#include "rules/ReporterIdentity.h"
+#include "run/ReferenceData.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "CollectFixture.h"
 
-#include "aggregate/Unsectored.h"
+#include "collect/Unsectored.h"
 
 #include <QFile>
 #include <QRegularExpression>

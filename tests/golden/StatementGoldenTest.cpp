@@ -1,6 +1,6 @@
 #include "FixtureDb.h"
-#include "app/Dates.h"
-#include "app/Engine.h"
+#include "run/Dates.h"
+#include "engine/Engine.h"
 #include "demo/DemoBackOffice.h"
 #include "review/ReviewData.h"
 

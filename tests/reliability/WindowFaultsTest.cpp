@@ -1,7 +1,7 @@
 #include "ReliabilitySupport.h"
 
-#include "app/TForm1.h"
-#include "review/TForm2.h"
+#include "ui/TForm1.h"
+#include "ui/TForm2.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "../aggregate/ReportHarness.h"
 #include "aggregate/ReportSteps.h"
-#include "app/TextFile.h"
+#include "run/TextFile.h"
 #include "workbook/ReportOutput.h"
 #include "workbook/ReportRow.h"
 

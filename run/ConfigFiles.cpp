@@ -1,6 +1,6 @@
-#include "app/ConfigFiles.h"
+#include "run/ConfigFiles.h"
 
-#include "app/TextFile.h"
+#include "run/TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Context.h"
+#include "run/Context.h"
 
 /// Period values of a run from its two dates and the euro changeover date.
 PeriodValues periodValues(const QDate& from, const QDate& to, const QDate& euroChangeoverDate);

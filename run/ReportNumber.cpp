@@ -1,7 +1,7 @@
-#include "store/ReportNumber.h"
+#include "run/ReportNumber.h"
 
-#include "app/Dates.h"
-#include "app/StepErrors.h"
+#include "run/Dates.h"
+#include "run/StepErrors.h"
 #include "store/Query.h"
 #include "store/WorkTableWriter.h"
 

@@ -1,8 +1,8 @@
-#include "app/BatchMode.h"
+#include "engine/BatchMode.h"
 
-#include "app/ConfigFiles.h"
-#include "app/Dates.h"
-#include "app/Engine.h"
+#include "run/ConfigFiles.h"
+#include "run/Dates.h"
+#include "engine/Engine.h"
 
 #include <QCoreApplication>
 #include <QDate>

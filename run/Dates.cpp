@@ -1,4 +1,4 @@
-#include "app/Dates.h"
+#include "run/Dates.h"
 
 #include <QRegularExpression>
 

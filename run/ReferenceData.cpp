@@ -1,7 +1,7 @@
-#include "collect/ReferenceData.h"
+#include "run/ReferenceData.h"
 
-#include "app/StepErrors.h"
-#include "app/TextFile.h"
+#include "run/StepErrors.h"
+#include "run/TextFile.h"
 #include "store/Query.h"
 
 #include <QRegularExpression>

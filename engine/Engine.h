@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/ConfigFiles.h"
-#include "app/Context.h"
-#include "app/Operator.h"
-#include "app/RunState.h"
-#include "app/TraceFiles.h"
+#include "run/ConfigFiles.h"
+#include "run/Context.h"
+#include "run/Operator.h"
+#include "run/RunState.h"
+#include "run/TraceFiles.h"
 #include "store/Database.h"
 
 #include <QDate>

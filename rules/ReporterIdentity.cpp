@@ -1,6 +1,6 @@
-#include "aggregate/ReporterIdentity.h"
+#include "rules/ReporterIdentity.h"
 
-#include "app/StepErrors.h"
+#include "run/StepErrors.h"
 #include "store/Query.h"
 
 namespace {

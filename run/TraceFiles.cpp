@@ -1,6 +1,6 @@
-#include "app/TraceFiles.h"
+#include "run/TraceFiles.h"
 
-#include "app/TextFile.h"
+#include "run/TextFile.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
-#include "aggregate/Unsectored.h"
+#include "collect/Unsectored.h"
 
-#include "app/TextFile.h"
+#include "run/TextFile.h"
 #include "store/Query.h"
 #include "store/SqlError.h"
 

@@ -1,4 +1,4 @@
-#include "app/TextFile.h"
+#include "run/TextFile.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,10 +1,10 @@
-#include "app/BatchMode.h"
-#include "app/ConfigFiles.h"
-#include "app/TForm1.h"
+#include "engine/BatchMode.h"
+#include "run/ConfigFiles.h"
+#include "ui/TForm1.h"
 #include "grid/GridTools.h"
 #include "grid/GridToolsSummaryGraph.h"
 #include "grid/Ufwgrid.h"
-#include "review/TForm2.h"
+#include "ui/TForm2.h"
 
 #include <QApplication>
 #include <QCoreApplication>

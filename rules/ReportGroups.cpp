@@ -1,4 +1,4 @@
-#include "aggregate/ReportGroups.h"
+#include "rules/ReportGroups.h"
 
 bool groupsWithoutClientName(const QString& clientId) {
     return clientId == QLatin1String("FB") || clientId == QLatin1String("ZEZEDUZAVA") ||

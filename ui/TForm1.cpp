@@ -1,11 +1,11 @@
-#include "app/TForm1.h"
+#include "ui/TForm1.h"
 
-#include "app/FormStyle.h"
-#include "app/Dates.h"
-#include "app/StepErrors.h"
+#include "ui/FormStyle.h"
+#include "run/Dates.h"
+#include "run/StepErrors.h"
 #include "grid/GridDataset.h"
 #include "review/ReviewData.h"
-#include "review/TForm2.h"
+#include "ui/TForm2.h"
 
 #include <QApplication>
 #include <QDesktopServices>

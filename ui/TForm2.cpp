@@ -1,6 +1,6 @@
-#include "review/TForm2.h"
+#include "ui/TForm2.h"
 
-#include "app/FormStyle.h"
+#include "ui/FormStyle.h"
 #include "grid/GridDataset.h"
 #include "grid/Ufwgrid.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ConfigFiles.h"
-#include "app/Context.h"
+#include "run/ConfigFiles.h"
+#include "run/Context.h"
 
 /// Activity codes and names (for the boxes cbD1..cbD5) and the reporting institution's name.
 void BeriDejavnosti(Context& ctx);

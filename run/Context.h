@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Operator.h"
-#include "app/RunState.h"
-#include "app/TraceFiles.h"
+#include "run/Operator.h"
+#include "run/RunState.h"
+#include "run/TraceFiles.h"
 #include "store/Database.h"
 
 /// What every step of start-up and of a report run works with.

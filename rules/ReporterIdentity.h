@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Context.h"
+#include "run/Context.h"
 
 /// ClientId from the value of INISET 'RW_ClientId' and the reporter's registration number.
 QString clientIdFor(const QString& value, const QString& mts);

@@ -1,6 +1,6 @@
-#include "app/DBgesloZEL.h"
+#include "run/DBgesloZEL.h"
 
-#include "app/TextFile.h"
+#include "run/TextFile.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Operator.h"
+#include "run/Operator.h"
 #include "store/SqlError.h"
 
 #include <QString>
