@@ -1,10 +1,10 @@
 #include "fuzz/Harnesses.h"
 
 #include "run/ConfigFiles.h"
-#include "run/DBgesloZEL.h"
+#include "run/Credentials.h"
 #include "run/TextFile.h"
 #include "run/ReferenceData.h"
-#include "grid/Ufwgrid.h"
+#include "grid/ToolGrid.h"
 #include "store/Aliases.h"
 #include "store/SqlText.h"
 

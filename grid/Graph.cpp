@@ -2,8 +2,8 @@
 
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
-#include "grid/Ufcharfx.h"
-#include "grid/Ugraphvi.h"
+#include "grid/DatasetChart.h"
+#include "grid/GraphWindow.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "grid/GridDataset.h"
 #include "grid/GridScopeGuard.h"
-#include "grid/Ufprnmsg.h"
+#include "grid/PrintProgress.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 // Tools that live in other units (column view, sorting, summaries, export, locate, printing, graph)
 // register a handler with setToolHandler(); until then their buttons stay disabled and say so.
 
-#include "grid/Ufwgrid.h"
+#include "grid/ToolGrid.h"
 
 #include <QObject>
 #include <QPixmap>

@@ -4,9 +4,9 @@
 #include "grid/GridPrint.h"
 #include "grid/GridScopeGuard.h"
 #include "grid/GridToolBar.h"
-#include "grid/Uflocate.h"
-#include "grid/UFSort.h"
-#include "grid/Ufwgrid.h"
+#include "grid/LocateDialog.h"
+#include "grid/SortDialog.h"
+#include "grid/ToolGrid.h"
 
 #include <QPrinter>
 

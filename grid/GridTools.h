@@ -2,7 +2,7 @@
 
 // The grid tool bar's sorting, column view, locate and print tools.
 
-#include "grid/Usortsel.h"
+#include "grid/ColumnChooser.h"
 
 class TFwwDBGrid;
 

@@ -2,10 +2,10 @@
 
 #include "grid/Graph.h"
 #include "grid/GridToolBar.h"
-#include "grid/Ufcharfx.h"
-#include "grid/Ufwgrid.h"
-#include "grid/uDsPrint.h"
-#include "grid/uProgres.h"
+#include "grid/DatasetChart.h"
+#include "grid/ToolGrid.h"
+#include "grid/SummaryWindow.h"
+#include "grid/ProgressWindow.h"
 
 #include <QApplication>
 

@@ -1,10 +1,10 @@
 #include "engine/BatchMode.h"
 #include "run/ConfigFiles.h"
-#include "ui/TForm1.h"
+#include "ui/MainWindow.h"
 #include "grid/GridTools.h"
 #include "grid/GridToolsSummaryGraph.h"
-#include "grid/Ufwgrid.h"
-#include "ui/TForm2.h"
+#include "grid/ToolGrid.h"
+#include "ui/ReviewWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>

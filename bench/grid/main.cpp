@@ -3,7 +3,7 @@
 
 #include "grid/GridDataset.h"
 #include "grid/GridDatasetModel.h"
-#include "grid/Ufwgrid.h"
+#include "grid/ToolGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

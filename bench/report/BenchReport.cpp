@@ -12,7 +12,7 @@
 #include "rules/ReporterIdentity.h"
 #include "run/Context.h"
 #include "run/TraceFiles.h"
-#include "collect/PolniTemp.h"
+#include "collect/DetailRows.h"
 #include "run/ReferenceData.h"
 #include "demo/DemoBackOffice.h"
 #include "grid/GridDataset.h"

@@ -1,5 +1,5 @@
 #include "run/ConfigFiles.h"
-#include "run/DBgesloZEL.h"
+#include "run/Credentials.h"
 #include "run/TextFile.h"
 #include "run/ReferenceData.h"
 

@@ -1,4 +1,4 @@
-#include "ui/TForm1.h"
+#include "ui/MainWindow.h"
 #include "demo/DemoBackOffice.h"
 
 #include <QApplication>

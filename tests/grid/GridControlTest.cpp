@@ -2,8 +2,8 @@
 
 #include "grid/GridDataset.h"
 #include "grid/GridDatasetModel.h"
-#include "grid/Ufwgrid.h"
-#include "grid/uProgres.h"
+#include "grid/ToolGrid.h"
+#include "grid/ProgressWindow.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "GridTestSupport.h"
 
-#include "grid/uProgres.h"
+#include "grid/ProgressWindow.h"
 
 #include <QProgressBar>
 #include <QPushButton>

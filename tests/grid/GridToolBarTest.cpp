@@ -2,7 +2,7 @@
 
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
-#include "grid/Ufwgrid.h"
+#include "grid/ToolGrid.h"
 
 #include <QApplication>
 #include <QClipboard>

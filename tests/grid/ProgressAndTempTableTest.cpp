@@ -1,7 +1,7 @@
 #include "GridTestSupport.h"
 
-#include "grid/UTempTbl.h"
-#include "grid/uProgres.h"
+#include "grid/LocalTable.h"
+#include "grid/ProgressWindow.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "ReliabilitySupport.h"
 
-#include "ui/TForm1.h"
-#include "ui/TForm2.h"
+#include "ui/MainWindow.h"
+#include "ui/ReviewWindow.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -3,7 +3,7 @@
 #include "GridTestSupport.h"
 
 #include "grid/GridDataset.h"
-#include "grid/Uflocate.h"
+#include "grid/LocateDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,9 +5,9 @@
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
 #include "grid/GridTools.h"
-#include "grid/UFSort.h"
-#include "grid/Ufwgrid.h"
-#include "grid/Usortsel.h"
+#include "grid/SortDialog.h"
+#include "grid/ToolGrid.h"
+#include "grid/ColumnChooser.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -1,8 +1,8 @@
 // The chart's data loading, axis scale and labels, the graph window's commands and its settings dialog.
 
 #include "grid/Graph.h"
-#include "grid/Ufcharfx.h"
-#include "grid/Ugraphvi.h"
+#include "grid/DatasetChart.h"
+#include "grid/GraphWindow.h"
 
 #include "grid/GridDataset.h"
 

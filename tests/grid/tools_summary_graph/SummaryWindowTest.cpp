@@ -1,13 +1,13 @@
 // The summary window over a dataset: default grouping, the settings interactions, the copy to the
 // local table and the two listings.
 
-#include "grid/uDsPrint.h"
+#include "grid/SummaryWindow.h"
 
 #include "grid/GridToolBar.h"
 #include "grid/GridToolsSummaryGraph.h"
 
-#include "grid/Ufwgrid.h"
-#include "grid/uProgres.h"
+#include "grid/ToolGrid.h"
+#include "grid/ProgressWindow.h"
 
 #include "../GridTestSupport.h"
 

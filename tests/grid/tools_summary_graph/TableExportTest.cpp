@@ -1,8 +1,8 @@
 // Export of a dataset to file tables, read back with the libraries that read those formats.
 
 #include "grid/TableExport.h"
-#include "grid/uDsPrint.h"
-#include "grid/uProgres.h"
+#include "grid/SummaryWindow.h"
+#include "grid/ProgressWindow.h"
 
 #include "../GridTestSupport.h"
 

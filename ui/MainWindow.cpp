@@ -1,11 +1,11 @@
-#include "ui/TForm1.h"
+#include "ui/MainWindow.h"
 
 #include "ui/FormStyle.h"
 #include "run/Dates.h"
 #include "run/StepErrors.h"
 #include "grid/GridDataset.h"
 #include "review/ReviewData.h"
-#include "ui/TForm2.h"
+#include "ui/ReviewWindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
-#include "grid/uDsPrint.h"
+#include "grid/SummaryWindow.h"
 
 #include "grid/GridToolBar.h"
-#include "grid/Ufwgrid.h"
-#include "grid/uProgres.h"
+#include "grid/ToolGrid.h"
+#include "grid/ProgressWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,7 +10,7 @@
 #include "grid/GridDataset.h"
 #include "grid/SummaryStatements.h"
 #include "grid/TableExport.h"
-#include "grid/UTempTbl.h"
+#include "grid/LocalTable.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "run/DBgesloZEL.h"
+#include "run/Credentials.h"
 
 #include "run/TextFile.h"
 

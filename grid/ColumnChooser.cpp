@@ -1,4 +1,4 @@
-#include "grid/Usortsel.h"
+#include "grid/ColumnChooser.h"
 
 #include "grid/GridDataset.h"
 #include "grid/GridScopeGuard.h"

@@ -1,8 +1,8 @@
-#include "grid/Ufwgrid.h"
+#include "grid/ToolGrid.h"
 
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
-#include "grid/uProgres.h"
+#include "grid/ProgressWindow.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "grid/UTempTbl.h"
+#include "grid/LocalTable.h"
 
 #include <QDir>
 #include <QFile>

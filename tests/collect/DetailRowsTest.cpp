@@ -1,7 +1,7 @@
 #include "CollectFixture.h"
 
 #include "collect/MissingRate.h"
-#include "collect/PolniTemp.h"
+#include "collect/DetailRows.h"
 #include "store/SqlError.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "grid/uProgres.h"
+#include "grid/ProgressWindow.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "grid/cDbGrid.h"
+#include "grid/DataGridView.h"
 
 #include "grid/GridDataset.h"
 #include "grid/GridDatasetModel.h"

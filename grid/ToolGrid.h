@@ -4,7 +4,7 @@
 // column layout, sort choices, copying to the clipboard and an on-demand tool bar (GridToolBar.h).
 
 #include "grid/SortComboBox.h"
-#include "grid/cDbGrid.h"
+#include "grid/DataGridView.h"
 
 #include <QLabel>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "grid/Ufprnmsg.h"
+#include "grid/PrintProgress.h"
 
 #include <QCoreApplication>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "grid/UFSort.h"
+#include "grid/SortDialog.h"
 
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"

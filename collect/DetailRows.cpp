@@ -1,4 +1,4 @@
-#include "collect/PolniTemp.h"
+#include "collect/DetailRows.h"
 
 #include "rules/ReporterIdentity.h"
 #include "rules/Rounding.h"

@@ -1,4 +1,4 @@
-#include "grid/Uflocate.h"
+#include "grid/LocateDialog.h"
 
 #include "grid/GridDataset.h"
 #include "grid/GridScopeGuard.h"

@@ -1,4 +1,4 @@
-#include "grid/Ufcharfx.h"
+#include "grid/DatasetChart.h"
 
 #include "grid/GridDataset.h"
 

@@ -1,8 +1,8 @@
-#include "ui/TForm2.h"
+#include "ui/ReviewWindow.h"
 
 #include "ui/FormStyle.h"
 #include "grid/GridDataset.h"
-#include "grid/Ufwgrid.h"
+#include "grid/ToolGrid.h"
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form2"));

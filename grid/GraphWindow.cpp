@@ -1,4 +1,4 @@
-#include "grid/Ugraphvi.h"
+#include "grid/GraphWindow.h"
 
 #include "grid/GridDataset.h"
 
