@@ -95,7 +95,7 @@ IssuerValues readIssuer(Context& ctx, store::Query& q, qint32 sfvp) {
             v.registrationNumber = q.text(QStringLiteral("MTS"));
             v.sector = q.text(QStringLiteral("SEKTOR_IZDAJATELJA")).left(7);
             const QString mark = q.text(QStringLiteral("OZNAKA_PAPIRJA"));
-            v.mark = zoze ? mark : BREZ_S(mark);
+            v.mark = zoze ? mark : withoutSuffixS(mark);
             v.type = q.text(QStringLiteral("VRSTA_PAPIRJA")).left(vedo ? 6 : 2);
             v.issuedQuantity = q.number(QStringLiteral("IZDANIH_LOTOV"));
             v.nominalCurrency = q.text(QStringLiteral("VALUTA_NOMINALE"));
@@ -111,7 +111,7 @@ IssuerValues readIssuer(Context& ctx, store::Query& q, qint32 sfvp) {
 
 } // namespace
 
-void PolniOstalaPolja(Context& ctx) {
+void completeReportRows(Context& ctx) {
     const RunState& s = ctx.state;
     Operator& op = ctx.op;
     auto progress = [&](const QString& text) {

@@ -41,7 +41,7 @@ void appendReportRow(store::WorkTableWriter& target, const store::Query& source,
 
 } // namespace
 
-void GrupirajTemp(Context& ctx) {
+void groupReportRows(Context& ctx) {
     const RunState& s = ctx.state;
     const bool withoutName = groupsWithoutClientName(s.ClientId);
     store::BatchScope batch(ctx.db);

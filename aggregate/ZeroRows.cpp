@@ -3,7 +3,7 @@
 #include "run/StepErrors.h"
 #include "store/Query.h"
 
-void BrisiNicelne(Context& ctx) {
+void removeZeroRows(Context& ctx) {
     const qint32 idPor = ctx.state.IdPor;
     store::Query query(ctx.db);
     for (const QString& statement :

@@ -161,13 +161,13 @@ bool DetailTransfer::sectorCheckStops() {
         s_.UnsectoredPersons.append(row.clientId);
     }
     if (s_.UnsectoredPersons.isEmpty()) return false;
-    return OsebeBrezSektorizacije1(ctx_) > 0;
+    return askAboutUnsectoredClients(ctx_) > 0;
 }
 
 bool DetailTransfer::labelWithoutS(qint32 securityId) {
     const auto it = labels_.constFind(securityId);
     if (it != labels_.cend()) return it.value();
-    const bool result = SFVPBREZ_S(ctx_, securityId);
+    const bool result = isReportedSecurity(ctx_, securityId);
     labels_.insert(securityId, result);
     return result;
 }
@@ -274,7 +274,7 @@ void DetailTransfer::writeRow(const SelectionRow& row, const QString& formCode) 
 
 } // namespace
 
-int PolniTemp(Context& ctx) {
+int collectDetailRows(Context& ctx) {
     DetailTransfer transfer(ctx);
     return transfer.run();
 }

@@ -7,7 +7,7 @@
 /// Fills TEMP_TEVRA1 with the detail rows of the run. Returns the number of rows written,
 /// or -1 when the operator stopped the run at the question about clients without a sector.
 /// Detail rows already stored under the run's report number (left by a failed run) are removed first.
-int PolniTemp(Context& ctx);
+int collectDetailRows(Context& ctx);
 
 /// The cross-border form of a position from three tests: does the client, the issuer, the market
 /// country equal "S". Empty for the wholly domestic and the wholly foreign positions.

@@ -43,7 +43,7 @@ QString unsectoredLine(qint32 personId, const QString& name) {
     return QString::asprintf("%8d   ", personId) + name;
 }
 
-int OsebeBrezSektorizacije1(Context& ctx) {
+int askAboutUnsectoredClients(Context& ctx) {
     const RunState& s = ctx.state;
     ctx.op.setBusy(true);
     ctx.op.processEvents();

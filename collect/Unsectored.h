@@ -16,4 +16,4 @@ QString unsectoredLine(qint32 personId, const QString& name);
 /// Lists UnsectoredPersons in OsbBrezSektorja.txt and asks whether to go on.
 /// Returns 0 to go on, 1 to stop the run, 2 to stop and leave the program (termination requested).
 /// A list file that cannot be written stops the step with an error before anything is asked.
-int OsebeBrezSektorizacije1(Context& ctx);
+int askAboutUnsectoredClients(Context& ctx);

@@ -43,8 +43,8 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
     const QString folder = state_.ProgramFolder;
     result.outputPath = BeriIniDatoteko(folder);
     listProblems_.clear();
-    state_.SfdogExclusionList = BeriSfdoge(folder, &listProblems_);
-    state_.IdpogExclusionList = BeriIdpogiIni(folder, &listProblems_);
+    state_.SfdogExclusionList = readDocumentTypeExclusions(folder, &listProblems_);
+    state_.IdpogExclusionList = readContractExclusions(folder, &listProblems_);
     for (const ListFileProblem& p : std::as_const(listProblems_)) op_.showMessage(listFileProblemMessage(p));
 
     const ProposedPeriod period = proposedPeriod(today);
@@ -81,13 +81,13 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
         state_.DbOracle = !db_.driverName().toUpper().contains(QLatin1String("DB2"));
         op_.stateChanged();
         op_.processEvents();
-        BeriDejavnosti(ctx_);
+        readActivities(ctx_);
         op_.processEvents();
-        Euroobd(ctx_, today);
-        KreirajTabelo(db_);
-        PomoznaPolja(ctx_);
+        readEuroChangeover(ctx_, today);
+        addLotColumns(db_);
+        readReporterIdentity(ctx_);
         op_.processEvents();
-        VrniNovIdPor(ctx_);
+        nextReportNumber(ctx_);
         result.completed = true;
     } catch (const store::SqlError& e) {
         op_.showMessage(e.reason());
@@ -139,8 +139,8 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook) {
     if (!listProblems_.isEmpty()) return reject(listFileProblemMessage(listProblems_.first()));
     if (!ensureConnected()) return reject(QStringLiteral("Prijava v bazo z aliasom ") + state_.DbAlias + QStringLiteral(" ni uspela!"));
 
-    DolociIdPor(ctx_, *from, *to);
-    const int rows = PolniTemp(ctx_);
+    prepareReportRun(ctx_, *from, *to);
+    const int rows = collectDetailRows(ctx_);
     if (rows < 0) return {RunStatus::StoppedAtUnsectored, {}};
     if (rows == 0) {
         const QString message = QStringLiteral("Za obdobje ") + input.dateFromText + QStringLiteral(" - ") +
@@ -148,9 +148,9 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook) {
         op_.showMessage(message);
         return {RunStatus::NoData, message};
     }
-    GrupirajTemp(ctx_);
-    PolniOstalaPolja(ctx_);
-    BrisiNicelne(ctx_);
+    groupReportRows(ctx_);
+    completeReportRows(ctx_);
+    removeZeroRows(ctx_);
 
     state_.OutputFileName = input.outputPath;
     state_.SheetRow = 1;
@@ -172,7 +172,7 @@ void Engine::leaveDateFrom(const QString& dateFromText) {
     const auto date = parseShortDate(dateFromText);
     if (!date || !db_.isOpen()) return;
     try {
-        Euroobd(ctx_, *date);
+        readEuroChangeover(ctx_, *date);
     } catch (const std::exception& e) {
         op_.showMessage(QString::fromStdString(e.what()));
     }

@@ -32,8 +32,8 @@ void fuzzConfigFiles(const uint8_t* data, size_t size) {
     for (const char* name : {"TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF", "ZEL.INI"}) put(QLatin1String(name), bytes);
     BeriIniDatoteko(folder());
     QList<ListFileProblem> problems;
-    const QString idpog = BeriIdpogiIni(folder(), &problems);
-    const QString sfdog = BeriSfdoge(folder(), &problems);
+    const QString idpog = readContractExclusions(folder(), &problems);
+    const QString sfdog = readDocumentTypeExclusions(folder(), &problems);
     // What reaches a statement is a list of whole numbers or of SQL literals, nothing else.
     for (const QString& v : idpog.split(u',', Qt::SkipEmptyParts)) {
         bool ok = false;

@@ -22,8 +22,8 @@ namespace {
 
 constexpr int FieldRole = Qt::UserRole;
 
-QPointer<TsortSelect>& theChooser() {
-    static QPointer<TsortSelect> dialog;
+QPointer<ColumnChooser>& theChooser() {
+    static QPointer<ColumnChooser> dialog;
     return dialog;
 }
 
@@ -35,13 +35,13 @@ GridField* fieldOf(const QListWidgetItem* item) {
     return reinterpret_cast<GridField*>(item->data(FieldRole).value<quintptr>());
 }
 
-QListWidgetItem* makeItem(const TFieldLine& line) {
+QListWidgetItem* makeItem(const ColumnChoice& line) {
     auto* item = new QListWidgetItem(line.text);
     item->setData(FieldRole, QVariant::fromValue(reinterpret_cast<quintptr>(line.field)));
     return item;
 }
 
-TFieldLine lineOf(const QListWidgetItem* item) {
+ColumnChoice lineOf(const QListWidgetItem* item) {
     return {item->text(), fieldOf(item)};
 }
 
@@ -67,15 +67,15 @@ QPushButton* makeButton(const QString& name, const QString& text, QWidget* paren
 
 } // namespace
 
-TsortSelect& TsortSelect::instance() {
+ColumnChooser& ColumnChooser::instance() {
     if (!theChooser()) {
-        theChooser() = new TsortSelect();
+        theChooser() = new ColumnChooser();
         qAddPostRoutine(freeChooser);
     }
     return *theChooser();
 }
 
-TsortSelect::TsortSelect(QWidget* parent) : QDialog(parent) {
+ColumnChooser::ColumnChooser(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("sortSelect"));
     setWindowTitle(QStringLiteral("Stolpci"));
     setFixedSize(566, 248);
@@ -162,21 +162,21 @@ TsortSelect::TsortSelect(QWidget* parent) : QDialog(parent) {
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TsortSelect::fill(const TFieldLines& shown, const TFieldLines& available) {
+void ColumnChooser::fill(const TFieldLines& shown, const TFieldLines& available) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GridScopeGuard restore([] { QApplication::restoreOverrideCursor(); });
     lbOn->clear();
     lbOff->clear();
-    for (const TFieldLine& line : shown)
+    for (const ColumnChoice& line : shown)
         lbOn->addItem(makeItem(line));
-    for (const TFieldLine& line : available)
+    for (const ColumnChoice& line : available)
         addAvailable(line);
     if (lbOn->count() > 0) lbOn->setCurrentRow(0);
     if (lbOff->count() > 0) lbOff->setCurrentRow(0);
     refreshControls();
 }
 
-bool TsortSelect::run(TFieldLines& shown, TFieldLines& available) {
+bool ColumnChooser::run(TFieldLines& shown, TFieldLines& available) {
     fill(shown, available);
     if (exec() != QDialog::Accepted) return false;
     shown = shownLines();
@@ -184,15 +184,15 @@ bool TsortSelect::run(TFieldLines& shown, TFieldLines& available) {
     return true;
 }
 
-TFieldLines TsortSelect::shownLines() const {
+TFieldLines ColumnChooser::shownLines() const {
     return linesOf(lbOn);
 }
 
-TFieldLines TsortSelect::availableLines() const {
+TFieldLines ColumnChooser::availableLines() const {
     return linesOf(lbOff);
 }
 
-int TsortSelect::addAvailable(const TFieldLine& line) {
+int ColumnChooser::addAvailable(const ColumnChoice& line) {
     int row = 0;
     while (row < lbOff->count() &&
            QString::compare(lbOff->item(row)->text(), line.text, Qt::CaseInsensitive) <= 0)
@@ -201,7 +201,7 @@ int TsortSelect::addAvailable(const TFieldLine& line) {
     return row;
 }
 
-void TsortSelect::refreshControls() {
+void ColumnChooser::refreshControls() {
     const QListWidgetItem* current = lbOn->currentRow() >= 0 ? lbOn->currentItem() : nullptr;
     edDisplayLabel->setEnabled(current != nullptr);
     edDisplayWidth->setEnabled(current != nullptr);
@@ -220,7 +220,7 @@ void TsortSelect::refreshControls() {
     btnAllLeft->setEnabled(anyAvailable);
 }
 
-void TsortSelect::btnRightClick() {
+void ColumnChooser::btnRightClick() {
     const int row = lbOn->currentRow();
     if (row < 0) return;
     std::unique_ptr<QListWidgetItem> item(lbOn->takeItem(row));
@@ -230,7 +230,7 @@ void TsortSelect::btnRightClick() {
     refreshControls();
 }
 
-void TsortSelect::btnAllRightClick() {
+void ColumnChooser::btnAllRightClick() {
     while (lbOn->count() > 0) {
         std::unique_ptr<QListWidgetItem> item(lbOn->takeItem(0));
         addAvailable(lineOf(item.get()));
@@ -239,7 +239,7 @@ void TsortSelect::btnAllRightClick() {
     refreshControls();
 }
 
-void TsortSelect::btnLeftClick() {
+void ColumnChooser::btnLeftClick() {
     const int row = lbOff->currentRow();
     if (row < 0) return;
     lbOn->addItem(lbOff->takeItem(row));
@@ -248,24 +248,24 @@ void TsortSelect::btnLeftClick() {
     refreshControls();
 }
 
-void TsortSelect::btnAllLeftClick() {
+void ColumnChooser::btnAllLeftClick() {
     while (lbOff->count() > 0)
         lbOn->addItem(lbOff->takeItem(0));
     if (lbOn->count() > 0) lbOn->setCurrentRow(0);
     refreshControls();
 }
 
-void TsortSelect::btnUpClick() {
+void ColumnChooser::btnUpClick() {
     swapShown(-1);
     refreshControls();
 }
 
-void TsortSelect::btnDownClick() {
+void ColumnChooser::btnDownClick() {
     swapShown(1);
     refreshControls();
 }
 
-void TsortSelect::swapShown(int step) {
+void ColumnChooser::swapShown(int step) {
     const int row = lbOn->currentRow();
     const int other = row + step;
     if (row < 0 || other < 0 || other >= lbOn->count()) return;
@@ -274,18 +274,18 @@ void TsortSelect::swapShown(int step) {
     lbOn->setCurrentRow(other);
 }
 
-void TsortSelect::startRepeat(int step) {
+void ColumnChooser::startRepeat(int step) {
     repeatStep_ = step;
     swapShown(step);
     tmrBtn->start(RepeatDelayMs);
 }
 
-void TsortSelect::stopRepeat() {
+void ColumnChooser::stopRepeat() {
     tmrBtn->stop();
     refreshControls();
 }
 
-void TsortSelect::btnDisplayLabelClick() {
+void ColumnChooser::btnDisplayLabelClick() {
     QListWidgetItem* current = lbOn->currentRow() >= 0 ? lbOn->currentItem() : nullptr;
     if (!current) return;
     const QString label = edDisplayLabel->text();

@@ -1,6 +1,6 @@
 #pragma once
 
-// TsortSelect: the column chooser. The left list holds the fields the grid shows, in display order;
+// ColumnChooser: the column chooser. The left list holds the fields the grid shows, in display order;
 // the right list the other fields, kept in alphabetical order. The user moves fields between and
 // within the lists and edits a shown field's display label and width.
 
@@ -15,14 +15,14 @@ class QPushButton;
 class QTimer;
 
 /// A line of the chooser: a field's display label and the field.
-struct TFieldLine {
+struct ColumnChoice {
     QString text;
     GridField* field = nullptr;
-    bool operator==(const TFieldLine&) const = default;
+    bool operator==(const ColumnChoice&) const = default;
 };
-using TFieldLines = QList<TFieldLine>;
+using TFieldLines = QList<ColumnChoice>;
 
-class TsortSelect : public QDialog {
+class ColumnChooser : public QDialog {
     Q_OBJECT
 public:
     /// First delay and then interval of the up and down buttons' repeat while held, in ms.
@@ -30,7 +30,7 @@ public:
     static constexpr int RepeatIntervalMs = 100;
 
     /// The process-wide dialog, created on first use.
-    static TsortSelect& instance();
+    static ColumnChooser& instance();
 
     /// Fills the lists and shows the dialog modally. On OK both lists are replaced by the dialog's
     /// final lists and true is returned; on Cancel they stay as they were.
@@ -69,9 +69,9 @@ public:
     QTimer* tmrBtn = nullptr;
 
 private:
-    explicit TsortSelect(QWidget* parent = nullptr);
+    explicit ColumnChooser(QWidget* parent = nullptr);
     /// Inserts a line into the available list at its alphabetical place; returns its row.
-    int addAvailable(const TFieldLine& line);
+    int addAvailable(const ColumnChoice& line);
     void swapShown(int step);
     void startRepeat(int step);
     void stopRepeat();

@@ -19,15 +19,15 @@ constexpr int ColumnPadding = 4;
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// TVKTitleHeader
+// DataGridHeader
 
-TVKTitleHeader::TVKTitleHeader(TVKCustomDbGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {
+DataGridHeader::DataGridHeader(DataGridView* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {
     setSectionsClickable(true);
     setHighlightSections(false);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void TVKTitleHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+void DataGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     if (!rect.isValid()) return;
     painter->save();
     const GridField* field = grid_->fieldAt(logicalIndex);
@@ -54,10 +54,10 @@ void TVKTitleHeader::paintSection(QPainter* painter, const QRect& rect, int logi
 }
 
 // ---------------------------------------------------------------------------------------------
-// TVKCustomDbGrid
+// DataGridView
 
-TVKCustomDbGrid::TVKCustomDbGrid(QWidget* parent)
-    : QTableView(parent), header_(new TVKTitleHeader(this)),
+DataGridView::DataGridView(QWidget* parent)
+    : QTableView(parent), header_(new DataGridHeader(this)),
       sortColor_(QApplication::palette().color(QPalette::Highlight)),
       options_(Option::Editing | Option::Titles | Option::Indicator | Option::ColumnResize | Option::ColLines |
                Option::RowLines | Option::Tabs | Option::ConfirmDelete | Option::CancelOnExit),
@@ -68,7 +68,7 @@ TVKCustomDbGrid::TVKCustomDbGrid(QWidget* parent)
         Q_EMIT titleClick(column);
         titleClicked(column);
     });
-    connect(header_, &QHeaderView::sectionResized, this, &TVKCustomDbGrid::onSectionResized);
+    connect(header_, &QHeaderView::sectionResized, this, &DataGridView::onSectionResized);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateVisibleRows(); });
 
     // Every row has the same height: the header never measures rows, which keeps a grid over
@@ -84,18 +84,18 @@ TVKCustomDbGrid::TVKCustomDbGrid(QWidget* parent)
     updateTitleHeight();
 }
 
-TVKCustomDbGrid::~TVKCustomDbGrid() {
+DataGridView::~DataGridView() {
     for (const auto& c : connections_) disconnect(c);
 }
 
-GridDatasetModel* TVKCustomDbGrid::datasetModel() const { return dataset_ ? dataset_->model() : nullptr; }
+GridDatasetModel* DataGridView::datasetModel() const { return dataset_ ? dataset_->model() : nullptr; }
 
-GridField* TVKCustomDbGrid::fieldAt(int column) const {
+GridField* DataGridView::fieldAt(int column) const {
     GridDatasetModel* m = datasetModel();
     return m ? m->fieldAt(column) : nullptr;
 }
 
-void TVKCustomDbGrid::setDataset(GridDataset* dataset) {
+void DataGridView::setDataset(GridDataset* dataset) {
     for (const auto& c : connections_) disconnect(c);
     connections_.clear();
     markedSortField_ = nullptr;
@@ -108,7 +108,7 @@ void TVKCustomDbGrid::setDataset(GridDataset* dataset) {
         followCurrent(dataset_->recNo());
     });
     connections_ << connect(dataset, &GridDataset::fieldsChanged, this, [this] { applyColumns(); });
-    connections_ << connect(dataset, &GridDataset::currentChanged, this, &TVKCustomDbGrid::followCurrent);
+    connections_ << connect(dataset, &GridDataset::currentChanged, this, &DataGridView::followCurrent);
     connections_ << connect(dataset, &GridDataset::controlsEnabled, this, [this] {
         setUpdatesEnabled(true);
         followCurrent(dataset_->recNo());
@@ -127,7 +127,7 @@ void TVKCustomDbGrid::setDataset(GridDataset* dataset) {
     followCurrent(dataset->recNo());
 }
 
-void TVKCustomDbGrid::applyColumns() {
+void DataGridView::applyColumns() {
     GridDatasetModel* m = datasetModel();
     if (!m) return;
     applyingColumns_ = true;
@@ -138,7 +138,7 @@ void TVKCustomDbGrid::applyColumns() {
     layoutChanged();
 }
 
-void TVKCustomDbGrid::followCurrent(int row) {
+void DataGridView::followCurrent(int row) {
     if (!dataset_ || dataset_->controlsDisabled() || !model()) return;
     if (!updatesEnabled()) setUpdatesEnabled(true);
     followingDataset_ = true;
@@ -154,7 +154,7 @@ void TVKCustomDbGrid::followCurrent(int row) {
     updateVisibleRows();
 }
 
-void TVKCustomDbGrid::updateVisibleRows() {
+void DataGridView::updateVisibleRows() {
     if (!dataset_) return;
     const int first = rowAt(0);
     int last = rowAt(viewport()->height() - 1);
@@ -162,14 +162,14 @@ void TVKCustomDbGrid::updateVisibleRows() {
     dataset_->setVisibleRows(std::max(first, 0), last);
 }
 
-void TVKCustomDbGrid::resizeEvent(QResizeEvent* event) {
+void DataGridView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     updateVisibleRows();
 }
 
-bool TVKCustomDbGrid::canSortOnField(const GridField*) const { return false; }
+bool DataGridView::canSortOnField(const GridField*) const { return false; }
 
-void TVKCustomDbGrid::titleClicked(int column) {
+void DataGridView::titleClicked(int column) {
     GridField* field = fieldAt(column);
     if (field && canSortOnField(field)) {
         markedSortField_ = field;
@@ -177,11 +177,11 @@ void TVKCustomDbGrid::titleClicked(int column) {
     }
 }
 
-void TVKCustomDbGrid::layoutChanged() {}
+void DataGridView::layoutChanged() {}
 
-void TVKCustomDbGrid::columnWidthChanged(GridField*) {}
+void DataGridView::columnWidthChanged(GridField*) {}
 
-bool TVKCustomDbGrid::eventFilter(QObject* watched, QEvent* event) {
+bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == header_->viewport()) {
         // Only widths the user drags are written back to the fields.
         if (event->type() == QEvent::MouseButtonPress) writeBackWidths_ = true;
@@ -194,7 +194,7 @@ bool TVKCustomDbGrid::eventFilter(QObject* watched, QEvent* event) {
     return QTableView::eventFilter(watched, event);
 }
 
-void TVKCustomDbGrid::onSectionResized(int column, int, int newSize) {
+void DataGridView::onSectionResized(int column, int, int newSize) {
     if (applyingColumns_ || !writeBackWidths_) return;
     GridField* field = fieldAt(column);
     if (!field) return;
@@ -204,28 +204,28 @@ void TVKCustomDbGrid::onSectionResized(int column, int, int newSize) {
     columnWidthChanged(field);
 }
 
-int TVKCustomDbGrid::columnWidthFor(int characters) const {
+int DataGridView::columnWidthFor(int characters) const {
     return std::max(characters, 0) * fontMetrics().horizontalAdvance(u'0') + ColumnPadding;
 }
 
-int TVKCustomDbGrid::charactersFor(int pixels) const {
+int DataGridView::charactersFor(int pixels) const {
     const int digit = std::max(fontMetrics().horizontalAdvance(u'0'), 1);
     return std::max((pixels - ColumnPadding + digit / 2) / digit, 1);
 }
 
-void TVKCustomDbGrid::setSortColor(const QColor& color) {
+void DataGridView::setSortColor(const QColor& color) {
     sortColor_ = color;
     header_->viewport()->update();
 }
 
-void TVKCustomDbGrid::setTitleWordwrap(bool on) {
+void DataGridView::setTitleWordwrap(bool on) {
     if (titleWordwrap_ == on) return;
     titleWordwrap_ = on;
     updateTitleHeight();
     header_->viewport()->update();
 }
 
-void TVKCustomDbGrid::setOptions(Options options) {
+void DataGridView::setOptions(Options options) {
     options_ = options;
     header_->setVisible(options.testFlag(Option::Titles));
     verticalHeader()->setVisible(options.testFlag(Option::Indicator));
@@ -237,38 +237,38 @@ void TVKCustomDbGrid::setOptions(Options options) {
     setTabKeyNavigation(options.testFlag(Option::Tabs));
 }
 
-void TVKCustomDbGrid::setTitleFont(const QFont& font) {
+void DataGridView::setTitleFont(const QFont& font) {
     titleFont_ = font;
     header_->setFont(font);
     updateTitleHeight();
     header_->viewport()->update();
 }
 
-void TVKCustomDbGrid::setTitleFontColor(const QColor& color) {
+void DataGridView::setTitleFontColor(const QColor& color) {
     titleFontColor_ = color;
     header_->viewport()->update();
 }
 
-void TVKCustomDbGrid::setDataFont(const QFont& font) {
+void DataGridView::setDataFont(const QFont& font) {
     setFont(font);
     setRowHeight(QFontMetrics(font).height() + 4);
     applyColumns();
 }
 
-void TVKCustomDbGrid::setRowHeight(int pixels) { verticalHeader()->setDefaultSectionSize(std::max(pixels, 1)); }
+void DataGridView::setRowHeight(int pixels) { verticalHeader()->setDefaultSectionSize(std::max(pixels, 1)); }
 
-int TVKCustomDbGrid::rowHeight() const { return verticalHeader()->defaultSectionSize(); }
+int DataGridView::rowHeight() const { return verticalHeader()->defaultSectionSize(); }
 
-void TVKCustomDbGrid::updateTitleHeight() {
+void DataGridView::updateTitleHeight() {
     header_->setFixedHeight(titleWordwrap_ ? WordWrapTitleHeight : QFontMetrics(titleFont_).height() + 6);
 }
 
 // ---------------------------------------------------------------------------------------------
-// TVKDbGrid
+// DataGrid
 
-TVKDbGrid::TVKDbGrid(QWidget* parent) : TVKCustomDbGrid(parent) {}
+DataGrid::DataGrid(QWidget* parent) : DataGridView(parent) {}
 
-void TVKDbGrid::setScrollBars(TScrollStyle style) {
+void DataGrid::setScrollBars(TScrollStyle style) {
     scrollBars_ = style;
     const bool horizontal = style == ssHorizontal || style == ssBoth;
     const bool vertical = style == ssVertical || style == ssBoth;

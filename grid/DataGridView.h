@@ -14,23 +14,23 @@
 
 class GridDatasetModel;
 class GridField;
-class TVKCustomDbGrid;
+class DataGridView;
 
-/// Title row of a TVKCustomDbGrid: raised cells, a sunken one for the marked sort column,
+/// Title row of a DataGridView: raised cells, a sunken one for the marked sort column,
 /// captions cut with an ellipsis or word-wrapped.
-class TVKTitleHeader : public QHeaderView {
+class DataGridHeader : public QHeaderView {
     Q_OBJECT
 public:
-    explicit TVKTitleHeader(TVKCustomDbGrid* grid);
+    explicit DataGridHeader(DataGridView* grid);
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
-    TVKCustomDbGrid* grid_;
+    DataGridView* grid_;
 };
 
-class TVKCustomDbGrid : public QTableView {
+class DataGridView : public QTableView {
     Q_OBJECT
 public:
     enum class Option {
@@ -50,8 +50,8 @@ public:
     };
     Q_DECLARE_FLAGS(Options, Option)
 
-    explicit TVKCustomDbGrid(QWidget* parent = nullptr);
-    ~TVKCustomDbGrid() override;
+    explicit DataGridView(QWidget* parent = nullptr);
+    ~DataGridView() override;
 
     /// Attaches the grid to a dataset (or detaches it with nullptr). The dataset is not owned.
     void setDataset(GridDataset* dataset);
@@ -109,7 +109,7 @@ private:
 
     QPointer<GridDataset> dataset_;
     QList<QMetaObject::Connection> connections_;
-    TVKTitleHeader* header_;
+    DataGridHeader* header_;
     QColor sortColor_;
     bool titleWordwrap_ = false;
     GridField* markedSortField_ = nullptr;
@@ -121,15 +121,15 @@ private:
     bool followingDataset_ = false;
 };
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(TVKCustomDbGrid::Options)
+Q_DECLARE_OPERATORS_FOR_FLAGS(DataGridView::Options)
 
-/// The published grid: TVKCustomDbGrid with the toolkit grid's usual properties.
-class TVKDbGrid : public TVKCustomDbGrid {
+/// The published grid: DataGridView with the toolkit grid's usual properties.
+class DataGrid : public DataGridView {
     Q_OBJECT
 public:
     enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
-    explicit TVKDbGrid(QWidget* parent = nullptr);
+    explicit DataGrid(QWidget* parent = nullptr);
 
     int FixedCols() const { return fixedCols_; }
     void setFixedCols(int count) { fixedCols_ = count; }

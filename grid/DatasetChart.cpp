@@ -48,17 +48,17 @@ AxisScale axisScale(double a, double b) {
 }
 
 ChartSeriesLimitError::ChartSeriesLimitError()
-    : std::runtime_error(QStringLiteral("Limit of %1 series exceeded").arg(TFChartFx::MaxSeries + 1).toStdString()) {}
+    : std::runtime_error(QStringLiteral("Limit of %1 series exceeded").arg(DatasetChart::MaxSeries + 1).toStdString()) {}
 
-TFChartFx::TFChartFx(QWidget* parent) : ChartControl(parent) {}
+DatasetChart::DatasetChart(QWidget* parent) : ChartControl(parent) {}
 
-void TFChartFx::setXLegPeriod(int period) {
+void DatasetChart::setXLegPeriod(int period) {
     xLegPeriod_ = period;
     setLegStyle(75);
     relabelCategories();
 }
 
-void TFChartFx::loadData() {
+void DatasetChart::loadData() {
     if (!dataSource_) return;
     GridDataset& dataset = *dataSource_;
     LoadGuard guard(dataset);
@@ -157,7 +157,7 @@ void TFChartFx::loadData() {
     setRightGap(1);
 }
 
-void TFChartFx::relabelCategories() {
+void DatasetChart::relabelCategories() {
     const bool oneLine = (ChartType() == Bar && (Type_() & HorizontalBit)) || ChartType() == Pie;
     const int period = oneLine ? 0 : xLegPeriod_;
     for (int n = 0; n < categories_.size(); ++n) {

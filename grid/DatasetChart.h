@@ -1,6 +1,6 @@
 #pragma once
 
-// TFChartFx: the chart that loads a dataset itself. It walks the dataset, sums the y fields per
+// DatasetChart: the chart that loads a dataset itself. It walks the dataset, sums the y fields per
 // category (the x field's text) and series (y field x group value), and hands the finished value
 // table, the labels and the value-axis scale to the charting layer.
 
@@ -29,7 +29,7 @@ public:
     ChartSeriesLimitError();
 };
 
-class TFChartFx : public ChartControl {
+class DatasetChart : public ChartControl {
     Q_OBJECT
 public:
     /// Most series in one chart.
@@ -37,7 +37,7 @@ public:
     /// Value of a cell that has received no value yet, while summing.
     static constexpr double EmptyCell = 3.14159e-31;
 
-    explicit TFChartFx(QWidget* parent = nullptr);
+    explicit DatasetChart(QWidget* parent = nullptr);
 
     // Published properties.
     /// The dataset charted (not owned).

@@ -28,7 +28,7 @@ Tgraf::Tgraf(QWidget* parent) : QDialog(parent) {
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    chart = new TFChartFx(this);
+    chart = new DatasetChart(this);
     layout->addWidget(chart);
     imgTool = new QLabel(this);
     imgTool->setPixmap(toolStrip());
@@ -84,7 +84,7 @@ void Tgraf::showSettings() {
     QString x = chart->xFieldName;
     QStringList y = chart->yFieldName;
     QString g = chart->gFieldName;
-    if (!TfGraphView::settings(*dataset, x, y, g)) return;
+    if (!GraphWindow::settings(*dataset, x, y, g)) return;
     chart->xFieldName = x;
     chart->yFieldName = y;
     chart->gFieldName = g;

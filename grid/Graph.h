@@ -7,7 +7,7 @@
 
 class GridField;
 class QLabel;
-class TFChartFx;
+class DatasetChart;
 
 class Tgraf : public QDialog {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
     /// Sets up the window's tool-bar items on the chart.
     void setupToolBar();
 
-    TFChartFx* chart = nullptr;
+    DatasetChart* chart = nullptr;
     QLabel* imgTool = nullptr;
 
 private:

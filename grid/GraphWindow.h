@@ -1,6 +1,6 @@
 #pragma once
 
-// TfGraphView: the graph's settings dialog: the x field, the y fields and an optional grouping field.
+// GraphWindow: the graph's settings dialog: the x field, the y fields and an optional grouping field.
 
 #include <QDialog>
 #include <QString>
@@ -13,10 +13,10 @@ class QComboBox;
 class QListWidget;
 class QPushButton;
 
-class TfGraphView : public QDialog {
+class GraphWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfGraphView(QWidget* parent = nullptr);
+    explicit GraphWindow(QWidget* parent = nullptr);
 
     /// Runs the dialog over the dataset's fields with the given choices preselected; on OK returns
     /// true with the choices replaced.

@@ -265,7 +265,7 @@ TStdBtn* GridToolBar::button(GridTool tool) {
     return slot;
 }
 
-void GridToolBar::refreshButton(GridTool tool, const TFwwDBGrid& grid) {
+void GridToolBar::refreshButton(GridTool tool, const ToolGrid& grid) {
     TStdBtn* b = button(tool);
     const bool member = grid.gridButtons().contains(memberOf(tool));
     const bool available = toolAvailable(tool, grid);
@@ -273,7 +273,7 @@ void GridToolBar::refreshButton(GridTool tool, const TFwwDBGrid& grid) {
     b->setToolTip(available ? toolCaption(tool) : toolCaption(tool) + QStringLiteral(": not available yet"));
 }
 
-void GridToolBar::attach(TFwwDBGrid& grid) {
+void GridToolBar::attach(ToolGrid& grid) {
     owner_ = &grid;
     QWidget* parent = grid.parentWidget();
     const int top = grid.label()->y() - 1;
@@ -291,7 +291,7 @@ void GridToolBar::attach(TFwwDBGrid& grid) {
     }
 }
 
-void GridToolBar::detach(TFwwDBGrid& grid) {
+void GridToolBar::detach(ToolGrid& grid) {
     if (owner_ != &grid) return;
     owner_ = nullptr;
     for (auto& b : buttons_) {
@@ -309,7 +309,7 @@ void GridToolBar::setToolHandler(GridTool tool, ToolHandler handler) {
 
 const GridToolBar::ToolHandler& GridToolBar::toolHandler(GridTool tool) { return handlers()[size_t(tool)]; }
 
-bool GridToolBar::toolAvailable(GridTool tool, const TFwwDBGrid& grid) {
+bool GridToolBar::toolAvailable(GridTool tool, const ToolGrid& grid) {
     switch (tool) {
     case GridTool::Zoom:
     case GridTool::Refresh:

@@ -10,7 +10,7 @@
 
 #include <QPrinter>
 
-void columnChoiceLines(TFwwDBGrid& grid, TFieldLines& shown, TFieldLines& available) {
+void columnChoiceLines(ToolGrid& grid, TFieldLines& shown, TFieldLines& available) {
     shown.clear();
     available.clear();
     GridDataset* ds = grid.dataset();
@@ -20,29 +20,29 @@ void columnChoiceLines(TFwwDBGrid& grid, TFieldLines& shown, TFieldLines& availa
         (field->visible() ? shown : available).append({field->displayLabel(), field});
 }
 
-void applyColumnChoice(TFwwDBGrid& grid, const TFieldLines& shown, const TFieldLines& available) {
+void applyColumnChoice(ToolGrid& grid, const TFieldLines& shown, const TFieldLines& available) {
     GridDataset* ds = grid.dataset();
     if (!ds) return;
     ds->disableControls();
     GridScopeGuard enable([ds] { ds->enableControls(); });
     int position = 0;
-    for (const TFieldLine& line : shown) {
+    for (const ColumnChoice& line : shown) {
         line.field->setIndex(position++);
         line.field->setVisible(true);
     }
-    for (const TFieldLine& line : available) {
+    for (const ColumnChoice& line : available) {
         line.field->setIndex(position++);
         line.field->setVisible(false);
     }
     grid.rebuildLayout();
 }
 
-void runSortTool(TFwwDBGrid& grid) {
-    TfSort::instance().run(grid.dataset(), &grid.SortInfo,
+void runSortTool(ToolGrid& grid) {
+    SortDialog::instance().run(grid.dataset(), &grid.SortInfo,
                            [&grid](const TSortInfoItem* item) { grid.sortChoicePicked(item); });
 }
 
-void runColumnViewTool(TFwwDBGrid& grid) {
+void runColumnViewTool(ToolGrid& grid) {
     GridDataset* ds = grid.dataset();
     if (!ds) return;
     ds->disableControls();
@@ -50,14 +50,14 @@ void runColumnViewTool(TFwwDBGrid& grid) {
     TFieldLines shown;
     TFieldLines available;
     columnChoiceLines(grid, shown, available);
-    if (TsortSelect::instance().run(shown, available)) applyColumnChoice(grid, shown, available);
+    if (ColumnChooser::instance().run(shown, available)) applyColumnChoice(grid, shown, available);
 }
 
-void runLocateTool(TFwwDBGrid& grid) {
-    if (GridDataset* ds = grid.dataset(); ds && ds->isOpen()) TfLocate::instance().run(ds);
+void runLocateTool(ToolGrid& grid) {
+    if (GridDataset* ds = grid.dataset(); ds && ds->isOpen()) LocateDialog::instance().run(ds);
 }
 
-void runPrintTool(TFwwDBGrid& grid) {
+void runPrintTool(ToolGrid& grid) {
     GridDataset* ds = grid.dataset();
     if (!ds || !ds->isOpen()) return;
     GridPrint& engine = GridPrint::instance();

@@ -11,12 +11,12 @@
 
 namespace {
 
-void summaries(TFwwDBGrid& grid) {
+void summaries(ToolGrid& grid) {
     GridDataset* dataset = grid.dataset();
     if (!dataset) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        TfDataSetPrint& window = TfDataSetPrint::instance();
+        GridSummaryWindow& window = GridSummaryWindow::instance();
         window.prepare(*dataset);
         grid.refreshLabelText();
         window.setTitle(grid.labelText());
@@ -30,21 +30,21 @@ void summaries(TFwwDBGrid& grid) {
     QApplication::restoreOverrideCursor();
 }
 
-void exportTool(TFwwDBGrid& grid) {
+void exportTool(ToolGrid& grid) {
     GridDataset* dataset = grid.dataset();
     if (!dataset) return;
-    if (!TfDataSetPrint::existing()) {
+    if (!GridSummaryWindow::existing()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        TfDataSetPrint::instance();
+        GridSummaryWindow::instance();
         QApplication::restoreOverrideCursor();
     }
     try {
-        TfDataSetPrint::instance().exportDataset(*dataset);
-    } catch (const TAbortOperation&) {
+        GridSummaryWindow::instance().exportDataset(*dataset);
+    } catch (const OperationAborted&) {
     }
 }
 
-void graphTool(TFwwDBGrid& grid) {
+void graphTool(ToolGrid& grid) {
     GridField* x = grid.fieldAt(0);
     GridField* y = grid.fieldAt(1);
     if (!x || !y) return; // a graph needs two displayed columns

@@ -35,7 +35,7 @@ QString quoted(const QString& name) {
     return u'"' + text + u'"';
 }
 
-QString sqlType(const TempFieldDef& def) {
+QString sqlType(const LocalFieldDef& def) {
     switch (def.kind) {
     case FieldKind::String:
     case FieldKind::FixedChar:
@@ -67,11 +67,11 @@ QString sqlType(const TempFieldDef& def) {
 
 } // namespace
 
-TTempTable::TTempTable(QObject* parent) : QObject(parent) {}
+LocalTable::LocalTable(QObject* parent) : QObject(parent) {}
 
-TTempTable::~TTempTable() { close(); }
+LocalTable::~LocalTable() { close(); }
 
-QString TTempTable::privateDir() {
+QString LocalTable::privateDir() {
     PrivateDir& dir = privateDirState();
     if (!dir.set) {
         dir.temporary = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tevra-local-XXXXXX"));
@@ -81,35 +81,35 @@ QString TTempTable::privateDir() {
     return dir.path;
 }
 
-void TTempTable::setPrivateDir(const QString& path) {
+void LocalTable::setPrivateDir(const QString& path) {
     PrivateDir& dir = privateDirState();
     dir.temporary.reset();
     dir.path = path;
     dir.set = true;
 }
 
-int TTempTable::nextNameNumber() { return nameCounter; }
+int LocalTable::nextNameNumber() { return nameCounter; }
 
-void TTempTable::setMessageHandler(std::function<void(const QString&)> handler) {
+void LocalTable::setMessageHandler(std::function<void(const QString&)> handler) {
     messageHandler() = std::move(handler);
 }
 
-void TTempTable::report(const QString& message) const {
+void LocalTable::report(const QString& message) const {
     if (messageHandler()) messageHandler()(message);
     else QMessageBox::warning(nullptr, QString(), message);
 }
 
-void TTempTable::addFieldDef(const QString& name, FieldKind kind, int size, bool required) {
-    fieldDefs_.append(TempFieldDef{name, kind, size, required});
+void LocalTable::addFieldDef(const QString& name, FieldKind kind, int size, bool required) {
+    fieldDefs_.append(LocalFieldDef{name, kind, size, required});
 }
 
-QString TTempTable::fileName() const { return tableName_.isEmpty() ? QString() : tableName_ + QStringLiteral(".db"); }
+QString LocalTable::fileName() const { return tableName_.isEmpty() ? QString() : tableName_ + QStringLiteral(".db"); }
 
-QString TTempTable::quotedTableName() const { return quoted(tableName_); }
+QString LocalTable::quotedTableName() const { return quoted(tableName_); }
 
-QString TTempTable::createStatement() const {
+QString LocalTable::createStatement() const {
     QStringList columns;
-    for (const TempFieldDef& def : fieldDefs_) {
+    for (const LocalFieldDef& def : fieldDefs_) {
         QString column = quoted(def.name);
         const QString type = sqlType(def);
         if (!type.isEmpty()) column += u' ' + type;
@@ -125,7 +125,7 @@ QString TTempTable::createStatement() const {
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(quotedTableName(), columns.join(QStringLiteral(", ")));
 }
 
-void TTempTable::open() {
+void LocalTable::open() {
     if (open_) return;
     dataBaseName_.clear();
     const QString dir = privateDir();
@@ -145,7 +145,7 @@ void TTempTable::open() {
     open_ = true;
 }
 
-void TTempTable::close() {
+void LocalTable::close() {
     if (!open_) return;
     open_ = false;
     insert_ = QSqlQuery();
@@ -159,16 +159,16 @@ void TTempTable::close() {
         report(QStringLiteral("Cannot delete %1").arg(fileName()));
 }
 
-QSqlDatabase TTempTable::database() const {
+QSqlDatabase LocalTable::database() const {
     return open_ ? QSqlDatabase::database(connection_, false) : QSqlDatabase();
 }
 
-void TTempTable::appendRecord(const QVariantList& values) {
+void LocalTable::appendRecord(const QVariantList& values) {
     if (!open_) throw GridDatasetError(QStringLiteral("The local table is not open"), tableName_);
     if (!insert_.isValid() && insert_.lastQuery().isEmpty()) {
         QStringList names;
         QStringList marks;
-        for (const TempFieldDef& def : fieldDefs_) {
+        for (const LocalFieldDef& def : fieldDefs_) {
             names.append(quoted(def.name));
             marks.append(QStringLiteral("?"));
         }
@@ -185,7 +185,7 @@ void TTempTable::appendRecord(const QVariantList& values) {
     if (!insert_.exec()) throw GridDatasetError(insert_.lastError().text(), insert_.lastQuery());
 }
 
-int TTempTable::recordCount() const {
+int LocalTable::recordCount() const {
     const QString text = QStringLiteral("SELECT COUNT(*) FROM ") + quotedTableName();
     QSqlQuery query(database());
     if (!query.exec(text) || !query.next()) throw GridDatasetError(query.lastError().text(), text);

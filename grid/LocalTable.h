@@ -18,18 +18,18 @@
 #include <functional>
 
 /// One column of a local table.
-struct TempFieldDef {
+struct LocalFieldDef {
     QString name;
     FieldKind kind = FieldKind::String;
     int size = 0; ///< characters of a text field; 0 for no limit
     bool required = false;
 };
 
-class TTempTable : public QObject {
+class LocalTable : public QObject {
     Q_OBJECT
 public:
-    explicit TTempTable(QObject* parent = nullptr);
-    ~TTempTable() override;
+    explicit LocalTable(QObject* parent = nullptr);
+    ~LocalTable() override;
 
     /// Empty for a local table; overwritten on every open.
     QString dataBaseName() const { return dataBaseName_; }
@@ -38,7 +38,7 @@ public:
     /// The table file of the current (or last) open.
     QString fileName() const;
 
-    QList<TempFieldDef>& fieldDefs() { return fieldDefs_; }
+    QList<LocalFieldDef>& fieldDefs() { return fieldDefs_; }
     void addFieldDef(const QString& name, FieldKind kind, int size = 0, bool required = false);
     /// ';'-separated field names of the primary index "PK"; empty for none.
     void setIndexFieldNames(const QString& names) { indexFieldNames_ = names; }
@@ -74,7 +74,7 @@ private:
     QString dataBaseName_;
     QString tableName_;
     QString connection_;
-    QList<TempFieldDef> fieldDefs_;
+    QList<LocalFieldDef> fieldDefs_;
     QString indexFieldNames_;
     bool open_ = false;
     QSqlQuery insert_;

@@ -17,8 +17,8 @@
 
 namespace {
 
-QPointer<TfLocate>& theLocate() {
-    static QPointer<TfLocate> dialog;
+QPointer<LocateDialog>& theLocate() {
+    static QPointer<LocateDialog> dialog;
     return dialog;
 }
 
@@ -126,15 +126,15 @@ QString inputMaskOf(const QString& editMask) {
     return result + u';' + blank;
 }
 
-TfLocate& TfLocate::instance() {
+LocateDialog& LocateDialog::instance() {
     if (!theLocate()) {
-        theLocate() = new TfLocate();
+        theLocate() = new LocateDialog();
         qAddPostRoutine(freeLocate);
     }
     return *theLocate();
 }
 
-TfLocate::TfLocate(QWidget* parent)
+LocateDialog::LocateDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("fLocate"));
@@ -194,7 +194,7 @@ TfLocate::TfLocate(QWidget* parent)
     btnFindNext->setEnabled(false);
 }
 
-void TfLocate::prepare(GridDataset* dataSource) {
+void LocateDialog::prepare(GridDataset* dataSource) {
     if (dataSource_ == dataSource && dataSource) return;
     dataSource_ = dataSource;
     meValue->hide();
@@ -210,12 +210,12 @@ void TfLocate::prepare(GridDataset* dataSource) {
     cbFields->setCurrentIndex(-1);
 }
 
-bool TfLocate::run(GridDataset* dataSource) {
+bool LocateDialog::run(GridDataset* dataSource) {
     prepare(dataSource);
     return exec() == QDialog::Accepted;
 }
 
-void TfLocate::cbFieldsChange() {
+void LocateDialog::cbFieldsChange() {
     meValue->setInputMask(QString());
     meValue->clear();
     const GridField* field = dataSource_ ? dataSource_->field(cbFields->currentIndex()) : nullptr;
@@ -228,7 +228,7 @@ void TfLocate::cbFieldsChange() {
     btnFindNext->setEnabled(false);
 }
 
-QString TfLocate::find(bool fromFirst) {
+QString LocateDialog::find(bool fromFirst) {
     GridDataset* ds = dataSource_;
     const GridField* field = ds ? ds->field(cbFields->currentIndex()) : nullptr;
     if (!field) return QString();
@@ -250,7 +250,7 @@ QString TfLocate::find(bool fromFirst) {
     return QStringLiteral("Ne najdem \"") + value + (exact ? QString() : QStringLiteral("...")) + u'"';
 }
 
-void TfLocate::findClicked(bool fromFirst) {
+void LocateDialog::findClicked(bool fromFirst) {
     try {
         const QString message = find(fromFirst);
         if (!message.isEmpty()) QMessageBox::information(this, windowTitle(), message);

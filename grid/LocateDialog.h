@@ -1,6 +1,6 @@
 #pragma once
 
-// TfLocate: the locate dialog. The user picks a field of the grid's dataset, types a value (under
+// LocateDialog: the locate dialog. The user picks a field of the grid's dataset, types a value (under
 // the field's edit mask) and moves the dataset to the first or the next record whose field text
 // matches the value exactly or by its beginning.
 
@@ -30,11 +30,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class TfLocate : public QDialog {
+class LocateDialog : public QDialog {
     Q_OBJECT
 public:
     /// The process-wide dialog, created on first use.
-    static TfLocate& instance();
+    static LocateDialog& instance();
 
     /// Prepares the dialog for the dataset and shows it modally; true when closed with OK.
     bool run(GridDataset* dataSource);
@@ -56,7 +56,7 @@ public:
     QPushButton* btnOk = nullptr;
 
 private:
-    explicit TfLocate(QWidget* parent = nullptr);
+    explicit LocateDialog(QWidget* parent = nullptr);
     void findClicked(bool fromFirst);
 
     QPointer<GridDataset> dataSource_;

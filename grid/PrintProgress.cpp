@@ -15,7 +15,7 @@ constexpr int DialogLastPage = 999;
 constexpr qint64 RepaintIntervalMs = 40;
 } // namespace
 
-TfPrintMsg::TfPrintMsg(QWidget* parent)
+PrintProgressDialog::PrintProgressDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
                           Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("fPrintMsg"));
@@ -42,7 +42,7 @@ TfPrintMsg::TfPrintMsg(QWidget* parent)
     layout->addWidget(panel);
 }
 
-bool TfPrintMsg::runPrintDialog(QPrinter& printer, int& firstPage, int& lastPage) {
+bool PrintProgressDialog::runPrintDialog(QPrinter& printer, int& firstPage, int& lastPage) {
     printer.setFromTo(1, DialogLastPage);
     printer.setPrintRange(QPrinter::AllPages);
     QPrintDialog dialog(&printer, this);
@@ -59,7 +59,7 @@ bool TfPrintMsg::runPrintDialog(QPrinter& printer, int& firstPage, int& lastPage
     return true;
 }
 
-void TfPrintMsg::showProgress(int maximum, int position, int maximum2, int position2) {
+void PrintProgressDialog::showProgress(int maximum, int position, int maximum2, int position2) {
     gauge->setRange(0, std::max(maximum, 0));
     gauge->setValue(position);
     gauge2->setRange(0, std::max(maximum2, 0));
@@ -71,7 +71,7 @@ void TfPrintMsg::showProgress(int maximum, int position, int maximum2, int posit
     sinceRepaint_.invalidate();
 }
 
-bool TfPrintMsg::updateProgress(int position, int position2) {
+bool PrintProgressDialog::updateProgress(int position, int position2) {
     gauge->setValue(position);
     gauge2->setValue(position2);
     if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= RepaintIntervalMs) {
@@ -82,6 +82,6 @@ bool TfPrintMsg::updateProgress(int position, int position2) {
     return !cancelled_;
 }
 
-void TfPrintMsg::reject() {
+void PrintProgressDialog::reject() {
     cancelled_ = true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// TfPrintMsg: the print progress window (records printed, cancel button) and the print dialog
+// PrintProgressDialog: the print progress window (records printed, cancel button) and the print dialog
 // that comes before it. It exists only while a print runs.
 
 #include <QDialog>
@@ -10,10 +10,10 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 
-class TfPrintMsg : public QDialog {
+class PrintProgressDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfPrintMsg(QWidget* parent = nullptr);
+    explicit PrintProgressDialog(QWidget* parent = nullptr);
 
     /// Runs the print dialog with the whole document chosen and pages 1 to 999 offered. On OK
     /// returns true with the chosen page range, or 0 and 0 when the whole document was chosen.

@@ -14,8 +14,8 @@ namespace {
 // itself; a few times a second keeps the window painted and the cancel button responsive.
 constexpr qint64 MessageIntervalMs = 40;
 
-QPointer<TfProgress>& theProgress() {
-    static QPointer<TfProgress> window;
+QPointer<ProgressWindow>& theProgress() {
+    static QPointer<ProgressWindow> window;
     return window;
 }
 
@@ -23,15 +23,15 @@ void freeProgress() { delete theProgress().data(); }
 
 } // namespace
 
-TfProgress& TfProgress::instance() {
+ProgressWindow& ProgressWindow::instance() {
     if (!theProgress()) {
-        theProgress() = new TfProgress();
+        theProgress() = new ProgressWindow();
         qAddPostRoutine(freeProgress);
     }
     return *theProgress();
 }
 
-TfProgress::TfProgress(QWidget* parent)
+ProgressWindow::ProgressWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("fProgress"));
     setWindowTitle(QStringLiteral("fProgress"));
@@ -58,14 +58,14 @@ TfProgress::TfProgress(QWidget* parent)
     layout->addWidget(btnCancel, 0, Qt::AlignHCenter);
 }
 
-void TfProgress::reject() { cancelled_ = true; }
+void ProgressWindow::reject() { cancelled_ = true; }
 
-void TfProgress::letMessagesRun() {
+void ProgressWindow::letMessagesRun() {
     lastMessages_ = QDateTime::currentMSecsSinceEpoch();
     QCoreApplication::processEvents();
 }
 
-void TfProgress::start(const QString& text, int max) {
+void ProgressWindow::start(const QString& text, int max) {
     cancelled_ = false;
     title->setText(text);
     pb->setRange(0, std::max(max, 0));
@@ -75,15 +75,15 @@ void TfProgress::start(const QString& text, int max) {
     letMessagesRun();
 }
 
-void TfProgress::step() {
-    if (cancelled_) throw TAbortOperation();
+void ProgressWindow::step() {
+    if (cancelled_) throw OperationAborted();
     pb->setValue(std::min(pb->value() + 1, pb->maximum()));
     if (QDateTime::currentMSecsSinceEpoch() - lastMessages_ >= MessageIntervalMs) letMessagesRun();
-    if (cancelled_) throw TAbortOperation();
+    if (cancelled_) throw OperationAborted();
 }
 
-void TfProgress::finish() { hide(); }
+void ProgressWindow::finish() { hide(); }
 
-int TfProgress::position() const { return pb->value(); }
+int ProgressWindow::position() const { return pb->value(); }
 
-int TfProgress::maximum() const { return pb->maximum(); }
+int ProgressWindow::maximum() const { return pb->maximum(); }

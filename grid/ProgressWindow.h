@@ -12,21 +12,21 @@ class QProgressBar;
 class QPushButton;
 
 /// Thrown by a progress step after the user cancelled: the walk ends without any message.
-class TAbortOperation : public std::exception {
+class OperationAborted : public std::exception {
 public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
-class TfProgress : public QDialog {
+class ProgressWindow : public QDialog {
     Q_OBJECT
 public:
     /// The process-wide window, created on first use and freed when the application ends.
-    static TfProgress& instance();
+    static ProgressWindow& instance();
 
     /// Clears the cancel flag, shows the title and an empty bar of `maximum` steps, shows the window
     /// without making it modal and lets pending window messages run.
     void start(const QString& title, int maximum);
-    /// Advances the bar by one and lets pending window messages run; throws TAbortOperation when the
+    /// Advances the bar by one and lets pending window messages run; throws OperationAborted when the
     /// user has cancelled (also when the cancel came before the first step).
     void step();
     /// Hides the window.
@@ -41,7 +41,7 @@ public:
     void reject() override;
 
 private:
-    explicit TfProgress(QWidget* parent = nullptr);
+    explicit ProgressWindow(QWidget* parent = nullptr);
     void letMessagesRun();
 
     QLabel* title = nullptr;

@@ -17,8 +17,8 @@ namespace {
 
 const QString SortChoicePrefix = QStringLiteral("SortInfoItem:");
 
-QPointer<TfSort>& theSort() {
-    static QPointer<TfSort> dialog;
+QPointer<SortDialog>& theSort() {
+    static QPointer<SortDialog> dialog;
     return dialog;
 }
 
@@ -96,15 +96,15 @@ QList<TableIndexDef> tableIndexDefs(const GridDataset& table) {
     return defs;
 }
 
-TfSort& TfSort::instance() {
+SortDialog& SortDialog::instance() {
     if (!theSort()) {
-        theSort() = new TfSort();
+        theSort() = new SortDialog();
         qAddPostRoutine(freeSort);
     }
     return *theSort();
 }
 
-TfSort::TfSort(QWidget* parent)
+SortDialog::SortDialog(QWidget* parent)
     : QDialog(parent,
               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("fSort"));
@@ -141,7 +141,7 @@ TfSort::TfSort(QWidget* parent)
     });
 }
 
-void TfSort::fill(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked picked) {
+void SortDialog::fill(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked picked) {
     table_ = dataSource && dataSource->isTable() ? dataSource : nullptr;
     sortInfo_ = sortInfo;
     picked_ = std::move(picked);
@@ -176,7 +176,7 @@ void TfSort::fill(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked
     }
 }
 
-bool TfSort::run(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked picked) {
+bool SortDialog::run(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked picked) {
     fill(dataSource, sortInfo, std::move(picked));
     const bool ok = exec() == QDialog::Accepted;
     table_ = nullptr;
@@ -185,7 +185,7 @@ bool TfSort::run(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked 
     return ok;
 }
 
-void TfSort::lbInxClick(int row) {
+void SortDialog::lbInxClick(int row) {
     if (row < 0 || row >= inxFields.size()) return;
     const QString& key = inxFields[row];
     if (table_) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// TfSort: the sort dialog. It lists the indexes of a table dataset and the grid's sort choices and
+// SortDialog: the sort dialog. It lists the indexes of a table dataset and the grid's sort choices and
 // applies the line the user clicks at once; OK closes it.
 
 #include "grid/SortComboBox.h"
@@ -34,14 +34,14 @@ struct TableIndexDef {
 /// The indexes of a table dataset's table, read afresh, in the order they were created.
 QList<TableIndexDef> tableIndexDefs(const GridDataset& table);
 
-class TfSort : public QDialog {
+class SortDialog : public QDialog {
     Q_OBJECT
 public:
     /// Called with the sort choice the user clicked.
     using SortChoicePicked = std::function<void(const TSortInfoItem* item)>;
 
     /// The process-wide dialog, created on first use.
-    static TfSort& instance();
+    static SortDialog& instance();
 
     /// Fills the dialog and shows it modally; true when it was closed with OK. `dataSource` is the
     /// grid's dataset: its indexes are offered when it is a table.
@@ -57,7 +57,7 @@ public:
     QStringList inxFields;
 
 private:
-    explicit TfSort(QWidget* parent = nullptr);
+    explicit SortDialog(QWidget* parent = nullptr);
 
     GridDataset* table_ = nullptr;
     TSortInfo* sortInfo_ = nullptr;

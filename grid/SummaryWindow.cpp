@@ -30,7 +30,7 @@
 
 namespace {
 
-TfDataSetPrint* theWindow = nullptr;
+GridSummaryWindow* theWindow = nullptr;
 
 constexpr int MarkedRole = Qt::UserRole + 1;
 const QString CountField = QStringLiteral("N");
@@ -59,8 +59,8 @@ private:
 /// Hides the progress window however a walk ends.
 class ProgressShown {
 public:
-    ProgressShown(const QString& title, int maximum) { TfProgress::instance().start(title, maximum); }
-    ~ProgressShown() { TfProgress::instance().finish(); }
+    ProgressShown(const QString& title, int maximum) { ProgressWindow::instance().start(title, maximum); }
+    ~ProgressShown() { ProgressWindow::instance().finish(); }
     ProgressShown(const ProgressShown&) = delete;
     ProgressShown& operator=(const ProgressShown&) = delete;
 };
@@ -138,17 +138,17 @@ protected:
 
 } // namespace
 
-TfDataSetPrint& TfDataSetPrint::instance() {
+GridSummaryWindow& GridSummaryWindow::instance() {
     if (!theWindow) {
-        theWindow = new TfDataSetPrint();
+        theWindow = new GridSummaryWindow();
         qAddPostRoutine([] { delete theWindow; }); // the destructor clears theWindow
     }
     return *theWindow;
 }
 
-TfDataSetPrint* TfDataSetPrint::existing() { return theWindow; }
+GridSummaryWindow* GridSummaryWindow::existing() { return theWindow; }
 
-TfDataSetPrint::TfDataSetPrint(QWidget* parent) : QWidget(parent, Qt::Window) {
+GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("fDataSetPrint"));
     resize(700, 395);
     QFont font(QStringLiteral("Arial CE"), 8);
@@ -211,12 +211,12 @@ TfDataSetPrint::TfDataSetPrint(QWidget* parent) : QWidget(parent, Qt::Window) {
     // Result pages.
     const auto resultGrid = [this](bool indicator) {
         auto* page = new QWidget(tabs);
-        auto* grid = new TFwwDBGrid(page);
+        auto* grid = new ToolGrid(page);
         grid->setFillsParent(true);
         grid->setGridButtons({gbLocate, gbPrint, gbGraph, gbTitleWordWrap, gbCopyToClip});
-        auto options = (grid->options() | TVKCustomDbGrid::Option::RowSelect) & ~TVKCustomDbGrid::Options(
-                                                                                     TVKCustomDbGrid::Option::Editing);
-        if (indicator) options |= TVKCustomDbGrid::Option::Indicator;
+        auto options = (grid->options() | DataGridView::Option::RowSelect) & ~DataGridView::Options(
+                                                                                     DataGridView::Option::Editing);
+        if (indicator) options |= DataGridView::Option::Indicator;
         grid->setOptions(options);
         grid->setReadOnly(true);
         tabs->addWidget(page);
@@ -247,35 +247,35 @@ TfDataSetPrint::TfDataSetPrint(QWidget* parent) : QWidget(parent, Qt::Window) {
     });
     connect(lbGroup, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { toggleGroupMark(lbGroup->row(item)); });
     connect(lbSum, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { cycleOperator(lbSum->row(item)); });
-    connect(cbShowSumOp, &QCheckBox::toggled, this, &TfDataSetPrint::setShowSumOperator);
-    connect(btnSort, &QPushButton::clicked, this, [this] { runListing(&TfDataSetPrint::sortListing); });
-    connect(btnGroup, &QPushButton::clicked, this, [this] { runListing(&TfDataSetPrint::groupListing); });
+    connect(cbShowSumOp, &QCheckBox::toggled, this, &GridSummaryWindow::setShowSumOperator);
+    connect(btnSort, &QPushButton::clicked, this, [this] { runListing(&GridSummaryWindow::sortListing); });
+    connect(btnGroup, &QPushButton::clicked, this, [this] { runListing(&GridSummaryWindow::groupListing); });
 }
 
-TfDataSetPrint::~TfDataSetPrint() {
+GridSummaryWindow::~GridSummaryWindow() {
     closing();
     if (theWindow == this) theWindow = nullptr;
 }
 
-void TfDataSetPrint::releaseQueries() {
+void GridSummaryWindow::releaseQueries() {
     dbgQ->setDataset(nullptr);
     dbgQG->setDataset(nullptr);
     qG_.reset();
     q_.reset();
 }
 
-void TfDataSetPrint::closing() {
+void GridSummaryWindow::closing() {
     copied_ = false;
     releaseQueries();
     tTemp.close();
 }
 
-void TfDataSetPrint::closeEvent(QCloseEvent* event) {
+void GridSummaryWindow::closeEvent(QCloseEvent* event) {
     closing();
     QWidget::closeEvent(event);
 }
 
-void TfDataSetPrint::prepare(GridDataset& source) {
+void GridSummaryWindow::prepare(GridDataset& source) {
     copied_ = false;
     source_ = &source;
     releaseQueries();
@@ -323,9 +323,9 @@ void TfDataSetPrint::prepare(GridDataset& source) {
     tabs->setCurrentIndex(tabSettings);
 }
 
-void TfDataSetPrint::setTitle(const QString& text) { title->setPlainText(text); }
+void GridSummaryWindow::setTitle(const QString& text) { title->setPlainText(text); }
 
-void TfDataSetPrint::rebuildStrip() {
+void GridSummaryWindow::rebuildStrip() {
     auto* model = new QStandardItemModel(0, int(fields_.size()), dbgTemp);
     for (int i = 0; i < fields_.size(); ++i) model->setHorizontalHeaderItem(i, new QStandardItem(fields_[i].label));
     QAbstractItemModel* old = dbgTemp->model();
@@ -339,19 +339,19 @@ void TfDataSetPrint::rebuildStrip() {
     for (int i = 0; i < fields_.size(); ++i) header->resizeSection(i, std::max(fields_[i].width, 2) * charWidth + 8);
 }
 
-int TfDataSetPrint::fieldIndex(const QString& name) const {
+int GridSummaryWindow::fieldIndex(const QString& name) const {
     for (int i = 0; i < fields_.size(); ++i)
         if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
-const TfDataSetPrint::LocalField& TfDataSetPrint::localField(const QString& name) const {
+const GridSummaryWindow::LocalField& GridSummaryWindow::localField(const QString& name) const {
     const int i = fieldIndex(name);
     if (i < 0) throw GridDatasetError(QStringLiteral("Field '%1' not found").arg(name), QString());
     return fields_[i];
 }
 
-QStringList TfDataSetPrint::columnOrder() const {
+QStringList GridSummaryWindow::columnOrder() const {
     QStringList names;
     const QHeaderView* header = dbgTemp->horizontalHeader();
     for (int position = 0; position < fields_.size(); ++position)
@@ -359,7 +359,7 @@ QStringList TfDataSetPrint::columnOrder() const {
     return names;
 }
 
-void TfDataSetPrint::moveFieldTo(int logical, int position) {
+void GridSummaryWindow::moveFieldTo(int logical, int position) {
     QHeaderView* header = dbgTemp->horizontalHeader();
     const int from = header->visualIndex(logical);
     if (from < 0 || position < 0 || position >= header->count() || from == position) return;
@@ -368,33 +368,33 @@ void TfDataSetPrint::moveFieldTo(int logical, int position) {
     movingColumns_ = false;
 }
 
-void TfDataSetPrint::moveColumn(int from, int to) { dbgTemp->horizontalHeader()->moveSection(from, to); }
+void GridSummaryWindow::moveColumn(int from, int to) { dbgTemp->horizontalHeader()->moveSection(from, to); }
 
-void TfDataSetPrint::clearLists() {
+void GridSummaryWindow::clearLists() {
     lbGroup->clear();
     lbSum->clear();
     lbNone->clear();
     for (LocalField& f : fields_) f.op = opNone;
 }
 
-QString TfDataSetPrint::groupText(const QListWidgetItem& item) const {
+QString GridSummaryWindow::groupText(const QListWidgetItem& item) const {
     const LocalField& f = fields_[item.data(Qt::UserRole).toInt()];
     return item.data(MarkedRole).toBool() ? f.label : UnmarkedPrefix + f.label;
 }
 
-QString TfDataSetPrint::sumText(int logical) const {
+QString GridSummaryWindow::sumText(int logical) const {
     const LocalField& f = fields_[logical];
     return cbShowSumOp->isChecked() ? operatorName(f.op) + u' ' + f.label : f.label;
 }
 
-void TfDataSetPrint::addGroup(int logical, bool marked) {
+void GridSummaryWindow::addGroup(int logical, bool marked) {
     auto* item = new QListWidgetItem(lbGroup);
     item->setData(Qt::UserRole, logical);
     item->setData(MarkedRole, marked);
     item->setText(groupText(*item));
 }
 
-void TfDataSetPrint::addSum(int logical, int op) {
+void GridSummaryWindow::addSum(int logical, int op) {
     if (op == opNone) {
         auto* item = new QListWidgetItem(fields_[logical].label, lbNone);
         item->setData(Qt::UserRole, logical);
@@ -410,7 +410,7 @@ void TfDataSetPrint::addSum(int logical, int op) {
     moveFieldTo(logical, lbGroup->count() + lbNone->count() + summed);
 }
 
-void TfDataSetPrint::proposeDefaultGrouping() {
+void GridSummaryWindow::proposeDefaultGrouping() {
     QList<int> order;
     const QHeaderView* header = dbgTemp->horizontalHeader();
     for (int position = 1; position < fields_.size(); ++position) order.append(header->logicalIndex(position));
@@ -428,7 +428,7 @@ void TfDataSetPrint::proposeDefaultGrouping() {
     addSum(0, opSum);
 }
 
-void TfDataSetPrint::titleClicked(int position) {
+void GridSummaryWindow::titleClicked(int position) {
     QList<int> order;
     const QHeaderView* header = dbgTemp->horizontalHeader();
     for (int p = 0; p < fields_.size(); ++p) order.append(header->logicalIndex(p));
@@ -442,14 +442,14 @@ void TfDataSetPrint::titleClicked(int position) {
     addSum(0, opSum);
 }
 
-void TfDataSetPrint::toggleGroupMark(int row) {
+void GridSummaryWindow::toggleGroupMark(int row) {
     QListWidgetItem* item = lbGroup->item(row);
     if (!item) return;
     item->setData(MarkedRole, !item->data(MarkedRole).toBool());
     item->setText(groupText(*item));
 }
 
-void TfDataSetPrint::cycleOperator(int row) {
+void GridSummaryWindow::cycleOperator(int row) {
     QListWidgetItem* item = lbSum->item(row);
     if (!item) return;
     LocalField& f = fields_[item->data(Qt::UserRole).toInt()];
@@ -457,7 +457,7 @@ void TfDataSetPrint::cycleOperator(int row) {
     item->setText(sumText(item->data(Qt::UserRole).toInt()));
 }
 
-void TfDataSetPrint::setShowSumOperator(bool show) {
+void GridSummaryWindow::setShowSumOperator(bool show) {
     if (cbShowSumOp->isChecked() != show) {
         cbShowSumOp->setChecked(show); // relists through the toggled signal
         return;
@@ -465,12 +465,12 @@ void TfDataSetPrint::setShowSumOperator(bool show) {
     relistSums();
 }
 
-void TfDataSetPrint::relistSums() {
+void GridSummaryWindow::relistSums() {
     for (int row = 0; row < lbSum->count(); ++row)
         lbSum->item(row)->setText(sumText(lbSum->item(row)->data(Qt::UserRole).toInt()));
 }
 
-QList<SummaryGroupField> TfDataSetPrint::groupFields() const {
+QList<SummaryGroupField> GridSummaryWindow::groupFields() const {
     QList<SummaryGroupField> groups;
     for (int row = 0; row < lbGroup->count(); ++row) {
         const QListWidgetItem* item = lbGroup->item(row);
@@ -480,7 +480,7 @@ QList<SummaryGroupField> TfDataSetPrint::groupFields() const {
     return groups;
 }
 
-QList<SummarySumField> TfDataSetPrint::sumFields() const {
+QList<SummarySumField> GridSummaryWindow::sumFields() const {
     QList<SummarySumField> sums;
     for (int row = 0; row < lbSum->count(); ++row) {
         const LocalField& f = fields_[lbSum->item(row)->data(Qt::UserRole).toInt()];
@@ -489,35 +489,35 @@ QList<SummarySumField> TfDataSetPrint::sumFields() const {
     return sums;
 }
 
-QStringList TfDataSetPrint::groupTexts() const {
+QStringList GridSummaryWindow::groupTexts() const {
     QStringList texts;
     for (int row = 0; row < lbGroup->count(); ++row) texts.append(lbGroup->item(row)->text());
     return texts;
 }
 
-QStringList TfDataSetPrint::sumTexts() const {
+QStringList GridSummaryWindow::sumTexts() const {
     QStringList texts;
     for (int row = 0; row < lbSum->count(); ++row) texts.append(lbSum->item(row)->text());
     return texts;
 }
 
-QStringList TfDataSetPrint::noneNames() const {
+QStringList GridSummaryWindow::noneNames() const {
     QStringList names;
     for (int row = 0; row < lbNone->count(); ++row)
         names.append(fields_[lbNone->item(row)->data(Qt::UserRole).toInt()].name);
     return names;
 }
 
-int TfDataSetPrint::fieldOperator(const QString& name) const {
+int GridSummaryWindow::fieldOperator(const QString& name) const {
     const int i = fieldIndex(name);
     return i < 0 ? opNone : fields_[i].op;
 }
 
-int TfDataSetPrint::currentPage() const { return tabs->currentIndex(); }
+int GridSummaryWindow::currentPage() const { return tabs->currentIndex(); }
 
-QString TfDataSetPrint::totalLabel() const { return eLine->text(); }
+QString GridSummaryWindow::totalLabel() const { return eLine->text(); }
 
-void TfDataSetPrint::copyToLocalTable() {
+void GridSummaryWindow::copyToLocalTable() {
     if (!source_) return;
     GridDataset& source = *source_;
     struct Column {
@@ -548,7 +548,7 @@ void TfDataSetPrint::copyToLocalTable() {
                                                          : localValue(local.kind, value);
             }
             tTemp.appendRecord(values);
-            TfProgress::instance().step();
+            ProgressWindow::instance().step();
         }
     } catch (...) {
         db.commit();
@@ -558,17 +558,17 @@ void TfDataSetPrint::copyToLocalTable() {
     copied_ = true;
 }
 
-void TfDataSetPrint::runListing(void (TfDataSetPrint::*listing)()) {
+void GridSummaryWindow::runListing(void (GridSummaryWindow::*listing)()) {
     try {
         (this->*listing)();
-    } catch (const TAbortOperation&) {
+    } catch (const OperationAborted&) {
         // cancelled through the progress window: nothing to say
     } catch (const std::exception& error) {
         GridToolBar::reportError(error);
     }
 }
 
-void TfDataSetPrint::sortListing() {
+void GridSummaryWindow::sortListing() {
     WaitCursor wait;
     if (!copied_) copyToLocalTable();
     const QString sql = sortedListingSql(groupFields(), sumFields(), tTemp.quotedTableName()).join(u'\n');
@@ -581,7 +581,7 @@ void TfDataSetPrint::sortListing() {
     tabs->setCurrentIndex(tabSort);
 }
 
-void TfDataSetPrint::groupListing() {
+void GridSummaryWindow::groupListing() {
     WaitCursor wait;
     if (!copied_) copyToLocalTable();
     const QList<SummaryGroupField> groups = groupFields();
@@ -596,7 +596,7 @@ void TfDataSetPrint::groupListing() {
     tabs->setCurrentIndex(tabGroup);
 }
 
-void TfDataSetPrint::setupFields(GridDataset& result, bool grouped) {
+void GridSummaryWindow::setupFields(GridDataset& result, bool grouped) {
     const int groupCount = lbGroup->count();
     const int sumCount = lbSum->count();
     result.disableControls();
@@ -625,7 +625,7 @@ void TfDataSetPrint::setupFields(GridDataset& result, bool grouped) {
     result.enableControls();
 }
 
-void TfDataSetPrint::colourGroupColumns(int count) {
+void GridSummaryWindow::colourGroupColumns(int count) {
     // The delegate class has no meta-object of its own, so findChild would take any item delegate
     // of the grid for it: look for our own by its C++ type.
     GroupColumnDelegate* delegate = nullptr;
@@ -640,7 +640,7 @@ void TfDataSetPrint::colourGroupColumns(int count) {
     for (int c = 0; c < columns; ++c) dbgQG->setItemDelegateForColumn(c, c < count ? delegate : nullptr);
 }
 
-void TfDataSetPrint::exportDataset(GridDataset& source) {
+void GridSummaryWindow::exportDataset(GridDataset& source) {
     QString filter;
     const QString dBase = QStringLiteral("DBase (*.dbf)");
     const QString paradox = QStringLiteral("Paradox (*.db)");
@@ -658,7 +658,7 @@ void TfDataSetPrint::exportDataset(GridDataset& source) {
     exportTo(source, fileName, format);
 }
 
-bool TfDataSetPrint::exportTo(GridDataset& source, const QString& fileName, ExportFormat format) {
+bool GridSummaryWindow::exportTo(GridDataset& source, const QString& fileName, ExportFormat format) {
     WaitCursor wait;
     QList<ExportField> fields;
     QList<const GridField*> sourceFields;
@@ -689,9 +689,9 @@ bool TfDataSetPrint::exportTo(GridDataset& source, const QString& fileName, Expo
                 values[i] = f.onGetText() ? QVariant(f.displayText(value)) : value;
             }
             t->append(values);
-            TfProgress::instance().step();
+            ProgressWindow::instance().step();
         }
-    } catch (const TAbortOperation&) {
+    } catch (const OperationAborted&) {
         t->close();
         return false;
     }

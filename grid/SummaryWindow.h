@@ -1,6 +1,6 @@
 #pragma once
 
-// TfDataSetPrint: the summary window of the grid's summaries and export tools.
+// GridSummaryWindow: the summary window of the grid's summaries and export tools.
 //
 // Summaries: the grid's dataset is copied once into a local table; the user arranges its columns
 // into group fields (with or without subtotals) and summed fields (with their operators), and the
@@ -27,21 +27,21 @@ class QStackedWidget;
 class QStandardItemModel;
 class QTabBar;
 class QTableView;
-class TFwwDBGrid;
+class ToolGrid;
 
-class TfDataSetPrint : public QWidget {
+class GridSummaryWindow : public QWidget {
     Q_OBJECT
 public:
     /// Pages of `tabs`.
     enum Page { tabSettings = 0, tabSort = 1, tabGroup = 2 };
 
     /// The process-wide window, created on first use.
-    static TfDataSetPrint& instance();
+    static GridSummaryWindow& instance();
     /// The window when it exists, else nullptr.
-    static TfDataSetPrint* existing();
+    static GridSummaryWindow* existing();
 
-    explicit TfDataSetPrint(QWidget* parent = nullptr);
-    ~TfDataSetPrint() override;
+    explicit GridSummaryWindow(QWidget* parent = nullptr);
+    ~GridSummaryWindow() override;
 
     /// Starts over for a dataset: a new empty local table with its columns, empty lists.
     void prepare(GridDataset& source);
@@ -51,11 +51,11 @@ public:
     void proposeDefaultGrouping();
 
     /// The sorted listing ("Sortiranje"). Copies the dataset first when needed; throws
-    /// TAbortOperation when that copy is cancelled and GridDatasetError on a statement error.
+    /// OperationAborted when that copy is cancelled and GridDatasetError on a statement error.
     void sortListing();
     /// The grouped listing ("Grupiranje"); throws like sortListing().
     void groupListing();
-    /// Copies the dataset into the local table (emptied first). Throws TAbortOperation on cancel.
+    /// Copies the dataset into the local table (emptied first). Throws OperationAborted on cancel.
     void copyToLocalTable();
 
     /// Export: asks for the file and its format, then writes it.
@@ -101,9 +101,9 @@ public:
     QCheckBox* cbShowSumOp = nullptr;
     QPushButton* btnSort = nullptr;
     QPushButton* btnGroup = nullptr;
-    TFwwDBGrid* dbgQ = nullptr;
-    TFwwDBGrid* dbgQG = nullptr;
-    TTempTable tTemp;
+    ToolGrid* dbgQ = nullptr;
+    ToolGrid* dbgQG = nullptr;
+    LocalTable tTemp;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -135,7 +135,7 @@ private:
     QString sumText(int logical) const;
     void setupFields(GridDataset& result, bool grouped);
     void colourGroupColumns(int count);
-    void runListing(void (TfDataSetPrint::*listing)());
+    void runListing(void (GridSummaryWindow::*listing)());
 
     QPointer<GridDataset> source_;
     bool copied_ = false;

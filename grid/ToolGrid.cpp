@@ -46,7 +46,7 @@ int toInt(const QString& text, int fallback, int max) {
 
 } // namespace
 
-TGridButton memberOf(GridTool tool) {
+GridButton memberOf(GridTool tool) {
     switch (tool) {
     case GridTool::Zoom: return gbZoom;
     case GridTool::View: return gbView;
@@ -119,9 +119,9 @@ const GridFontSettings& gridFontSettings() {
 void reloadGridFontSettings() { fontSettings() = GridFontSettings::read(GridFontSettings::winIniPath()); }
 
 // ---------------------------------------------------------------------------------------------
-// TMemLabel
+// GridCaptionLabel
 
-TMemLabel::TMemLabel(QWidget* parent) : QLabel(parent) {
+GridCaptionLabel::GridCaptionLabel(QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("MemLabel") + QString::number(++labelCounter));
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(8);
@@ -135,9 +135,9 @@ TMemLabel::TMemLabel(QWidget* parent) : QLabel(parent) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// TFwwDBGrid
+// ToolGrid
 
-TFwwDBGrid::TFwwDBGrid(QWidget* parent) : TVKDbGrid(parent) {
+ToolGrid::ToolGrid(QWidget* parent) : DataGrid(parent) {
     setOptions(Option::Titles | Option::ColumnResize | Option::ColLines | Option::RowLines | Option::RowSelect |
                Option::AlwaysShowSelection | Option::ConfirmDelete | Option::CancelOnExit);
     QFont data(QStringLiteral("Arial CE"));
@@ -148,20 +148,20 @@ TFwwDBGrid::TFwwDBGrid(QWidget* parent) : TVKDbGrid(parent) {
     title.setPointSize(8);
     setTitleFont(title);
 
-    label_ = new TMemLabel(parentWidget());
+    label_ = new GridCaptionLabel(parentWidget());
     label_->setBuddy(this);
     label_->hide();
     adoptParent();
 }
 
-TFwwDBGrid::~TFwwDBGrid() {
+ToolGrid::~ToolGrid() {
     if (toolBarShown_) hideToolBar();
     if (GridToolBar* bar = GridToolBar::existing()) bar->detach(*this);
     if (watchedParent_) watchedParent_->removeEventFilter(this);
     delete label_.data();
 }
 
-void TFwwDBGrid::adoptParent() {
+void ToolGrid::adoptParent() {
     QWidget* parent = parentWidget();
     if (watchedParent_ == parent) return;
     if (watchedParent_) watchedParent_->removeEventFilter(this);
@@ -175,18 +175,18 @@ void TFwwDBGrid::adoptParent() {
     applyBounds();
 }
 
-bool TFwwDBGrid::event(QEvent* e) {
-    const bool result = TVKDbGrid::event(e);
+bool ToolGrid::event(QEvent* e) {
+    const bool result = DataGrid::event(e);
     if (e->type() == QEvent::ParentChange) adoptParent();
     return result;
 }
 
-bool TFwwDBGrid::eventFilter(QObject* watched, QEvent* e) {
+bool ToolGrid::eventFilter(QObject* watched, QEvent* e) {
     if (watched == watchedParent_ && e->type() == QEvent::Resize) applyBounds();
-    return TVKDbGrid::eventFilter(watched, e);
+    return DataGrid::eventFilter(watched, e);
 }
 
-void TFwwDBGrid::loaded() {
+void ToolGrid::loaded() {
     const GridFontSettings& s = gridFontSettings();
     QFont data(s.fontName);
     data.setPointSize(s.fontSize);
@@ -203,7 +203,7 @@ void TFwwDBGrid::loaded() {
     completeSortTexts();
 }
 
-void TFwwDBGrid::completeSortTexts() {
+void ToolGrid::completeSortTexts() {
     for (TSortInfoItem& item : SortInfo.items) {
         if (!item.DisplayText.isEmpty()) continue;
         QStringList labels;
@@ -216,7 +216,7 @@ void TFwwDBGrid::completeSortTexts() {
     }
 }
 
-void TFwwDBGrid::applyLayout() {
+void ToolGrid::applyLayout() {
     GridDataset* ds = dataset();
     if (!ds || selected.isEmpty()) return;
     ds->disableControls();
@@ -232,7 +232,7 @@ void TFwwDBGrid::applyLayout() {
     }
 }
 
-void TFwwDBGrid::rebuildLayout() {
+void ToolGrid::rebuildLayout() {
     GridDataset* ds = dataset();
     if (!ds) return;
     selected.clear();
@@ -241,7 +241,7 @@ void TFwwDBGrid::rebuildLayout() {
                         field->displayLabel());
 }
 
-QString TFwwDBGrid::clipboardCell(const GridField& field, const QVariant& value) {
+QString ToolGrid::clipboardCell(const GridField& field, const QVariant& value) {
     QString text = field.displayText(value);
     if (isTextKind(field.kind())) {
         text.remove(u'\r');
@@ -252,10 +252,10 @@ QString TFwwDBGrid::clipboardCell(const GridField& field, const QVariant& value)
     return text;
 }
 
-void TFwwDBGrid::copyToClipboard(const QString& firstLine) {
+void ToolGrid::copyToClipboard(const QString& firstLine) {
     GridDataset* ds = dataset();
     if (!ds || !ds->isOpen()) return;
-    TfProgress& progress = TfProgress::instance();
+    ProgressWindow& progress = ProgressWindow::instance();
     ds->disableControls();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     OnExit restore([ds, &progress] {
@@ -277,58 +277,58 @@ void TFwwDBGrid::copyToClipboard(const QString& firstLine) {
             progress.step();
             ds->next();
         }
-    } catch (const TAbortOperation&) {
+    } catch (const OperationAborted&) {
         return; // cancelled by the user: the clipboard keeps what it had
     }
     ds->first();
     QApplication::clipboard()->setText(text);
 }
 
-void TFwwDBGrid::refreshLabelText() {
+void ToolGrid::refreshLabelText() {
     if (!label_) return;
     label_->setText(labelText_);
     label_->setToolTip(labelText_);
     label_->resize(std::max(width() - LabelWidthReserve, 0), label_->sizeHint().height());
 }
 
-void TFwwDBGrid::setLabelText(const QString& text) {
+void ToolGrid::setLabelText(const QString& text) {
     labelText_ = text;
     refreshLabelText();
 }
 
-void TFwwDBGrid::setLabelAlign(TLabelAlign align) {
+void ToolGrid::setLabelAlign(TLabelAlign align) {
     labelAlign_ = align;
     if (label_) label_->setVisible(label_->parentWidget() && isVisible() && align != laNone);
     refreshLabelText();
 }
 
-void TFwwDBGrid::setLabelSpacing(int pixels) {
+void ToolGrid::setLabelSpacing(int pixels) {
     labelSpacing_ = pixels;
     refreshLabelText();
     applyBounds();
 }
 
-bool TFwwDBGrid::ShowHorzScrollBar() const { return ScrollBars() == ssHorizontal || ScrollBars() == ssBoth; }
+bool ToolGrid::ShowHorzScrollBar() const { return ScrollBars() == ssHorizontal || ScrollBars() == ssBoth; }
 
-void TFwwDBGrid::setShowHorzScrollBar(bool show) { setScrollBars(show ? ssHorizontal : ssNone); }
+void ToolGrid::setShowHorzScrollBar(bool show) { setScrollBars(show ? ssHorizontal : ssNone); }
 
-void TFwwDBGrid::setShowVertscrollBar(bool show) {
+void ToolGrid::setShowVertscrollBar(bool show) {
     showVertScrollBar_ = show;
     if (!show) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     else setScrollBars(ScrollBars());
 }
 
-void TFwwDBGrid::setGridButtons(TGridButtons buttons) {
+void ToolGrid::setGridButtons(GridButtons buttons) {
     gridButtons_ = buttons;
     if (GridToolBar* bar = GridToolBar::existing(); bar && bar->owner() == this) bar->attach(*this);
 }
 
-void TFwwDBGrid::setFillsParent(bool fill) {
+void ToolGrid::setFillsParent(bool fill) {
     fillParent_ = fill;
     applyBounds();
 }
 
-void TFwwDBGrid::applyBounds() {
+void ToolGrid::applyBounds() {
     QWidget* parent = parentWidget();
     if (!fillParent_ || !parent) return;
     const QRect area = parent->rect();
@@ -340,7 +340,7 @@ void TFwwDBGrid::applyBounds() {
     }
 }
 
-void TFwwDBGrid::showToolBar() {
+void ToolGrid::showToolBar() {
     refreshLabelText();
     toolBarShown_ = true;
     GridToolBar::instance().attach(*this);
@@ -348,20 +348,20 @@ void TFwwDBGrid::showToolBar() {
     applyBounds();
 }
 
-void TFwwDBGrid::hideToolBar() {
+void ToolGrid::hideToolBar() {
     setTitleFontColor(QApplication::palette().color(QPalette::ButtonText));
     toolBarShown_ = false;
     applyBounds();
     if (GridToolBar* bar = GridToolBar::existing()) bar->detach(*this);
 }
 
-void TFwwDBGrid::sortChoicePicked(const TSortInfoItem* item) {
+void ToolGrid::sortChoicePicked(const TSortInfoItem* item) {
     sortChoiceIndex_ = SortInfo.indexOf(item);
     if (OnCustomSort && sortChoiceIndex_ >= 0 && sortChoiceIndex_ < SortInfo.count())
         OnCustomSort(*this, SortInfo.items[size_t(sortChoiceIndex_)]);
 }
 
-void TFwwDBGrid::defaultZoom() {
+void ToolGrid::defaultZoom() {
     const GridToolBar::ZoomHandler& handler = GridToolBar::zoomHandler();
     GridDataset* ds = dataset();
     if (!handler || !ds) return; // no zoom handler in this system: the zoom does nothing
@@ -370,7 +370,7 @@ void TFwwDBGrid::defaultZoom() {
     handler(nullptr, ds, 0);
 }
 
-void TFwwDBGrid::runTool(GridTool tool) {
+void ToolGrid::runTool(GridTool tool) {
     GridDataset* ds = dataset();
     const bool open = ds && ds->isOpen();
     const auto runHandler = [this, tool] {
@@ -420,18 +420,18 @@ void TFwwDBGrid::runTool(GridTool tool) {
     }
 }
 
-void TFwwDBGrid::layoutChanged() { refreshLabelText(); }
+void ToolGrid::layoutChanged() { refreshLabelText(); }
 
-void TFwwDBGrid::columnWidthChanged(GridField*) { rebuildLayout(); }
+void ToolGrid::columnWidthChanged(GridField*) { rebuildLayout(); }
 
-void TFwwDBGrid::titleClicked(int column) {
-    TVKDbGrid::titleClicked(column);
+void ToolGrid::titleClicked(int column) {
+    DataGrid::titleClicked(column);
     setFocus(Qt::MouseFocusReason);
     if (toolBarShown_) hideToolBar();
     else showToolBar();
 }
 
-void TFwwDBGrid::keyPressEvent(QKeyEvent* e) {
+void ToolGrid::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->accept();
         try {
@@ -445,11 +445,11 @@ void TFwwDBGrid::keyPressEvent(QKeyEvent* e) {
         e->accept(); // records are never deleted from a grid
         return;
     }
-    TVKDbGrid::keyPressEvent(e);
+    DataGrid::keyPressEvent(e);
 }
 
-void TFwwDBGrid::mouseDoubleClickEvent(QMouseEvent* e) {
-    TVKDbGrid::mouseDoubleClickEvent(e);
+void ToolGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+    DataGrid::mouseDoubleClickEvent(e);
     try {
         runTool(GridTool::Zoom);
     } catch (const std::exception& error) {
@@ -457,39 +457,39 @@ void TFwwDBGrid::mouseDoubleClickEvent(QMouseEvent* e) {
     }
 }
 
-void TFwwDBGrid::focusInEvent(QFocusEvent* e) {
-    TVKDbGrid::focusInEvent(e);
+void ToolGrid::focusInEvent(QFocusEvent* e) {
+    DataGrid::focusInEvent(e);
     setTitleFontColor(QColor(Qt::darkBlue));
     applyBounds();
 }
 
-void TFwwDBGrid::focusOutEvent(QFocusEvent* e) {
-    TVKDbGrid::focusOutEvent(e);
+void ToolGrid::focusOutEvent(QFocusEvent* e) {
+    DataGrid::focusOutEvent(e);
     // Another window or a popup taking the keyboard is not leaving the grid.
     if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
     hideToolBar();
 }
 
-void TFwwDBGrid::showEvent(QShowEvent* e) {
-    TVKDbGrid::showEvent(e);
+void ToolGrid::showEvent(QShowEvent* e) {
+    DataGrid::showEvent(e);
     if (label_ && label_->parentWidget() && labelAlign_ != laNone) {
         label_->show();
         label_->stackUnder(this);
     }
 }
 
-void TFwwDBGrid::hideEvent(QHideEvent* e) {
-    TVKDbGrid::hideEvent(e);
+void ToolGrid::hideEvent(QHideEvent* e) {
+    DataGrid::hideEvent(e);
     if (label_) label_->hide();
 }
 
-void TFwwDBGrid::resizeEvent(QResizeEvent* e) {
-    TVKDbGrid::resizeEvent(e);
+void ToolGrid::resizeEvent(QResizeEvent* e) {
+    DataGrid::resizeEvent(e);
     refreshLabelText();
 }
 
-void TFwwDBGrid::paintEvent(QPaintEvent* e) {
+void ToolGrid::paintEvent(QPaintEvent* e) {
     if (!showVertScrollBar_ && verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TVKDbGrid::paintEvent(e);
+    DataGrid::paintEvent(e);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// TFwwDBGrid: the framework's data grid with a caption label, fonts from the user's settings, a saved
+// ToolGrid: the framework's data grid with a caption label, fonts from the user's settings, a saved
 // column layout, sort choices, copying to the clipboard and an on-demand tool bar (GridToolBar.h).
 
 #include "grid/SortComboBox.h"
@@ -14,8 +14,8 @@
 /// Placement of a grid's caption label; laNone keeps it hidden.
 enum TLabelAlign { laNone, laLeft, laRight, laTop, laBottom };
 
-/// The grid's tools, in declaration order; bit n of a TGridButtons mask is member n.
-enum TGridButton {
+/// The grid's tools, in declaration order; bit n of a GridButtons mask is member n.
+enum GridButton {
     gbLocate,
     gbZoom,
     gbView,
@@ -29,24 +29,24 @@ enum TGridButton {
     gbExport,
 };
 
-/// A set of TGridButton members stored as a 16-bit mask.
-class TGridButtons {
+/// A set of GridButton members stored as a 16-bit mask.
+class GridButtons {
 public:
-    constexpr TGridButtons() = default;
-    constexpr TGridButtons(std::initializer_list<TGridButton> members) {
-        for (TGridButton m : members) mask_ = quint16(mask_ | (1u << m));
+    constexpr GridButtons() = default;
+    constexpr GridButtons(std::initializer_list<GridButton> members) {
+        for (GridButton m : members) mask_ = quint16(mask_ | (1u << m));
     }
-    static constexpr TGridButtons fromMask(quint16 mask) {
-        TGridButtons set;
+    static constexpr GridButtons fromMask(quint16 mask) {
+        GridButtons set;
         set.mask_ = mask;
         return set;
     }
     /// All eleven members (mask 2047).
-    static constexpr TGridButtons all() { return fromMask(2047); }
+    static constexpr GridButtons all() { return fromMask(2047); }
     constexpr quint16 mask() const { return mask_; }
-    constexpr bool contains(TGridButton member) const { return mask_ & (1u << member); }
+    constexpr bool contains(GridButton member) const { return mask_ & (1u << member); }
     constexpr bool isEmpty() const { return mask_ == 0; }
-    bool operator==(const TGridButtons&) const = default;
+    bool operator==(const GridButtons&) const = default;
 
 private:
     quint16 mask_ = 0;
@@ -69,7 +69,7 @@ enum class GridTool {
 constexpr int GridToolCount = 11;
 
 /// The grid member that enables a tool.
-TGridButton memberOf(GridTool tool);
+GridButton memberOf(GridTool tool);
 
 /// Grid fonts and row height from the user's "WIN.INI", section "ZEL".
 struct GridFontSettings {
@@ -97,20 +97,20 @@ const GridFontSettings& gridFontSettings();
 void reloadGridFontSettings();
 
 /// The caption label shown above a grid.
-class TMemLabel : public QLabel {
+class GridCaptionLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit TMemLabel(QWidget* parent = nullptr);
+    explicit GridCaptionLabel(QWidget* parent = nullptr);
 };
 
-class TFwwDBGrid : public TVKDbGrid {
+class ToolGrid : public DataGrid {
     Q_OBJECT
 public:
-    using TNotifyEvent = std::function<void(TFwwDBGrid& sender)>;
-    using TCustomSortEvent = std::function<void(TFwwDBGrid& sender, const TSortInfoItem& ASortItem)>;
+    using TNotifyEvent = std::function<void(ToolGrid& sender)>;
+    using TCustomSortEvent = std::function<void(ToolGrid& sender, const TSortInfoItem& ASortItem)>;
 
-    explicit TFwwDBGrid(QWidget* parent = nullptr);
-    ~TFwwDBGrid() override;
+    explicit ToolGrid(QWidget* parent = nullptr);
+    ~ToolGrid() override;
 
     /// Finishes set-up the way a form's grid is loaded: row height and fonts from the grid font
     /// settings, then the saved layout applied and the sort choices' display texts completed.
@@ -129,8 +129,8 @@ public:
     void setShowHorzScrollBar(bool show);
     bool ShowVertscrollBar() const { return showVertScrollBar_; }
     void setShowVertscrollBar(bool show);
-    TGridButtons gridButtons() const { return gridButtons_; }
-    void setGridButtons(TGridButtons buttons);
+    GridButtons gridButtons() const { return gridButtons_; }
+    void setGridButtons(GridButtons buttons);
     TSortInfo SortInfo;
     /// Replaces the default print tool.
     TNotifyEvent OnPrint;
@@ -143,7 +143,7 @@ public:
     void setFillsParent(bool fill);
 
     /// The caption label (a sibling of the grid in its parent).
-    TMemLabel* label() const { return label_; }
+    GridCaptionLabel* label() const { return label_; }
 
     // Operations.
     /// Makes only the fields named by `selected` visible, in its order.
@@ -187,12 +187,12 @@ private:
     void defaultZoom();
     void completeSortTexts();
 
-    QPointer<TMemLabel> label_;
+    QPointer<GridCaptionLabel> label_;
     TLabelAlign labelAlign_ = laTop;
     QString labelText_;
     int labelSpacing_ = 5;
     bool showVertScrollBar_ = true;
-    TGridButtons gridButtons_ = TGridButtons::all();
+    GridButtons gridButtons_ = GridButtons::all();
     bool toolBarShown_ = false;
     int sortChoiceIndex_ = -1;
     bool fillParent_ = false;

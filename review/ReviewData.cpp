@@ -116,7 +116,7 @@ qint32 ReviewData::complete(const QDate& from, const QDate& to, const QList<bool
             security.setSql(securityStatement());
             security.bindInt(QStringLiteral("SFVP"), row.sfvp);
             security.open();
-            code = security.eof() ? QString() : BREZ_S(security.text(QStringLiteral("KRT")));
+            code = security.eof() ? QString() : withoutSuffixS(security.text(QStringLiteral("KRT")));
             security.close();
         });
         showingStatementOnFailure(ctx_.op, [&] {

@@ -36,7 +36,7 @@ QString clientIdFor(const QString& value, const QString& mts) {
     return id;
 }
 
-void PomoznaPolja(Context& ctx) {
+void readReporterIdentity(Context& ctx) {
     RunState& s = ctx.state;
     s.ReporterRegNo.clear();
     QString mts;

@@ -6,7 +6,7 @@
 QString clientIdFor(const QString& value, const QString& mts);
 
 /// Start-up: reporter's registration number, ClientId and the country table.
-void PomoznaPolja(Context& ctx);
+void readReporterIdentity(Context& ctx);
 
 /// Abbreviation of a country key from the country table; the key itself when it is not there.
 QString NazivDrzave(const RunState& state, const QString& key);

@@ -36,7 +36,7 @@ QString listFileProblemMessage(const ListFileProblem& problem) {
         .arg(problem.file, problem.text.left(80));
 }
 
-QString BeriIdpogiIni(const QString& folder, QList<ListFileProblem>* problems) {
+QString readContractExclusions(const QString& folder, QList<ListFileProblem>* problems) {
     static const QRegularExpression wholeNumber(QStringLiteral(R"(^[+-]?\d{1,18}$)"));
     QString text;
     if (readConfigFile(folder + QStringLiteral("idpogi.INI"), &text) != ReadResult::Ok) return {};

@@ -26,7 +26,7 @@ QString listFileProblemMessage(const ListFileProblem& problem);
 
 /// Contract ids of idpogi.INI joined by ","; only whole numbers are accepted, any other non-blank
 /// line is reported in `problems` and left out.
-QString BeriIdpogiIni(const QString& folder, QList<ListFileProblem>* problems);
+QString readContractExclusions(const QString& folder, QList<ListFileProblem>* problems);
 
 /// The signed 32-bit integer a text denotes, or 0 when it denotes none.
 qint32 TextToIntOrZero(const QString& text);

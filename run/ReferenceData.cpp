@@ -6,7 +6,7 @@
 
 #include <QRegularExpression>
 
-void BeriDejavnosti(Context& ctx) {
+void readActivities(Context& ctx) {
     RunState& s = ctx.state;
     s.ActivityCodes.clear();
     s.ActivityNames.clear();
@@ -27,7 +27,7 @@ void BeriDejavnosti(Context& ctx) {
     ctx.op.stateChanged();
 }
 
-QString BeriSfdoge(const QString& folder, QList<ListFileProblem>* problems) {
+QString readDocumentTypeExclusions(const QString& folder, QList<ListFileProblem>* problems) {
     static const QRegularExpression literal(
         QStringLiteral(R"(^(?:[+-]?\d+(?:\.\d+)?|'(?:[^']|'')*')$)"));
     QString text;
@@ -46,7 +46,7 @@ QString BeriSfdoge(const QString& folder, QList<ListFileProblem>* problems) {
     return values.join(u',');
 }
 
-bool Euroobd(Context& ctx, const QDate& date) {
+bool readEuroChangeover(Context& ctx, const QDate& date) {
     RunState& s = ctx.state;
     showingStatementOnFailure(ctx.op, [&] {
         store::Query Qeuroobd(ctx.db);
@@ -60,7 +60,7 @@ bool Euroobd(Context& ctx, const QDate& date) {
     return s.EuroPeriod;
 }
 
-bool SFVPBREZ_S(Context& ctx, qint32 securityId) {
+bool isReportedSecurity(Context& ctx, qint32 securityId) {
     return showingStatementOnFailure(ctx.op, [&] {
         store::Query Qsfvp1(ctx.db);
         Qsfvp1.setSql(QStringLiteral("SELECT KRT FROM SFVP WHERE SFVP=") + QString::number(securityId));
@@ -70,7 +70,7 @@ bool SFVPBREZ_S(Context& ctx, qint32 securityId) {
     });
 }
 
-QString BREZ_S(const QString& label) {
+QString withoutSuffixS(const QString& label) {
     if (label.size() > 2 && label.endsWith(QLatin1String("_S"))) return label.left(label.size() - 2);
     return label;
 }

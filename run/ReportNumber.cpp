@@ -21,7 +21,7 @@ PeriodValues periodValues(const QDate& from, const QDate& to, const QDate& euroC
     return p;
 }
 
-qint32 VrniNovIdPor(Context& ctx) {
+qint32 nextReportNumber(Context& ctx) {
     ctx.state.IdPor = 1;
     showingStatementOnFailure(ctx.op, [&] {
         store::Query query(ctx.db);
@@ -37,9 +37,9 @@ QString detailRowsStatement(qint32 idPor) {
     return QStringLiteral("SELECT * FROM TEMP_TEVRA1 ") + QStringLiteral(" WHERE IDPOR=") + QString::number(idPor);
 }
 
-void DolociIdPor(Context& ctx, const QDate& from, const QDate& to) {
+void prepareReportRun(Context& ctx, const QDate& from, const QDate& to) {
     ctx.state.period = periodValues(from, to, ctx.state.EuroChangeoverDate);
-    VrniNovIdPor(ctx);
+    nextReportNumber(ctx);
     showingStatementOnFailure(ctx.op, [&] {
         store::WorkTableWriter detail(ctx.db, QStringLiteral("TEMP_TEVRA1"));
         detail.open(detailRowsStatement(ctx.state.IdPor));

@@ -7,10 +7,10 @@ PeriodValues periodValues(const QDate& from, const QDate& to, const QDate& euroC
 
 /// The next report number: one more than the highest IDPOR of TEMP_TEVRA, or 1. Stores it in
 /// IdPor. A failing statement is shown and passed on.
-qint32 VrniNovIdPor(Context& ctx);
+qint32 nextReportNumber(Context& ctx);
 
 /// Start of a run: period values, report number, and the check that the run's detail rows can be written.
-void DolociIdPor(Context& ctx, const QDate& from, const QDate& to);
+void prepareReportRun(Context& ctx, const QDate& from, const QDate& to);
 
 /// The statement that opens the detail rows of a report number.
 QString detailRowsStatement(qint32 idPor);

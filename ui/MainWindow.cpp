@@ -32,9 +32,9 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, bool bold = fa
 }
 } // namespace
 
-TForm1::TForm1(QString programFolder, QStringList arguments, QWidget* parent)
+MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* parent)
     : QWidget(parent), engine_(std::make_unique<Engine>(*this, std::move(programFolder))),
-      arguments_(std::move(arguments)), today_(QDate::currentDate()), form2_(new TForm2(this)) {
+      arguments_(std::move(arguments)), today_(QDate::currentDate()), form2_(new ReviewWindow(this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("TEVRA"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -110,15 +110,15 @@ TForm1::TForm1(QString programFolder, QStringList arguments, QWidget* parent)
     lblDB = label(this, QStringLiteral("..."), 428, 249);
     lblUser = label(this, QStringLiteral("baza/User"), 396, 265);
 
-    connect(btnPrepis, &QPushButton::clicked, this, &TForm1::btnPrepisClick);
-    connect(btnIzhod, &QPushButton::clicked, this, &TForm1::btnIzhodClick);
-    connect(btnPregled, &QPushButton::clicked, this, &TForm1::btnPregledClick);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(eDatumOd, &QLineEdit::editingFinished, this, &TForm1::eDatumOdExit);
+    connect(btnPrepis, &QPushButton::clicked, this, &MainWindow::btnPrepisClick);
+    connect(btnIzhod, &QPushButton::clicked, this, &MainWindow::btnIzhodClick);
+    connect(btnPregled, &QPushButton::clicked, this, &MainWindow::btnPregledClick);
+    connect(Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
+    connect(eDatumOd, &QLineEdit::editingFinished, this, &MainWindow::eDatumOdExit);
     qApp->installEventFilter(this);
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
     if (qApp) qApp->removeEventFilter(this);
     // Child editors lose focus while the window is taken down; their signals must not reach it then.
     eDatumOd->disconnect(this);
@@ -126,9 +126,9 @@ TForm1::~TForm1() {
     delete form2_;
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ApplicationActivate && engine_->state().firstActivation)
-        QTimer::singleShot(0, this, &TForm1::AppActivate);
+        QTimer::singleShot(0, this, &MainWindow::AppActivate);
     if (watched == eIzhod && event->type() == QEvent::MouseButtonDblClick) {
         Button2Click();
         return true;
@@ -136,13 +136,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Platforms without activation events (offscreen) start up once the window is shown.
-    if (engine_->state().firstActivation) QTimer::singleShot(0, this, &TForm1::AppActivate);
+    if (engine_->state().firstActivation) QTimer::singleShot(0, this, &MainWindow::AppActivate);
 }
 
-void TForm1::AppActivate() {
+void MainWindow::AppActivate() {
     if (!engine_->state().firstActivation) return;
     const StartUpResult r = engine_->startUp(arguments_, today_);
     if (r.outputPath) eIzhod->setText(*r.outputPath);
@@ -153,7 +153,7 @@ void TForm1::AppActivate() {
     stateChanged();
 }
 
-void TForm1::btnPrepisClick() {
+void MainWindow::btnPrepisClick() {
     RunInput input;
     input.dateFromText = eDatumOd->text();
     input.dateToText = eDatumDo->text();
@@ -163,12 +163,12 @@ void TForm1::btnPrepisClick() {
     if (lastRun_.status == RunStatus::Failed) showMessage(lastRun_.message);
 }
 
-void TForm1::btnIzhodClick() {
+void MainWindow::btnIzhodClick() {
     engine_->exit(eIzhod->text());
     qApp->quit();
 }
 
-void TForm1::btnPregledClick() {
+void MainWindow::btnPregledClick() {
     if (!engine_->enterBusy()) {
         showMessage(busyMessage());
         return;
@@ -204,7 +204,7 @@ void TForm1::btnPregledClick() {
     lblOpozorilo->hide();
 }
 
-void TForm1::Button2Click() {
+void MainWindow::Button2Click() {
     QFileDialog dialog(this, QStringLiteral("Izberi izhodno Excel datoteko"));
     dialog.setNameFilters({QStringLiteral("Excel datoteke (*.xlsx)"), QStringLiteral("Vse datoteke (*.*)")});
     dialog.setDefaultSuffix(QStringLiteral("XLSX"));
@@ -213,48 +213,48 @@ void TForm1::Button2Click() {
         eIzhod->setText(dialog.selectedFiles().first());
 }
 
-void TForm1::eDatumOdExit() { engine_->leaveDateFrom(eDatumOd->text()); }
+void MainWindow::eDatumOdExit() { engine_->leaveDateFrom(eDatumOd->text()); }
 
-void TForm1::showMessage(const QString& text) {
+void MainWindow::showMessage(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("TEVRA"), text, QMessageBox::Ok, this);
     box.exec();
 }
 
-bool TForm1::askQuestion(const QString& caption, const QString& text, bool questionIcon) {
+bool MainWindow::askQuestion(const QString& caption, const QString& text, bool questionIcon) {
     QMessageBox box(questionIcon ? QMessageBox::Question : QMessageBox::NoIcon, caption, text,
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
-bool TForm1::askYesNo(const QString& text) {
+bool MainWindow::askYesNo(const QString& text) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("TEVRA"), text, QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
-void TForm1::setProgressText(const QString& text) {
+void MainWindow::setProgressText(const QString& text) {
     pStevilo->setText(text);
     processEvents();
 }
 
-void TForm1::processEvents() { QCoreApplication::processEvents(); }
+void MainWindow::processEvents() { QCoreApplication::processEvents(); }
 
-void TForm1::requestTermination() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+void MainWindow::requestTermination() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
 
-void TForm1::showFailedStatement(const QString& statement) {
+void MainWindow::showFailedStatement(const QString& statement) {
     Memo1->setPlainText(statement);
     Memo1->show();
 }
 
-void TForm1::setBusy(bool busy) {
+void MainWindow::setBusy(bool busy) {
     lblOpozorilo->setVisible(busy);
     processEvents();
 }
 
-void TForm1::showFile(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void MainWindow::showFile(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
-void TForm1::stateChanged() {
+void MainWindow::stateChanged() {
     const RunState& s = engine_->state();
     if (engine_->database().isOpen()) {
         lblDB->setText(s.DbOracle ? QStringLiteral("ORACLE") : QStringLiteral("DB2"));

@@ -13,14 +13,14 @@
 #include <functional>
 #include <memory>
 
-class TForm2;
+class ReviewWindow;
 
 /// The main window: period, activity boxes, output workbook, PREPIS, Pregled and Izhod.
-class TForm1 : public QWidget, public Operator {
+class MainWindow : public QWidget, public Operator {
     Q_OBJECT
 public:
-    TForm1(QString programFolder, QStringList arguments, QWidget* parent = nullptr);
-    ~TForm1() override;
+    MainWindow(QString programFolder, QStringList arguments, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     /// The start-up sequence (on the first activation of the application).
     void AppActivate();
@@ -31,7 +31,7 @@ public:
     void eDatumOdExit();
 
     /// The review window (created with the main window, shown modally by Pregled).
-    TForm2* Form2() const { return form2_; }
+    ReviewWindow* Form2() const { return form2_; }
 
     Engine& engine() { return *engine_; }
     /// The date the start-up sequence takes as today (tests pin it).
@@ -84,5 +84,5 @@ private:
     QStringList arguments_;
     QDate today_;
     RunResult lastRun_;
-    TForm2* form2_;
+    ReviewWindow* form2_;
 };

@@ -4,7 +4,7 @@
 #include "grid/GridDataset.h"
 #include "grid/ToolGrid.h"
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+ReviewWindow::ReviewWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("TEMP_TEVRA1"));
     resize(812, 576);
@@ -17,18 +17,18 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     lblPorocilo1->setPalette(lp);
     Panel1 = new QWidget(this);
     Panel1->setGeometry(16, 24, 777, 481);
-    FwwDBGrid1 = new TFwwDBGrid(Panel1);
+    FwwDBGrid1 = new ToolGrid(Panel1);
     FwwDBGrid1->setObjectName(QStringLiteral("FwwDBGrid1"));
     FwwDBGrid1->setFillsParent(true);
     FwwDBGrid1->setShowHorzScrollBar(true);
     btnZapri = new QPushButton(QStringLiteral("&Zapri"), this);
     btnZapri->setGeometry(368, 520, 75, 25);
-    connect(btnZapri, &QPushButton::clicked, this, &TForm2::btnZapriClick);
+    connect(btnZapri, &QPushButton::clicked, this, &ReviewWindow::btnZapriClick);
 }
 
-TForm2::~TForm2() = default;
+ReviewWindow::~ReviewWindow() = default;
 
-void TForm2::showReport(const QSqlDatabase& db, const QString& statement, qint32 reportNumber) {
+void ReviewWindow::showReport(const QSqlDatabase& db, const QString& statement, qint32 reportNumber) {
     auto dataset = std::make_unique<GridDataset>(db, statement);
     dataset->open();
     FwwDBGrid1->setDataset(dataset.get());
@@ -38,4 +38,4 @@ void TForm2::showReport(const QSqlDatabase& db, const QString& statement, qint32
     lblPorocilo1->adjustSize();
 }
 
-void TForm2::btnZapriClick() { accept(); }
+void ReviewWindow::btnZapriClick() { accept(); }

@@ -7,14 +7,14 @@
 #include <memory>
 
 class GridDataset;
-class TFwwDBGrid;
+class ToolGrid;
 
 /// The review window: the completed detail rows of the last report in the framework's grid.
-class TForm2 : public QDialog {
+class ReviewWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* parent = nullptr);
-    ~TForm2() override;
+    explicit ReviewWindow(QWidget* parent = nullptr);
+    ~ReviewWindow() override;
 
     /// Shows the rows of `statement` (opened read-only over `db`) under the label of report `reportNumber`.
     /// Throws GridDatasetError when the statement cannot be opened.
@@ -24,7 +24,7 @@ public:
 
     QLabel* lblPorocilo1;
     QWidget* Panel1;
-    TFwwDBGrid* FwwDBGrid1;
+    ToolGrid* FwwDBGrid1;
     QPushButton* btnZapri;
     GridDataset* dataset() const { return dataset_.get(); }
 

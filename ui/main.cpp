@@ -15,12 +15,12 @@ namespace {
 
 /// With TEVRA_SCREENSHOTS set to a folder, the program pictures its windows there after start-up
 /// (the main window, then the review with the grid's tool bar shown) and ends.
-void takeScreenshots(TForm1& form, const QString& folder) {
+void takeScreenshots(MainWindow& form, const QString& folder) {
     QDir().mkpath(folder);
     QTimer::singleShot(300, &form, [&form, folder] {
         form.grab().save(folder + QStringLiteral("/main-window.png"));
         QTimer::singleShot(300, &form, [&form, folder] {
-            TForm2* review = form.Form2();
+            ReviewWindow* review = form.Form2();
             review->FwwDBGrid1->setFocus();
             review->FwwDBGrid1->showToolBar();
             QApplication::processEvents();
@@ -47,7 +47,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     registerSortLocatePrintTools();
     registerSummaryGraphTools();
-    TForm1 form(programFolder(QCoreApplication::applicationFilePath()), app.arguments().mid(1));
+    MainWindow form(programFolder(QCoreApplication::applicationFilePath()), app.arguments().mid(1));
     form.show();
     const QString screenshots = qEnvironmentVariable("TEVRA_SCREENSHOTS");
     if (!screenshots.isEmpty()) takeScreenshots(form, screenshots);

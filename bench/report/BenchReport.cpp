@@ -146,14 +146,14 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive)
     trace.setAlwaysRewrite(naive);
     state.ProgramFolder = runFolder;
     state.OutputFileName = runFolder + QStringLiteral("report.xlsx");
-    BeriDejavnosti(ctx);
+    readActivities(ctx);
     const QDate periodFrom = QDate(kToday.year(), kToday.month(), 1).addMonths(-1);
     const QDate periodTo = periodFrom.addMonths(1).addDays(-1);
-    Euroobd(ctx, periodFrom);
-    PomoznaPolja(ctx);
+    readEuroChangeover(ctx, periodFrom);
+    readReporterIdentity(ctx);
     const QList<bool> ticked(5, true);
     state.SfdjvList = buildSfdjvList(state.ActivityCodes, ticked);
-    DolociIdPor(ctx, periodFrom, periodTo);
+    prepareReportRun(ctx, periodFrom, periodTo);
 
     QMap<QString, QString> result;
     auto put = [&](const char* key, auto value) { result.insert(QLatin1String(key), QVariant(value).toString()); };
@@ -170,12 +170,12 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive)
     int details = 0;
     int positions = 0;
     step("collect", [&] {
-        details = PolniTemp(ctx);
+        details = collectDetailRows(ctx);
         positions = state.ProgressTotal;
     });
-    step("group", [&] { GrupirajTemp(ctx); });
-    step("complete", [&] { PolniOstalaPolja(ctx); });
-    step("zero", [&] { BrisiNicelne(ctx); });
+    step("group", [&] { groupReportRows(ctx); });
+    step("complete", [&] { completeReportRows(ctx); });
+    step("zero", [&] { removeZeroRows(ctx); });
     step("workbook", [&] {
         state.SheetRow = 1;
         ReportOutput output(ctx);

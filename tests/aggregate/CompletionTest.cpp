@@ -5,12 +5,12 @@ namespace {
 
 /// Groups and completes the harness's detail rows; returns the report rows.
 QList<QVariantMap> complete(ReportHarness& h) {
-    GrupirajTemp(h.ctx);
-    PolniOstalaPolja(h.ctx);
+    groupReportRows(h.ctx);
+    completeReportRows(h.ctx);
     return h.reportRows();
 }
 
-TEST(PolniOstalaPolja, IssuerAndSecurityFields) {
+TEST(completeReportRows, IssuerAndSecurityFields) {
     const struct {
         const char* clientId;
         int sfvp;
@@ -57,7 +57,7 @@ TEST(PolniOstalaPolja, IssuerAndSecurityFields) {
     }
 }
 
-TEST(PolniOstalaPolja, SectorFieldsCountryAbbreviationsAndBalance) {
+TEST(completeReportRows, SectorFieldsCountryAbbreviationsAndBalance) {
     ReportHarness h;
     Detail household;
     household.sfosb = 200, household.sektor = QStringLiteral("S.1411"), household.k16 = QStringLiteral("S.1411");
@@ -110,7 +110,7 @@ const char* const kDeals =
     "(12, 1201, 10, 'L', '=', NULL, '2024-03-10 00:00:00', 1, 1, 60, 0, NULL),"
     "(13, 1205, 10, 'L', '=', NULL, '2024-03-10 00:00:00', 1, 1, 1000, 0, NULL)";
 
-TEST(PolniOstalaPolja, IncomeOfTheRowsClientsOrSectorAndDividends) {
+TEST(completeReportRows, IncomeOfTheRowsClientsOrSectorAndDividends) {
     const struct {
         bool euro;
         int sfosb;
@@ -157,7 +157,7 @@ TEST(PolniOstalaPolja, IncomeOfTheRowsClientsOrSectorAndDividends) {
     }
 }
 
-TEST(PolniOstalaPolja, DirectInvestmentMark) {
+TEST(completeReportRows, DirectInvestmentMark) {
     const struct {
         const char* clientId;
         int sfosb;
@@ -192,13 +192,13 @@ TEST(PolniOstalaPolja, DirectInvestmentMark) {
     }
 }
 
-TEST(PolniOstalaPolja, FailingStatementsAreShownAndStopTheStep) {
+TEST(completeReportRows, FailingStatementsAreShownAndStopTheStep) {
     {
         ReportHarness h;
         h.addDetails({Detail{}});
-        GrupirajTemp(h.ctx);
+        groupReportRows(h.ctx);
         h.exec(QStringLiteral("DROP TABLE VLT"));
-        EXPECT_THROW(PolniOstalaPolja(h.ctx), store::SqlError);
+        EXPECT_THROW(completeReportRows(h.ctx), store::SqlError);
         ASSERT_EQ(h.op.messages.size(), 2);
         EXPECT_TRUE(h.op.messages[0].startsWith(QStringLiteral("Napaka pri branju SFVP!\rSELECT O.MTS")));
         EXPECT_EQ(h.op.messages[1], QStringLiteral("Napaka pri azuriranju ostalih polj!\r"));
@@ -206,9 +206,9 @@ TEST(PolniOstalaPolja, FailingStatementsAreShownAndStopTheStep) {
     {
         ReportHarness h;
         h.addDetails({Detail{}});
-        GrupirajTemp(h.ctx);
+        groupReportRows(h.ctx);
         h.exec(QStringLiteral("DROP TABLE KPN"));
-        EXPECT_THROW(PolniOstalaPolja(h.ctx), store::SqlError);
+        EXPECT_THROW(completeReportRows(h.ctx), store::SqlError);
         ASSERT_EQ(h.op.messages.size(), 2);
         EXPECT_TRUE(h.op.messages[0].startsWith(QStringLiteral("3.8b\r SELECT SUM(D.LOT * K.OBROBRBRT)")));
         EXPECT_EQ(h.op.messages[1], QStringLiteral("Napaka pri azuriranju ostalih polj!\r") + h.op.messages[0].mid(5));

@@ -13,7 +13,7 @@ QString fileText(const QString& path) {
 
 /// Two clients with the same form, country, market country and security: whether their positions
 /// become one report row (per sector) or two (per client) depends on the sector and on ClientId.
-TEST(GrupirajTemp, SectorFamiliesAndClientIdDecideWhatIsOneRow) {
+TEST(groupReportRows, SectorFamiliesAndClientIdDecideWhatIsOneRow) {
     const struct {
         const char* clientId;
         QVariant sector;
@@ -38,7 +38,7 @@ TEST(GrupirajTemp, SectorFamiliesAndClientIdDecideWhatIsOneRow) {
         Detail b;
         b.sfosb = 202, b.sektor = c.sector, b.k16 = QStringLiteral("Zupan d.o.o."), b.k37 = 20;
         h.addDetails({a, b});
-        GrupirajTemp(h.ctx);
+        groupReportRows(h.ctx);
         const auto rows = h.reportRows();
         const std::string label = std::string(c.clientId) + " " + c.sector.toString().toStdString();
         ASSERT_EQ(rows.size(), c.rows) << label;
@@ -50,7 +50,7 @@ TEST(GrupirajTemp, SectorFamiliesAndClientIdDecideWhatIsOneRow) {
     }
 }
 
-TEST(GrupirajTemp, ScalesFlowsBeforeTheChangeoverAndSumsOrTakesTheHighestInterest) {
+TEST(groupReportRows, ScalesFlowsBeforeTheChangeoverAndSumsOrTakesTheHighestInterest) {
     const struct {
         bool euro;
         double k31a, k31b;
@@ -66,7 +66,7 @@ TEST(GrupirajTemp, ScalesFlowsBeforeTheChangeoverAndSumsOrTakesTheHighestInteres
             Detail b = a;
             b.k31 = c.k31b, b.k32 = c.k31b, b.k310 = 800;
             h.addDetails({a, b});
-            GrupirajTemp(h.ctx);
+            groupReportRows(h.ctx);
             const auto rows = h.reportRows();
             ASSERT_EQ(rows.size(), 1);
             const bool sectorGroup = sector.toString() == QLatin1String("S.14");
@@ -79,7 +79,7 @@ TEST(GrupirajTemp, ScalesFlowsBeforeTheChangeoverAndSumsOrTakesTheHighestInteres
     }
 }
 
-TEST(GrupirajTemp, WritesTheGroupKeysCountryCodeAndNormalisedName) {
+TEST(groupReportRows, WritesTheGroupKeysCountryCodeAndNormalisedName) {
     ReportHarness h;
     Detail household;
     household.sfosb = 205, household.sektor = QStringLiteral("S.1411"), household.k15 = QStringLiteral("HR");
@@ -90,7 +90,7 @@ TEST(GrupirajTemp, WritesTheGroupKeysCountryCodeAndNormalisedName) {
     Detail noForm;
     noForm.oblika = QVariant(), noForm.k37 = 9;
     h.addDetails({household, company, noForm});
-    GrupirajTemp(h.ctx);
+    groupReportRows(h.ctx);
     const auto rows = h.reportRows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0]["K16"].toString(), "S.14");
@@ -107,7 +107,7 @@ TEST(GrupirajTemp, WritesTheGroupKeysCountryCodeAndNormalisedName) {
     EXPECT_EQ(rows[1]["DATUM"].toString().left(19), "2024-03-31 10:00:00");
 }
 
-TEST(GrupirajTemp, RegroupingRebuildsOnlyItsOwnReport) {
+TEST(groupReportRows, RegroupingRebuildsOnlyItsOwnReport) {
     ReportHarness h;
     Detail earlier;
     earlier.idpor = 0, earlier.k37 = 3;
@@ -115,11 +115,11 @@ TEST(GrupirajTemp, RegroupingRebuildsOnlyItsOwnReport) {
     mine.k37 = 4;
     h.addDetails({earlier});
     h.state.IdPor = 0;
-    GrupirajTemp(h.ctx);
+    groupReportRows(h.ctx);
     h.addDetails({mine});
     h.state.IdPor = 1;
-    GrupirajTemp(h.ctx);
-    GrupirajTemp(h.ctx);
+    groupReportRows(h.ctx);
+    groupReportRows(h.ctx);
     ASSERT_EQ(h.reportRows(1).size(), 1);
     ASSERT_EQ(h.reportRows(0).size(), 1);
     EXPECT_EQ(h.reportRows(0)[0]["K37"].toDouble(), 3);
@@ -129,7 +129,7 @@ TEST(GrupirajTemp, RegroupingRebuildsOnlyItsOwnReport) {
                                           "Grupiranje ostalo", "Grupiranje 'S.14, S.15' ", "Grupiranje ostalo"}));
 }
 
-TEST(GrupirajTemp, AClientRowThatCannotBeStoredIsLeftOutWithItsMessage) {
+TEST(groupReportRows, AClientRowThatCannotBeStoredIsLeftOutWithItsMessage) {
     ReportHarness h;
     h.exec(QStringLiteral("CREATE TRIGGER REFUSE BEFORE INSERT ON TEMP_TEVRA WHEN NEW.K25='BAD' "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -140,7 +140,7 @@ TEST(GrupirajTemp, AClientRowThatCannotBeStoredIsLeftOutWithItsMessage) {
     Detail good;
     good.k25 = QStringLiteral("GOOD"), good.k37 = 3;
     h.addDetails({household, bad, good});
-    GrupirajTemp(h.ctx);
+    groupReportRows(h.ctx);
     const auto rows = h.reportRows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1]["K25"].toString(), "GOOD");
@@ -151,14 +151,14 @@ TEST(GrupirajTemp, AClientRowThatCannotBeStoredIsLeftOutWithItsMessage) {
         << h.op.messages[0].toStdString();
 }
 
-TEST(GrupirajTemp, ASectorRowThatCannotBeStoredStopsTheStepWithItsStatement) {
+TEST(groupReportRows, ASectorRowThatCannotBeStoredStopsTheStepWithItsStatement) {
     ReportHarness h;
     h.exec(QStringLiteral("CREATE TRIGGER REFUSE BEFORE INSERT ON TEMP_TEVRA WHEN NEW.K25='BAD' "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     Detail bad;
     bad.sektor = QStringLiteral("S.15"), bad.k25 = QStringLiteral("BAD"), bad.k37 = 2;
     h.addDetails({bad});
-    EXPECT_THROW(GrupirajTemp(h.ctx), store::SqlError);
+    EXPECT_THROW(groupReportRows(h.ctx), store::SqlError);
     const QString statement = grouping::sectorGroupRows(1, false);
     EXPECT_EQ(h.op.messages, QStringList{statement});
     EXPECT_EQ(h.op.failedStatements, QStringList{statement});

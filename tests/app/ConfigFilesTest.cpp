@@ -50,14 +50,14 @@ TEST_F(ConfigFiles, SettingsFileFirstLineInOneLineOut) {
 
 TEST_F(ConfigFiles, ContractExclusionsAcceptWholeNumbersOnly) {
     QList<ListFileProblem> problems;
-    EXPECT_EQ(BeriIdpogiIni(folder(), &problems), QString());
+    EXPECT_EQ(readContractExclusions(folder(), &problems), QString());
     writeFile(folder() + "idpogi.INI", "  12  \r\n\r\n34\r\n");
-    EXPECT_EQ(BeriIdpogiIni(folder(), &problems), QStringLiteral("12,34"));
+    EXPECT_EQ(readContractExclusions(folder(), &problems), QStringLiteral("12,34"));
     writeFile(folder() + "idpogi.INI", "   \n\n");
-    EXPECT_EQ(BeriIdpogiIni(folder(), &problems), QString());
+    EXPECT_EQ(readContractExclusions(folder(), &problems), QString());
     EXPECT_TRUE(problems.isEmpty());
     writeFile(folder() + "idpogi.INI", "101\n1) OR (1=1\n205");
-    EXPECT_EQ(BeriIdpogiIni(folder(), &problems), QStringLiteral("101,205"));
+    EXPECT_EQ(readContractExclusions(folder(), &problems), QStringLiteral("101,205"));
     ASSERT_EQ(problems.size(), 1);
     EXPECT_EQ(problems[0].line, 2);
     EXPECT_EQ(listFileProblemMessage(problems[0]),
@@ -67,10 +67,10 @@ TEST_F(ConfigFiles, ContractExclusionsAcceptWholeNumbersOnly) {
 TEST_F(ConfigFiles, DocumentTypeExclusionsAcceptOneLiteralPerLine) {
     QList<ListFileProblem> problems;
     writeFile(folder() + "PREKNJIZBE.CONF", "  'A'  \r\n\r\n'B'\r\n7\r\n'it''s'");
-    EXPECT_EQ(BeriSfdoge(folder(), &problems), QStringLiteral("'A','B',7,'it''s'"));
+    EXPECT_EQ(readDocumentTypeExclusions(folder(), &problems), QStringLiteral("'A','B',7,'it''s'"));
     EXPECT_TRUE(problems.isEmpty());
     writeFile(folder() + "PREKNJIZBE.CONF", "'A') OR ('1'='1\n'unclosed\nB\n'x';DROP TABLE DOG");
-    EXPECT_EQ(BeriSfdoge(folder(), &problems), QString());
+    EXPECT_EQ(readDocumentTypeExclusions(folder(), &problems), QString());
     EXPECT_EQ(problems.size(), 4);
 }
 

@@ -36,7 +36,7 @@ TEST(MainWindow, StartUpShowsWhatTheDatabaseHolds) {
     ini.write("/srv/porocila/tevra.xlsx\r\n");
     ini.close();
 
-    TForm1 form(folder, {QStringLiteral("LB"), QStringLiteral("ANA")});
+    MainWindow form(folder, {QStringLiteral("LB"), QStringLiteral("ANA")});
     form.setToday(QDate(2025, 1, 15));
     form.show();
     QApplication::processEvents();

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(PolniTempTest, ClassifiesEveryPositionAndLeavesOutDomesticAndForeignOnes) {
     f.load(QStringLiteral("formcode"));
-    const int written = PolniTemp(f.ctx);
+    const int written = collectDetailRows(f.ctx);
 
     struct Case {
         int client, security;
@@ -66,7 +66,7 @@ TEST_F(PolniTempTest, ClassifiesEveryPositionAndLeavesOutDomesticAndForeignOnes)
 
 TEST_F(PolniTempTest, IdentifyingColumnsPerPersonGroup) {
     f.load(QStringLiteral("formcode"));
-    PolniTemp(f.ctx);
+    collectDetailRows(f.ctx);
 
     const QVariantMap legal = f.detailRow(100, 11);
     EXPECT_EQ(txt(legal, "K11"), "202403");
@@ -98,13 +98,13 @@ TEST_F(PolniTempTest, IdentifyingColumnsPerPersonGroup) {
 TEST_F(PolniTempTest, ZovCutsTheRegistrationNumberToSevenCharacters) {
     f.load(QStringLiteral("formcode"));
     f.state.ClientId = QStringLiteral("ZOV");
-    PolniTemp(f.ctx);
+    collectDetailRows(f.ctx);
     EXPECT_EQ(txt(f.detailRow(100, 11), "K17"), "1234567");
 }
 
 TEST_F(PolniTempTest, EmptyMarketCountryIsHomeButEmptyIssuerCountryIsNot) {
     f.load(QStringLiteral("empty_countries"));
-    PolniTemp(f.ctx);
+    collectDetailRows(f.ctx);
     const QVariantMap emptyMarket = f.detailRow(102, 20); // home issuer, market without country
     EXPECT_EQ(txt(emptyMarket, "OBLIKA"), "SRN");
     EXPECT_EQ(txt(emptyMarket, "K313"), "S");
@@ -116,7 +116,7 @@ TEST_F(PolniTempTest, EmptyMarketCountryIsHomeButEmptyIssuerCountryIsNot) {
 TEST_F(PolniTempTest, HoldingRowsUnderTwoActivitiesWithEqualQuantitiesBothCount) {
     f.load(QStringLiteral("two_activities"));
     f.state.SfdjvList = QStringLiteral(" 'W' , 'U' ");
-    PolniTemp(f.ctx);
+    collectDetailRows(f.ctx);
     const QVariantMap row = f.detailRow(100, 13);
     EXPECT_EQ(num(row, "K311"), 10);
     EXPECT_EQ(num(row, "K37"), 20);
@@ -138,7 +138,7 @@ TEST_F(PolniTempTest, SecuritiesLabelledSAreLeftOutFromTheChangeoverOnExceptForZ
         f.state.IdPor = ++idPor;
         f.state.ClientId = QLatin1String(c.clientId);
         f.state.EuroChangeoverDate = c.changeover;
-        PolniTemp(f.ctx);
+        collectDetailRows(f.ctx);
         EXPECT_EQ(f.detailRow(100, 17, idPor).isEmpty(), !c.written) << c.clientId << " " << c.changeover.toString().toStdString();
     }
 }
@@ -171,7 +171,7 @@ TEST_F(PolniTempTest, ValuationPerVariant) {
             lastVariant = QLatin1String(c.clientId);
             f.state.IdPor = ++idPor;
             f.state.ClientId = lastVariant;
-            PolniTemp(f.ctx);
+            collectDetailRows(f.ctx);
         }
         const QVariantMap row = f.detailRow(c.client, c.security, idPor);
         ASSERT_FALSE(row.isEmpty()) << c.clientId << " " << c.client << "/" << c.security;
@@ -186,7 +186,7 @@ TEST_F(PolniTempTest, BkStopsOnAHoldingInACurrencyWithoutRateButValuesEmptyHoldi
     f.load(QStringLiteral("valuation"));
     f.state.ClientId = QStringLiteral("BK");
     f.exec(QStringLiteral("UPDATE SFVP SET SFVLTNMN='GBP' WHERE SFVP=11"));
-    EXPECT_THROW(PolniTemp(f.ctx), MissingRate);
+    EXPECT_THROW(collectDetailRows(f.ctx), MissingRate);
     EXPECT_TRUE(f.op.messages.contains(QStringLiteral("Napaka pri dodajanju v tabelo TEMP_TEVRA")));
     ASSERT_FALSE(f.op.failedStatements.isEmpty());
     EXPECT_TRUE(f.op.failedStatements.last().contains(QLatin1String("koncno_stanje")) ||
@@ -195,7 +195,7 @@ TEST_F(PolniTempTest, BkStopsOnAHoldingInACurrencyWithoutRateButValuesEmptyHoldi
     f.exec(QStringLiteral("UPDATE SFVP SET SFVLTNMN='USD' WHERE SFVP=11"));
     f.exec(QStringLiteral("UPDATE SFVP SET SFVLTNMN='GBP' WHERE SFVP=12"));
     f.state.IdPor = 2;
-    EXPECT_GT(PolniTemp(f.ctx), 0);
+    EXPECT_GT(collectDetailRows(f.ctx), 0);
     EXPECT_EQ(num(f.detailRow(100, 12, 2), "K37"), 0);
 }
 
@@ -204,7 +204,7 @@ TEST_F(PolniTempTest, UnsettledQuantityIsSubtractedOnlyWhenThePeriodBeginsOnTheC
     f.state.EuroChangeoverDate = QDate(2024, 3, 1);
     f.setPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31));
     ASSERT_EQ(f.state.period.PriorClose, QDate(2024, 3, 1));
-    PolniTemp(f.ctx);
+    collectDetailRows(f.ctx);
     QVariantMap row = f.detailRow(100, 11);
     EXPECT_EQ(num(row, "K31"), 70) << "(10 - 3) x 10";
     EXPECT_EQ(num(row, "ZACLOT"), 10);
@@ -216,7 +216,7 @@ TEST_F(PolniTempTest, UnsettledQuantityIsSubtractedOnlyWhenThePeriodBeginsOnTheC
     g.exec(QStringLiteral("UPDATE VPSHST SET DAN='2024-02-29 00:00:00'"));
     g.state.EuroChangeoverDate = QDate(2024, 2, 1);
     g.setPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31));
-    PolniTemp(g.ctx);
+    collectDetailRows(g.ctx);
     EXPECT_EQ(num(g.detailRow(100, 11), "K31"), 100);
     EXPECT_FALSE(QFile::exists(g.folder() + QStringLiteral("_31dog.sql")));
 }
@@ -250,7 +250,7 @@ TEST_F(PolniTempTest, FlowsWithTheirExclusions) {
         f.state.EuroPeriod = c.euroPeriod;
         f.state.SfdogExclusionList = QLatin1String(c.sfdog);
         f.state.IdpogExclusionList = QLatin1String(c.idpog);
-        PolniTemp(f.ctx);
+        collectDetailRows(f.ctx);
         const QVariantMap row = f.detailRow(100, 11, idPor);
         ASSERT_FALSE(row.isEmpty()) << c.name;
         EXPECT_EQ(num(row, "K32"), c.k32) << c.name;
@@ -269,7 +269,7 @@ TEST_F(PolniTempTest, MaturitiesInTheWindowFromMonthStartOnlyForPercentSecuritie
         f.state.DbOracle = oracle;
         f.state.IdPor = oracle ? 1 : 2;
         f.exec(QStringLiteral("UPDATE SFVP SET SFGLVENT='K' WHERE SFVP=16")); // the rate-less one checked below
-        PolniTemp(f.ctx);
+        collectDetailRows(f.ctx);
         EXPECT_EQ(num(f.detailRow(100, 14, f.state.IdPor), "K33"), 42) << "0.5 x 100 / 1.2, oracle " << oracle;
         EXPECT_EQ(num(f.detailRow(100, 15, f.state.IdPor), "K33"), 0) << "not in percent, oracle " << oracle;
         EXPECT_EQ(num(f.detailRow(100, 16, f.state.IdPor), "K33"), 0);
@@ -277,7 +277,7 @@ TEST_F(PolniTempTest, MaturitiesInTheWindowFromMonthStartOnlyForPercentSecuritie
     // A repayment outside the window (after PeriodTo) does not count.
     f.setPeriod(QDate(2024, 3, 1), QDate(2024, 3, 4));
     f.state.IdPor = 3;
-    PolniTemp(f.ctx);
+    collectDetailRows(f.ctx);
     EXPECT_EQ(num(f.detailRow(100, 14, 3), "K33"), 0);
 }
 
@@ -285,7 +285,7 @@ TEST_F(PolniTempTest, Db2MaturityWithoutARateStopsTheRun) {
     f.load(QStringLiteral("maturity"));
     f.state.DbOracle = false;
     try {
-        PolniTemp(f.ctx);
+        collectDetailRows(f.ctx);
         FAIL() << "the run went on";
     } catch (const MissingRate& e) {
         const QString message = QString::fromStdString(e.what());
@@ -298,7 +298,7 @@ TEST_F(PolniTempTest, Db2MaturityWithoutARateStopsTheRun) {
 TEST_F(PolniTempTest, VeruviClassifiesByIsinAndStatusAndValuesClientsWithoutStatus) {
     f.load(QStringLiteral("veruvi"));
     f.state.ClientId = QStringLiteral("VERUVI");
-    PolniTemp(f.ctx);
+    collectDetailRows(f.ctx);
     QList<QVariantMap> rows = f.detailRows();
     auto find = [&](int client, int quantity) {
         for (const QVariantMap& r : rows)
@@ -321,18 +321,18 @@ TEST_F(PolniTempTest, ZozeAsksAboutClientsWithoutSectorBeforeWritingAnything) {
     f.load(QStringLiteral("unsectored"));
     f.state.ClientId = QStringLiteral("ZOZE");
     f.op.answers = {false, false};
-    EXPECT_EQ(PolniTemp(f.ctx), -1);
+    EXPECT_EQ(collectDetailRows(f.ctx), -1);
     EXPECT_EQ(f.state.UnsectoredPersons, (QList<qint32>{106, 107}));
     EXPECT_TRUE(f.detailRows().isEmpty());
     EXPECT_FALSE(f.op.terminationRequested);
 
     f.op.answers = {true};
-    EXPECT_EQ(PolniTemp(f.ctx), 4);
+    EXPECT_EQ(collectDetailRows(f.ctx), 4);
     EXPECT_EQ(f.detailRows().size(), 4);
 
     f.state.ClientId.clear();
     f.op.questions.clear();
-    PolniTemp(f.ctx);
+    collectDetailRows(f.ctx);
     EXPECT_TRUE(f.op.questions.isEmpty()) << "only ZOZE asks";
     EXPECT_TRUE(f.state.UnsectoredPersons.isEmpty());
 }
@@ -340,13 +340,13 @@ TEST_F(PolniTempTest, ZozeAsksAboutClientsWithoutSectorBeforeWritingAnything) {
 TEST_F(PolniTempTest, ARunReplacesRowsLeftUnderItsNumberAndANewNumberStartsCtrlAgain) {
     f.load(QStringLiteral("formcode"));
     f.exec(QStringLiteral("INSERT INTO TEMP_TEVRA1 (IDPOR, CTRL, SFOSB, SFVP) VALUES (1, 1, 100, 11), (1, 2, 999, 99)"));
-    const int first = PolniTemp(f.ctx);
+    const int first = collectDetailRows(f.ctx);
     EXPECT_EQ(f.detailRows(1).size(), first);
     EXPECT_TRUE(f.detailRow(999, 99).isEmpty());
 
     f.exec(QStringLiteral("INSERT INTO TEMP_TEVRA (IDPOR) VALUES (1)"));
     f.state.IdPor = 2;
-    EXPECT_EQ(PolniTemp(f.ctx), first);
+    EXPECT_EQ(collectDetailRows(f.ctx), first);
     EXPECT_EQ(f.detailRows(1).size(), first) << "the earlier report stays";
     const QList<QVariantMap> second = f.detailRows(2);
     ASSERT_EQ(second.size(), first);
@@ -357,7 +357,7 @@ TEST_F(PolniTempTest, ARunReplacesRowsLeftUnderItsNumberAndANewNumberStartsCtrlA
 TEST_F(PolniTempTest, ProgressTextsAndTraceFiles) {
     f.load(QStringLiteral("labels"));
     f.state.EuroChangeoverDate = QDate(2025, 1, 1);
-    ASSERT_EQ(PolniTemp(f.ctx), 1);
+    ASSERT_EQ(collectDetailRows(f.ctx), 1);
     const QStringList expected = {QStringLiteral("Stanje+promet .."), QStringLiteral("Polni temp "),
                                   QStringLiteral("3.1  1-/-1"),       QStringLiteral("3.2  1 / 1"),
                                   QStringLiteral("3.3  1 / 1"),       QStringLiteral("3.4  1 / 1"),
@@ -379,13 +379,13 @@ TEST_F(PolniTempTest, ProgressTextsAndTraceFiles) {
 }
 
 TEST_F(PolniTempTest, AnEmptySelectionWritesNothing) {
-    EXPECT_EQ(PolniTemp(f.ctx), 0);
+    EXPECT_EQ(collectDetailRows(f.ctx), 0);
     EXPECT_EQ(f.state.ProgressTotal, 0);
 }
 
 TEST_F(PolniTempTest, AFailingSelectionShowsItsStatementAndPutsItIntoTheMemo) {
     f.exec(QStringLiteral("DROP TABLE KTC"));
-    EXPECT_THROW(PolniTemp(f.ctx), store::SqlError);
+    EXPECT_THROW(collectDetailRows(f.ctx), store::SqlError);
     ASSERT_EQ(f.op.failedStatements.size(), 1);
     EXPECT_TRUE(f.op.failedStatements.first().startsWith(QLatin1String("SELECT A.SfOsb,")));
     EXPECT_TRUE(f.op.messages.contains(f.op.failedStatements.first()));
@@ -395,7 +395,7 @@ TEST_F(PolniTempTest, AFailingSelectionShowsItsStatementAndPutsItIntoTheMemo) {
 TEST_F(PolniTempTest, AFailingFlowStatementNamesItsStepAndKeepsEarlierRows) {
     f.load(QStringLiteral("formcode"));
     f.exec(QStringLiteral("DROP TABLE PSL"));
-    EXPECT_THROW(PolniTemp(f.ctx), store::SqlError);
+    EXPECT_THROW(collectDetailRows(f.ctx), store::SqlError);
     ASSERT_GE(f.op.messages.size(), 3);
     EXPECT_TRUE(f.op.messages[0].startsWith(QStringLiteral("3.4") + QChar(13) + QStringLiteral("SELECT")));
     EXPECT_EQ(f.op.messages[1], "Napaka pri dodajanju v tabelo TEMP_TEVRA");

@@ -131,9 +131,9 @@ TEST(ReportOutput, WholeReportFromDetailRowsToWorkbookAndTraceFile) {
     if (!haveOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 has no openpyxl (install python3-openpyxl)";
     ReportHarness h;
     ASSERT_TRUE(h.fixture.runScriptFile(QStringLiteral("report/positions.sql"))) << h.fixture.error().toStdString();
-    GrupirajTemp(h.ctx);
-    PolniOstalaPolja(h.ctx);
-    BrisiNicelne(h.ctx);
+    groupReportRows(h.ctx);
+    completeReportRows(h.ctx);
+    removeZeroRows(h.ctx);
     h.state.OutputFileName = h.fixture.dir() + QStringLiteral("/porocilo.xlsx");
     h.state.SheetRow = 1;
     {

@@ -63,7 +63,7 @@ protected:
 
     TestDatabase db;
     std::unique_ptr<GridDataset> ds;
-    TfLocate& dialog = TfLocate::instance();
+    LocateDialog& dialog = LocateDialog::instance();
 };
 
 TEST_F(LocateTest, FindFirstAndNextUntilTheEnd) {

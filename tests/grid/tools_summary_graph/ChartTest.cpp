@@ -39,7 +39,7 @@ protected:
     }
     TestDatabase db;
     std::unique_ptr<GridDataset> dataset;
-    TFChartFx chart;
+    DatasetChart chart;
 };
 
 QString groupedRows(int groups) {
@@ -212,9 +212,9 @@ TEST_F(ChartData, GraphWindowCommands) {
 
 TEST_F(ChartData, SettingsDialogOffersFieldsAndNeedsXAndY) {
     load(QStringLiteral("('Koper', 'a', 12, 1)"));
-    TfGraphView dialog;
+    GraphWindow dialog;
     QStringList messages;
-    TfGraphView::setMessageHandler([&](const QString& m) { messages.append(m); });
+    GraphWindow::setMessageHandler([&](const QString& m) { messages.append(m); });
     dialog.setup(*dataset, QStringLiteral("KRAJ"), {QStringLiteral("KOLICINA")}, QStringLiteral("SKUPINA"));
     EXPECT_EQ(dialog.cbX->count(), 2);
     EXPECT_EQ(dialog.lbY->count(), 2);
@@ -231,7 +231,7 @@ TEST_F(ChartData, SettingsDialogOffersFieldsAndNeedsXAndY) {
     dialog.lbY->item(0)->setSelected(true);
     dialog.BitBtn1->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    TfGraphView::setMessageHandler(nullptr);
+    GraphWindow::setMessageHandler(nullptr);
 }
 
 // Saves a picture of the graph window for the documentation when TEVRA_DOCS_DIR is set.

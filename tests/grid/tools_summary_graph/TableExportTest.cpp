@@ -22,7 +22,7 @@ namespace {
 class Export : public ::testing::Test {
 protected:
     void SetUp() override {
-        TTempTable::setPrivateDir(db.path());
+        LocalTable::setPrivateDir(db.path());
         db.exec(QStringLiteral("CREATE TABLE CLIENTS (NAME VARCHAR(12), ID INTEGER, AMOUNT FLOAT, DATUM DATE)"));
         db.exec(QStringLiteral("INSERT INTO CLIENTS VALUES ('Adamič Šuštar', 7, 1234.5, '2024-03-05'), "
                                "('Žiga', -2, 0.125, NULL), (NULL, 3, -7, '1999-12-31')"));
@@ -39,7 +39,7 @@ protected:
 
     TestDatabase db;
     std::unique_ptr<GridDataset> source;
-    TfDataSetPrint window;
+    GridSummaryWindow window;
 };
 
 QString dbfText(DBFHandle dbf, int row, int field) {
@@ -141,10 +141,10 @@ TEST_F(Export, FixedTextFollowsItsSchema) {
 }
 
 TEST_F(Export, CancelStopsAndRestoresTheSource) {
-    QTimer::singleShot(0, [] { TfProgress::instance().cancelButton()->click(); });
+    QTimer::singleShot(0, [] { ProgressWindow::instance().cancelButton()->click(); });
     EXPECT_FALSE(window.exportTo(*source, file("part.dbf"), ExportFormat::DBase));
     EXPECT_FALSE(source->controlsDisabled());
-    EXPECT_FALSE(TfProgress::instance().isVisible());
+    EXPECT_FALSE(ProgressWindow::instance().isVisible());
     DBFHandle dbf = DBFOpen(QFile::encodeName(file("part.dbf")).constData(), "rb");
     ASSERT_TRUE(dbf);
     EXPECT_EQ(DBFGetRecordCount(dbf), 1); // the rows written so far stay
@@ -155,7 +155,7 @@ TEST_F(Export, CancelAtTheLastRowKeepsTheRowsWritten) {
     const CancelAtStep cancel(3);
     EXPECT_FALSE(window.exportTo(*source, file("last.dbf"), ExportFormat::DBase));
     EXPECT_FALSE(source->controlsDisabled());
-    EXPECT_FALSE(TfProgress::instance().isVisible());
+    EXPECT_FALSE(ProgressWindow::instance().isVisible());
     DBFHandle dbf = DBFOpen(QFile::encodeName(file("last.dbf")).constData(), "rb");
     ASSERT_TRUE(dbf);
     EXPECT_EQ(DBFGetRecordCount(dbf), 3);
