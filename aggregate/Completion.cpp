@@ -111,6 +111,7 @@ IssuerValues readIssuer(Context& ctx, store::Query& q, qint32 sfvp) {
 
 } // namespace
 
+// Old name: PolniOstalaPolja.
 void completeReportRows(Context& ctx) {
     const RunState& s = ctx.state;
     Operator& op = ctx.op;

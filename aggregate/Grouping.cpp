@@ -41,6 +41,7 @@ void appendReportRow(store::WorkTableWriter& target, const store::Query& source,
 
 } // namespace
 
+// Old name: GrupirajTemp.
 void groupReportRows(Context& ctx) {
     const RunState& s = ctx.state;
     const bool withoutName = groupsWithoutClientName(s.ClientId);

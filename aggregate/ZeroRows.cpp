@@ -3,6 +3,7 @@
 #include "run/StepErrors.h"
 #include "store/Query.h"
 
+// Old name: BrisiNicelne.
 void removeZeroRows(Context& ctx) {
     const qint32 idPor = ctx.state.IdPor;
     store::Query query(ctx.db);

@@ -274,6 +274,7 @@ void DetailTransfer::writeRow(const SelectionRow& row, const QString& formCode) 
 
 } // namespace
 
+// Old name: PolniTemp.
 int collectDetailRows(Context& ctx) {
     DetailTransfer transfer(ctx);
     return transfer.run();

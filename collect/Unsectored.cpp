@@ -43,6 +43,7 @@ QString unsectoredLine(qint32 personId, const QString& name) {
     return QString::asprintf("%8d   ", personId) + name;
 }
 
+// Old name: OsebeBrezSektorizacije1.
 int askAboutUnsectoredClients(Context& ctx) {
     const RunState& s = ctx.state;
     ctx.op.setBusy(true);

@@ -22,6 +22,7 @@ struct ColumnChoice {
 };
 using TFieldLines = QList<ColumnChoice>;
 
+// Old name: TsortSelect.
 class ColumnChooser : public QDialog {
     Q_OBJECT
 public:

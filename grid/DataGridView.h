@@ -18,6 +18,7 @@ class DataGridView;
 
 /// Title row of a DataGridView: raised cells, a sunken one for the marked sort column,
 /// captions cut with an ellipsis or word-wrapped.
+// Old name: TVKTitleHeader.
 class DataGridHeader : public QHeaderView {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ private:
     DataGridView* grid_;
 };
 
+// Old name: TVKCustomDbGrid.
 class DataGridView : public QTableView {
     Q_OBJECT
 public:
@@ -124,6 +126,7 @@ private:
 Q_DECLARE_OPERATORS_FOR_FLAGS(DataGridView::Options)
 
 /// The published grid: DataGridView with the toolkit grid's usual properties.
+// Old name: TVKDbGrid.
 class DataGrid : public DataGridView {
     Q_OBJECT
 public:

@@ -29,6 +29,7 @@ public:
     ChartSeriesLimitError();
 };
 
+// Old name: TFChartFx.
 class DatasetChart : public ChartControl {
     Q_OBJECT
 public:

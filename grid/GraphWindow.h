@@ -13,6 +13,7 @@ class QComboBox;
 class QListWidget;
 class QPushButton;
 
+// Old name: TfGraphView.
 class GraphWindow : public QDialog {
     Q_OBJECT
 public:

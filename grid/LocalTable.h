@@ -25,6 +25,7 @@ struct LocalFieldDef {
     bool required = false;
 };
 
+// Old name: TTempTable.
 class LocalTable : public QObject {
     Q_OBJECT
 public:

@@ -30,6 +30,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Old name: TfLocate.
 class LocateDialog : public QDialog {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 
+// Old name: TfPrintMsg.
 class PrintProgressDialog : public QDialog {
     Q_OBJECT
 public:

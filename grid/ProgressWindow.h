@@ -12,11 +12,13 @@ class QProgressBar;
 class QPushButton;
 
 /// Thrown by a progress step after the user cancelled: the walk ends without any message.
+// Old name: TAbortOperation.
 class OperationAborted : public std::exception {
 public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
+// Old name: TfProgress.
 class ProgressWindow : public QDialog {
     Q_OBJECT
 public:

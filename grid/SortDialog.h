@@ -34,6 +34,7 @@ struct TableIndexDef {
 /// The indexes of a table dataset's table, read afresh, in the order they were created.
 QList<TableIndexDef> tableIndexDefs(const GridDataset& table);
 
+// Old name: TfSort.
 class SortDialog : public QDialog {
     Q_OBJECT
 public:

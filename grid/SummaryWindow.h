@@ -29,6 +29,7 @@ class QTabBar;
 class QTableView;
 class ToolGrid;
 
+// Old name: TfDataSetPrint.
 class GridSummaryWindow : public QWidget {
     Q_OBJECT
 public:

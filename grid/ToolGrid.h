@@ -30,6 +30,7 @@ enum GridButton {
 };
 
 /// A set of GridButton members stored as a 16-bit mask.
+// Old name: TGridButtons.
 class GridButtons {
 public:
     constexpr GridButtons() = default;
@@ -97,12 +98,14 @@ const GridFontSettings& gridFontSettings();
 void reloadGridFontSettings();
 
 /// The caption label shown above a grid.
+// Old name: TMemLabel.
 class GridCaptionLabel : public QLabel {
     Q_OBJECT
 public:
     explicit GridCaptionLabel(QWidget* parent = nullptr);
 };
 
+// Old name: TFwwDBGrid.
 class ToolGrid : public DataGrid {
     Q_OBJECT
 public:

@@ -36,6 +36,7 @@ QString clientIdFor(const QString& value, const QString& mts) {
     return id;
 }
 
+// Old name: PomoznaPolja.
 void readReporterIdentity(Context& ctx) {
     RunState& s = ctx.state;
     s.ReporterRegNo.clear();

@@ -36,6 +36,7 @@ QString listFileProblemMessage(const ListFileProblem& problem) {
         .arg(problem.file, problem.text.left(80));
 }
 
+// Old name: BeriIdpogiIni.
 QString readContractExclusions(const QString& folder, QList<ListFileProblem>* problems) {
     static const QRegularExpression wholeNumber(QStringLiteral(R"(^[+-]?\d{1,18}$)"));
     QString text;

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+// Old name: BeriDejavnosti.
 void readActivities(Context& ctx) {
     RunState& s = ctx.state;
     s.ActivityCodes.clear();
@@ -27,6 +28,7 @@ void readActivities(Context& ctx) {
     ctx.op.stateChanged();
 }
 
+// Old name: BeriSfdoge.
 QString readDocumentTypeExclusions(const QString& folder, QList<ListFileProblem>* problems) {
     static const QRegularExpression literal(
         QStringLiteral(R"(^(?:[+-]?\d+(?:\.\d+)?|'(?:[^']|'')*')$)"));
@@ -46,6 +48,7 @@ QString readDocumentTypeExclusions(const QString& folder, QList<ListFileProblem>
     return values.join(u',');
 }
 
+// Old name: Euroobd.
 bool readEuroChangeover(Context& ctx, const QDate& date) {
     RunState& s = ctx.state;
     showingStatementOnFailure(ctx.op, [&] {
@@ -60,6 +63,7 @@ bool readEuroChangeover(Context& ctx, const QDate& date) {
     return s.EuroPeriod;
 }
 
+// Old name: SFVPBREZ_S.
 bool isReportedSecurity(Context& ctx, qint32 securityId) {
     return showingStatementOnFailure(ctx.op, [&] {
         store::Query Qsfvp1(ctx.db);
@@ -70,6 +74,7 @@ bool isReportedSecurity(Context& ctx, qint32 securityId) {
     });
 }
 
+// Old name: BREZ_S.
 QString withoutSuffixS(const QString& label) {
     if (label.size() > 2 && label.endsWith(QLatin1String("_S"))) return label.left(label.size() - 2);
     return label;

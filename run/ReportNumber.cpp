@@ -21,6 +21,7 @@ PeriodValues periodValues(const QDate& from, const QDate& to, const QDate& euroC
     return p;
 }
 
+// Old name: VrniNovIdPor.
 qint32 nextReportNumber(Context& ctx) {
     ctx.state.IdPor = 1;
     showingStatementOnFailure(ctx.op, [&] {
@@ -37,6 +38,7 @@ QString detailRowsStatement(qint32 idPor) {
     return QStringLiteral("SELECT * FROM TEMP_TEVRA1 ") + QStringLiteral(" WHERE IDPOR=") + QString::number(idPor);
 }
 
+// Old name: DolociIdPor.
 void prepareReportRun(Context& ctx, const QDate& from, const QDate& to) {
     ctx.state.period = periodValues(from, to, ctx.state.EuroChangeoverDate);
     nextReportNumber(ctx);

@@ -3,6 +3,7 @@
 #include "store/Query.h"
 #include "store/SqlError.h"
 
+// Old name: KreirajTabelo.
 void addLotColumns(store::Database& db) {
     store::Query query(db);
     for (const char* table : {"TEMP_TEVRA ", "TEMP_TEVRA1 "}) {

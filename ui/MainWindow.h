@@ -16,6 +16,7 @@
 class ReviewWindow;
 
 /// The main window: period, activity boxes, output workbook, PREPIS, Pregled and Izhod.
+// Old name: TForm1.
 class MainWindow : public QWidget, public Operator {
     Q_OBJECT
 public:

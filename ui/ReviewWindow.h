@@ -10,6 +10,7 @@ class GridDataset;
 class ToolGrid;
 
 /// The review window: the completed detail rows of the last report in the framework's grid.
+// Old name: TForm2.
 class ReviewWindow : public QDialog {
     Q_OBJECT
 public:
