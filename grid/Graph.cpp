@@ -3,7 +3,7 @@
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
 #include "grid/DatasetChart.h"
-#include "grid/GraphWindow.h"
+#include "grid/GraphSettings.h"
 
 #include <QLabel>
 #include <QPainter>

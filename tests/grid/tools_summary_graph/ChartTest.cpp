@@ -2,7 +2,7 @@
 
 #include "grid/Graph.h"
 #include "grid/DatasetChart.h"
-#include "grid/GraphWindow.h"
+#include "grid/GraphSettings.h"
 
 #include "grid/GridDataset.h"
 

@@ -1,4 +1,4 @@
-#include "grid/GraphWindow.h"
+#include "grid/GraphSettings.h"
 
 #include "grid/GridDataset.h"
 
