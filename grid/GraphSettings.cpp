@@ -31,7 +31,7 @@ void selectByName(QComboBox* box, const QString& name) {
 
 } // namespace
 
-GraphWindow::GraphWindow(QWidget* parent) : QDialog(parent) {
+GraphSettingsDialog::GraphSettingsDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("fGraphView"));
     resize(313, 281);
     QPalette pal = palette();
@@ -64,15 +64,15 @@ GraphWindow::GraphWindow(QWidget* parent) : QDialog(parent) {
     grid->addLayout(buttons, 6, 0, 1, 2);
 
     connect(btnClear, &QPushButton::clicked, this, [this] { cbG->setCurrentIndex(-1); });
-    connect(BitBtn1, &QPushButton::clicked, this, &GraphWindow::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &GraphWindow::reject);
+    connect(BitBtn1, &QPushButton::clicked, this, &GraphSettingsDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &GraphSettingsDialog::reject);
 }
 
-void GraphWindow::setMessageHandler(std::function<void(const QString&)> handler) {
+void GraphSettingsDialog::setMessageHandler(std::function<void(const QString&)> handler) {
     messageHandler() = std::move(handler);
 }
 
-void GraphWindow::setup(GridDataset& dataset, const QString& xName, const QStringList& yNames,
+void GraphSettingsDialog::setup(GridDataset& dataset, const QString& xName, const QStringList& yNames,
                         const QString& groupName) {
     cbX->clear();
     cbG->clear();
@@ -92,20 +92,20 @@ void GraphWindow::setup(GridDataset& dataset, const QString& xName, const QStrin
     selectByName(cbG, groupName);
 }
 
-QString GraphWindow::xChoice() const { return cbX->currentIndex() < 0 ? QString() : cbX->currentData().toString(); }
+QString GraphSettingsDialog::xChoice() const { return cbX->currentIndex() < 0 ? QString() : cbX->currentData().toString(); }
 
-QStringList GraphWindow::yChoices() const {
+QStringList GraphSettingsDialog::yChoices() const {
     QStringList names;
     for (int i = 0; i < lbY->count(); ++i)
         if (lbY->item(i)->isSelected()) names.append(lbY->item(i)->data(Qt::UserRole).toString());
     return names;
 }
 
-QString GraphWindow::groupChoice() const {
+QString GraphSettingsDialog::groupChoice() const {
     return cbG->currentIndex() < 0 ? QString() : cbG->currentData().toString();
 }
 
-void GraphWindow::accept() {
+void GraphSettingsDialog::accept() {
     if (xChoice().isEmpty() || yChoices().isEmpty()) {
         const QString message = QStringLiteral("Missing X or Y");
         if (messageHandler()) messageHandler()(message);
@@ -115,8 +115,8 @@ void GraphWindow::accept() {
     QDialog::accept();
 }
 
-bool GraphWindow::settings(GridDataset& dataset, QString& xName, QStringList& yNames, QString& groupName) {
-    GraphWindow dialog;
+bool GraphSettingsDialog::settings(GridDataset& dataset, QString& xName, QStringList& yNames, QString& groupName) {
+    GraphSettingsDialog dialog;
     dialog.setup(dataset, xName, yNames, groupName);
     if (dialog.exec() != QDialog::Accepted) return false;
     xName = dialog.xChoice();

@@ -1,6 +1,6 @@
 #pragma once
 
-// GraphWindow: the graph's settings dialog: the x field, the y fields and an optional grouping field.
+// GraphSettingsDialog: the graph's settings dialog: the x field, the y fields and an optional grouping field.
 
 #include <QDialog>
 #include <QString>
@@ -14,10 +14,10 @@ class QListWidget;
 class QPushButton;
 
 // Old name: TfGraphView.
-class GraphWindow : public QDialog {
+class GraphSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit GraphWindow(QWidget* parent = nullptr);
+    explicit GraphSettingsDialog(QWidget* parent = nullptr);
 
     /// Runs the dialog over the dataset's fields with the given choices preselected; on OK returns
     /// true with the choices replaced.

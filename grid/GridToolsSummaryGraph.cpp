@@ -48,7 +48,7 @@ void graphTool(ToolGrid& grid) {
     GridField* x = grid.fieldAt(0);
     GridField* y = grid.fieldAt(1);
     if (!x || !y) return; // a graph needs two displayed columns
-    Tgraf form(grid.window());
+    GraphWindow form(grid.window());
     form.chart->setDataSource(grid.dataset());
     form.graph(*x, *y);
     form.run();

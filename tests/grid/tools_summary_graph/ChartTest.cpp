@@ -187,14 +187,14 @@ TEST_F(ChartData, HundredsOfCategoriesDrawReadably) {
 
 TEST_F(ChartData, GraphWindowCommands) {
     load(QStringLiteral("('Koper', 'a', 12, 1), ('Kranj', 'b', 87, 1)"));
-    Tgraf form;
+    GraphWindow form;
     form.chart->setDataSource(dataset.get());
     form.graph(dataset->fieldByName("KRAJ"), dataset->fieldByName("ZNESEK"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("graf"));
     EXPECT_EQ(form.chart->caption(ChartControl::CategoryAxisCaption), QStringLiteral("KRAJ"));
     EXPECT_EQ(form.chart->caption(ChartControl::ValueAxisCaption), QStringLiteral("Znesek"));
     EXPECT_EQ(form.chart->pointCount(), 2);
-    EXPECT_EQ(form.chart->toolCommand(25), Tgraf::CommandSettings);
+    EXPECT_EQ(form.chart->toolCommand(25), GraphWindow::CommandSettings);
 
     ASSERT_EQ(form.chart->FixedGap(), 1);
     form.chart->toolAction(26)->trigger();
@@ -205,16 +205,16 @@ TEST_F(ChartData, GraphWindowCommands) {
     // Picking another chart kind marks the type and relabels.
     form.chart->setXLegPeriod(2);
     form.chart->toolAction(4)->trigger(); // pie
-    EXPECT_TRUE(form.chart->Type_() & Tgraf::ChartTypeChangedBit);
+    EXPECT_TRUE(form.chart->Type_() & GraphWindow::ChartTypeChangedBit);
     EXPECT_EQ(form.chart->LegStyle(), 75);
     EXPECT_EQ(form.chart->legend(1), QStringLiteral("Kranj"));
 }
 
 TEST_F(ChartData, SettingsDialogOffersFieldsAndNeedsXAndY) {
     load(QStringLiteral("('Koper', 'a', 12, 1)"));
-    GraphWindow dialog;
+    GraphSettingsDialog dialog;
     QStringList messages;
-    GraphWindow::setMessageHandler([&](const QString& m) { messages.append(m); });
+    GraphSettingsDialog::setMessageHandler([&](const QString& m) { messages.append(m); });
     dialog.setup(*dataset, QStringLiteral("KRAJ"), {QStringLiteral("KOLICINA")}, QStringLiteral("SKUPINA"));
     EXPECT_EQ(dialog.cbX->count(), 2);
     EXPECT_EQ(dialog.lbY->count(), 2);
@@ -231,7 +231,7 @@ TEST_F(ChartData, SettingsDialogOffersFieldsAndNeedsXAndY) {
     dialog.lbY->item(0)->setSelected(true);
     dialog.BitBtn1->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    GraphWindow::setMessageHandler(nullptr);
+    GraphSettingsDialog::setMessageHandler(nullptr);
 }
 
 // Saves a picture of the graph window for the documentation when TEVRA_DOCS_DIR is set.
@@ -244,7 +244,7 @@ TEST_F(ChartData, GraphPicture) {
         for (int g = 0; g < 2; ++g)
             rows.append(QStringLiteral("('%1', '%2', %3, 1)").arg(towns[n]).arg(g ? "2024" : "2023").arg(20 + (n * 37 + g * 23) % 70));
     load(rows.join(u','));
-    Tgraf form;
+    GraphWindow form;
     form.resize(1000, 600);
     form.chart->setDataSource(dataset.get());
     form.chart->gFieldName = QStringLiteral("SKUPINA");
