@@ -89,14 +89,12 @@ IssuerValues readIssuer(Context& ctx, store::Query& q, qint32 sfvp) {
         q.bindInt(QStringLiteral("SFVP"), sfvp);
         q.open();
         if (!q.eof()) {
-            const bool zoze = ctx.state.ClientId == QLatin1String("ZOZE");
-            const bool vedo = ctx.state.ClientId == QLatin1String("VEDO");
             v.name = q.text(QStringLiteral("NZV"));
             v.registrationNumber = q.text(QStringLiteral("MTS"));
             v.sector = q.text(QStringLiteral("SEKTOR_IZDAJATELJA")).left(7);
             const QString mark = q.text(QStringLiteral("OZNAKA_PAPIRJA"));
-            v.mark = zoze ? mark : withoutSuffixS(mark);
-            v.type = q.text(QStringLiteral("VRSTA_PAPIRJA")).left(vedo ? 6 : 2);
+            v.mark = ctx.state.Client.zozeRules ? mark : withoutSuffixS(mark);
+            v.type = q.text(QStringLiteral("VRSTA_PAPIRJA")).left(ctx.state.Client.longSecurityType ? 6 : 2);
             v.issuedQuantity = q.number(QStringLiteral("IZDANIH_LOTOV"));
             v.nominalCurrency = q.text(QStringLiteral("VALUTA_NOMINALE"));
             v.nominalValue = q.number(QStringLiteral("NOMINALNA_VREDNOST"));

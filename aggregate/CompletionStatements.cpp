@@ -1,4 +1,5 @@
 #include "aggregate/CompletionStatements.h"
+#include "rules/ClientVariants.h"
 
 namespace completion {
 
@@ -26,7 +27,7 @@ QString rowFilter(const IncomeFilter& f) {
     s += QStringLiteral(" AND D.SFPDG IN ('=', '@') ");
     s += QStringLiteral(" AND (D.SFFIS IS NULL OR D.SFFIS<>'G') ");
     if (f.sectorGroup && f.veruvi)
-        s += QStringLiteral(" AND (O.SFSOS IS NULL OR O.SFSOS NOT IN ('V', 'S') OR D.IDPOG IN (50838)) ");
+        s += u' ' + veruviFilterPiece("D") + u' ';
     return s;
 }
 
@@ -96,7 +97,7 @@ QString directInvestmentStatement(const QString& sfdjvList, bool veruvi) {
     s += QStringLiteral(" AND Z.SFVP=:SFVP");
     s += QStringLiteral(" AND F.SFLST='L'  ");
     s += QStringLiteral(" AND Z.LOT >= 0.1*S.LOTEMS ");
-    if (veruvi) s += QStringLiteral(" AND (O.SFSOS IS NULL OR O.SFSOS NOT IN ('V', 'S') OR Z.IDPOG IN (50838)) ");
+    if (veruvi) s += u' ' + veruviFilterPiece("Z") + u' ';
     return s;
 }
 

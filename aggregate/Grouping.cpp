@@ -44,7 +44,7 @@ void appendReportRow(store::WorkTableWriter& target, const store::Query& source,
 // Old name: GrupirajTemp.
 void groupReportRows(Context& ctx) {
     const RunState& s = ctx.state;
-    const bool withoutName = groupsWithoutClientName(s.ClientId);
+    const bool withoutName = s.Client.groupsWithoutClientName;
     store::BatchScope batch(ctx.db);
 
     ctx.op.setProgressText(QStringLiteral("Grupiranje 'S.14, S.15' "));

@@ -11,6 +11,7 @@
 #include "store/Query.h"
 #include "run/ReportNumber.h"
 #include "store/WorkTableWriter.h"
+#include "rules/ClientVariants.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -103,7 +104,7 @@ int DetailTransfer::run() {
     try {
         select();
         s_.UnsectoredPersons.clear();
-        if (s_.ClientId == QLatin1String("ZOZE") && sectorCheckStops()) return -1;
+        if (s_.Client.zozeRules && sectorCheckStops()) return -1;
 
         store::BatchScope batch(ctx_.db);
         s_.ProgressCount = 0;
@@ -185,7 +186,7 @@ QString DetailTransfer::clientRegistration(qint32 clientId) {
 }
 
 void DetailTransfer::transfer(const SelectionRow& row) {
-    const bool veruvi = s_.ClientId == QLatin1String("VERUVI");
+    const bool veruvi = s_.Client.veruviFilter;
     QString classificationMarket = orDomestic(row.marketCountry);
     if (veruvi) {
         classificationMarket = row.isin.trimmed().left(2).toUpper() == QLatin1String("SI") ? S : QStringLiteral("T");
@@ -195,11 +196,11 @@ void DetailTransfer::transfer(const SelectionRow& row) {
         FormCode(orDomestic(row.clientCountry) == S, row.issuerCountry == S, classificationMarket == S);
     if (code.isEmpty()) return;
 
-    if (s_.period.PeriodFrom >= s_.EuroChangeoverDate && s_.ClientId != QLatin1String("ZOZE") &&
+    if (s_.period.PeriodFrom >= s_.EuroChangeoverDate && !s_.Client.zozeRules &&
         !labelWithoutS(row.securityId))
         return;
     if (veruvi && (row.status == QLatin1String("V") || row.status == QLatin1String("S")) &&
-        row.contractId != 50838)
+        row.contractId != kVeruviContract)
         return;
     writeRow(row, code);
 }
@@ -227,7 +228,7 @@ void DetailTransfer::writeRow(const SelectionRow& row, const QString& formCode) 
         QString registration;
         if (clientCountry == S && group != QLatin1String("F")) {
             registration = clientRegistration(row.clientId);
-            if (s_.ClientId == QLatin1String("ZOV")) registration = registration.trimmed().left(7);
+            if (s_.Client.shortRegistrationNumbers) registration = registration.trimmed().left(7);
         }
         writer_.set(QStringLiteral("K17"), registration);
         writer_.set(QStringLiteral("K21"), row.issuerCountry);

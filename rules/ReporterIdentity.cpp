@@ -1,40 +1,9 @@
 #include "rules/ReporterIdentity.h"
 
+#include "rules/ClientVariants.h"
+
 #include "run/StepErrors.h"
 #include "store/Query.h"
-
-namespace {
-/// Letters a to z upper-cased; every other character as it is.
-QString upperAsciiLetters(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
-        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
-    }
-    return out;
-}
-} // namespace
-
-QString clientIdFor(const QString& value, const QString& mts) {
-    const QString upper = upperAsciiLetters(value);
-    auto has = [&](const char* s) { return upper.contains(QLatin1String(s)); };
-    QString id;
-    if (has("ZOZE")) id = QStringLiteral("ZOZE");
-    if (has("DIREVE")) id = QStringLiteral("FB");
-    if (has("ZEZEDUZAVA")) id = QStringLiteral("ZEZEDUZAVA");
-    if (has("ZI ZUD")) id = QStringLiteral("MP");
-    if (has("ZOVE VAVURAVI ZIDIZ")) id = QStringLiteral("VEDO");
-    if (has("VERUVI")) id = QStringLiteral("VERUVI");
-    if (mts == QLatin1String("5026024")) id = QStringLiteral("VERUVI");
-    if (has("ZOV")) id = QStringLiteral("ZOV");
-    if (has("ZIRORAZ")) id = QStringLiteral("ZOV");
-    if (value.contains(QLatin1String("Ziroraz"))) id = QStringLiteral("ZOV");
-    if (has("VEDAZU")) id = QStringLiteral("BK");
-    if (mts == QLatin1String("5092221")) id = QStringLiteral("BK");
-    if (has("ZOV")) id = QStringLiteral("ZOV");
-    if (has("VEDO")) id = QStringLiteral("VEDO");
-    if (has("BK")) id = QStringLiteral("BK");
-    return id;
-}
 
 // Old name: PomoznaPolja.
 void readReporterIdentity(Context& ctx) {
@@ -56,7 +25,7 @@ void readReporterIdentity(Context& ctx) {
         query.open();
         return query.eof() ? QString() : query.text(QStringLiteral("VREDNOST"));
     });
-    s.ClientId = clientIdFor(value, mts);
+    s.Client = clientVariantFor(clientIdFor(value, mts));
     ctx.op.stateChanged();
 
     // The country table holds every country of DRZ.

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "rules/ClientVariants.h"
+
 #include "run/Context.h"
 
-/// ClientId from the value of INISET 'RW_ClientId' and the reporter's registration number.
-QString clientIdFor(const QString& value, const QString& mts);
-
-/// Start-up: reporter's registration number, ClientId and the country table.
+/// Start-up: reporter's registration number, client variant and the country table.
 void readReporterIdentity(Context& ctx);
 
 /// Abbreviation of a country key from the country table; the key itself when it is not there.

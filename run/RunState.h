@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/ClientVariant.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -75,7 +77,7 @@ struct RunState {
     bool EuroPeriod = false;
     QString SfdogExclusionList;
 
-    QString ClientId;
+    ClientVariant Client; ///< what the client institution changes in the report
     QString ReporterRegNo;
     ::CountryTable CountryTable;
 

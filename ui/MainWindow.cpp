@@ -270,7 +270,7 @@ void MainWindow::stateChanged() {
         }
     }
     if (!s.InstitutionName.isNull()) setWindowTitle(QStringLiteral("TEVRA - ") + s.InstitutionName);
-    lblFirma->setText(s.ClientId);
+    lblFirma->setText(s.Client.id);
     lblFirma->adjustSize();
     if (s.IdPor > 0) {
         lblidpor->setText(QString::number(s.IdPor));

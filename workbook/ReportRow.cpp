@@ -160,7 +160,7 @@ ReportRow lineTexts(const ReportRow& r) {
 } // namespace
 
 std::array<SheetCell, kReportColumns> worksheetCells(const ReportRow& r, const RunState& s, const QString& dp) {
-    const QString k12 = s.ClientId == QLatin1String("ZOV") ? r.k12.trimmed().left(7) : r.k12;
+    const QString k12 = s.Client.shortRegistrationNumbers ? r.k12.trimmed().left(7) : r.k12;
     return {textCell(r.k11),
             textCell(k12),
             textCell(r.k13),

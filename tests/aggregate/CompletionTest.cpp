@@ -1,3 +1,4 @@
+#include "rules/ClientVariants.h"
 #include "ReportHarness.h"
 #include "aggregate/ReportSteps.h"
 
@@ -36,7 +37,7 @@ TEST(completeReportRows, IssuerAndSecurityFields) {
     };
     for (const auto& c : cases) {
         ReportHarness h;
-        h.state.ClientId = QString::fromLatin1(c.clientId);
+        h.state.Client = clientVariantFor(QString::fromLatin1(c.clientId));
         Detail d;
         d.sfvp = c.sfvp, d.oblika = QString::fromLatin1(c.form), d.k21 = QString::fromLatin1(c.k21), d.k37 = 1;
         h.addDetails({d});
@@ -178,7 +179,7 @@ TEST(completeReportRows, DirectInvestmentMark) {
     };
     for (const auto& c : cases) {
         ReportHarness h;
-        h.state.ClientId = QString::fromLatin1(c.clientId);
+        h.state.Client = clientVariantFor(QString::fromLatin1(c.clientId));
         if (*c.holdings)
             h.exec(QStringLiteral("INSERT INTO VPSHST (DAN, IDPOG, SFVP, SFDJV, LOT) SELECT '2024-03-31 00:00:00', "
                                   "column1, column2, 'L', column3 FROM (VALUES ") +

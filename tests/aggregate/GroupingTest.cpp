@@ -1,3 +1,4 @@
+#include "rules/ClientVariants.h"
 #include "ReportHarness.h"
 #include "aggregate/GroupingStatements.h"
 #include "aggregate/ReportSteps.h"
@@ -32,7 +33,7 @@ TEST(groupReportRows, SectorFamiliesAndClientIdDecideWhatIsOneRow) {
     };
     for (const auto& c : cases) {
         ReportHarness h;
-        h.state.ClientId = QString::fromUtf8(c.clientId);
+        h.state.Client = clientVariantFor(QString::fromUtf8(c.clientId));
         Detail a;
         a.sfosb = 201, a.sektor = c.sector, a.k16 = QStringLiteral("Adamič d.d."), a.k37 = 10;
         Detail b;

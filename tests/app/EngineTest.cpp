@@ -1,3 +1,4 @@
+#include "rules/ClientVariants.h"
 #include "engine/BatchMode.h"
 #include "engine/Engine.h"
 #include "run/ReferenceData.h"
@@ -94,7 +95,7 @@ TEST_F(EngineTest, StartUpFillsTheRunStateOnce) {
     EXPECT_EQ(s.ActivityCodes, (QStringList{"L", "U"}));
     EXPECT_EQ(s.ActivityNames, (QStringList{"Lastni posli", "Upravljanje"}));
     EXPECT_EQ(s.InstitutionName, QStringLiteral("Demo banka d.d."));
-    EXPECT_EQ(s.ClientId, QStringLiteral("BK"));
+    EXPECT_EQ(s.Client.id, QStringLiteral("BK"));
     EXPECT_EQ(s.ReporterRegNo, QStringLiteral(" 1234567"));
     EXPECT_EQ(s.CountryTable.size(), 1);
     EXPECT_EQ(s.IdPor, 1);

@@ -1,3 +1,4 @@
+#include "rules/ClientVariants.h"
 #include "CollectFixture.h"
 
 #include "collect/MissingRate.h"
@@ -97,7 +98,7 @@ TEST_F(PolniTempTest, IdentifyingColumnsPerPersonGroup) {
 
 TEST_F(PolniTempTest, ZovCutsTheRegistrationNumberToSevenCharacters) {
     f.load(QStringLiteral("formcode"));
-    f.state.ClientId = QStringLiteral("ZOV");
+    f.state.Client = clientVariantFor(QStringLiteral("ZOV"));
     collectDetailRows(f.ctx);
     EXPECT_EQ(txt(f.detailRow(100, 11), "K17"), "1234567");
 }
@@ -136,7 +137,7 @@ TEST_F(PolniTempTest, SecuritiesLabelledSAreLeftOutFromTheChangeoverOnExceptForZ
     qint32 idPor = 0;
     for (const Case& c : cases) {
         f.state.IdPor = ++idPor;
-        f.state.ClientId = QLatin1String(c.clientId);
+        f.state.Client = clientVariantFor(QLatin1String(c.clientId));
         f.state.EuroChangeoverDate = c.changeover;
         collectDetailRows(f.ctx);
         EXPECT_EQ(f.detailRow(100, 17, idPor).isEmpty(), !c.written) << c.clientId << " " << c.changeover.toString().toStdString();
@@ -170,7 +171,7 @@ TEST_F(PolniTempTest, ValuationPerVariant) {
         if (lastVariant != QLatin1String(c.clientId)) {
             lastVariant = QLatin1String(c.clientId);
             f.state.IdPor = ++idPor;
-            f.state.ClientId = lastVariant;
+            f.state.Client = clientVariantFor(lastVariant);
             collectDetailRows(f.ctx);
         }
         const QVariantMap row = f.detailRow(c.client, c.security, idPor);
@@ -184,7 +185,7 @@ TEST_F(PolniTempTest, ValuationPerVariant) {
 
 TEST_F(PolniTempTest, BkStopsOnAHoldingInACurrencyWithoutRateButValuesEmptyHoldingsAtZero) {
     f.load(QStringLiteral("valuation"));
-    f.state.ClientId = QStringLiteral("BK");
+    f.state.Client = clientVariantFor(QStringLiteral("BK"));
     f.exec(QStringLiteral("UPDATE SFVP SET SFVLTNMN='GBP' WHERE SFVP=11"));
     EXPECT_THROW(collectDetailRows(f.ctx), MissingRate);
     EXPECT_TRUE(f.op.messages.contains(QStringLiteral("Napaka pri dodajanju v tabelo TEMP_TEVRA")));
@@ -246,7 +247,7 @@ TEST_F(PolniTempTest, FlowsWithTheirExclusions) {
     qint32 idPor = 0;
     for (const Case& c : cases) {
         f.state.IdPor = ++idPor;
-        f.state.ClientId = QLatin1String(c.clientId);
+        f.state.Client = clientVariantFor(QLatin1String(c.clientId));
         f.state.EuroPeriod = c.euroPeriod;
         f.state.SfdogExclusionList = QLatin1String(c.sfdog);
         f.state.IdpogExclusionList = QLatin1String(c.idpog);
@@ -297,7 +298,7 @@ TEST_F(PolniTempTest, Db2MaturityWithoutARateStopsTheRun) {
 
 TEST_F(PolniTempTest, VeruviClassifiesByIsinAndStatusAndValuesClientsWithoutStatus) {
     f.load(QStringLiteral("veruvi"));
-    f.state.ClientId = QStringLiteral("VERUVI");
+    f.state.Client = clientVariantFor(QStringLiteral("VERUVI"));
     collectDetailRows(f.ctx);
     QList<QVariantMap> rows = f.detailRows();
     auto find = [&](int client, int quantity) {
@@ -319,7 +320,7 @@ TEST_F(PolniTempTest, VeruviClassifiesByIsinAndStatusAndValuesClientsWithoutStat
 
 TEST_F(PolniTempTest, ZozeAsksAboutClientsWithoutSectorBeforeWritingAnything) {
     f.load(QStringLiteral("unsectored"));
-    f.state.ClientId = QStringLiteral("ZOZE");
+    f.state.Client = clientVariantFor(QStringLiteral("ZOZE"));
     f.op.answers = {false, false};
     EXPECT_EQ(collectDetailRows(f.ctx), -1);
     EXPECT_EQ(f.state.UnsectoredPersons, (QList<qint32>{106, 107}));
@@ -330,7 +331,7 @@ TEST_F(PolniTempTest, ZozeAsksAboutClientsWithoutSectorBeforeWritingAnything) {
     EXPECT_EQ(collectDetailRows(f.ctx), 4);
     EXPECT_EQ(f.detailRows().size(), 4);
 
-    f.state.ClientId.clear();
+    f.state.Client = ClientVariant();
     f.op.questions.clear();
     collectDetailRows(f.ctx);
     EXPECT_TRUE(f.op.questions.isEmpty()) << "only ZOZE asks";

@@ -1,3 +1,4 @@
+#include "rules/ClientVariants.h"
 #include "CollectFixture.h"
 
 #include "rules/ReporterIdentity.h"
@@ -119,7 +120,7 @@ TEST_F(ReferenceDataTest, ReporterIdentityAndCountryTable) {
     f.exec(QStringLiteral("INSERT INTO DRZ (SFDRZ, KRT) VALUES ") + countries.join(u','));
     readReporterIdentity(f.ctx);
     EXPECT_EQ(f.state.ReporterRegNo, " 5000001");
-    EXPECT_EQ(f.state.ClientId, "ZOZE");
+    EXPECT_EQ(f.state.Client.id, "ZOZE");
     EXPECT_EQ(f.state.CountryTable.size(), 322) << "no cut at 300";
     EXPECT_EQ(NazivDrzave(f.state, QStringLiteral("C310")), "K310");
     EXPECT_EQ(NazivDrzave(f.state, QStringLiteral("XX")), "XX");

@@ -1,3 +1,4 @@
+#include "rules/ClientVariants.h"
 #include "../aggregate/ReportHarness.h"
 #include "aggregate/ReportSteps.h"
 #include "run/TextFile.h"
@@ -226,7 +227,7 @@ TEST(ReportRowFormats, TraceAndCellsOfSingleFields) {
     EXPECT_EQ(toWindows1250(line).size(), line.size());
     EXPECT_EQ(worksheetCells(r, s, ",")[7].text, "S.1311");
     EXPECT_EQ(worksheetCells(r, s, ",")[1].text, " 5026024123");
-    s.ClientId = QStringLiteral("ZOV");
+    s.Client = clientVariantFor(QStringLiteral("ZOV"));
     EXPECT_EQ(worksheetCells(r, s, ",")[1].text, "5026024");
     EXPECT_TRUE(traceLine(r, s, ",").startsWith(" 5026024123"));
 
