@@ -111,8 +111,6 @@ RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
         result = run(input, showWorkbook);
     } catch (const store::SqlError& e) {
         result = {RunStatus::Failed, e.reason() + QStringLiteral("\n") + e.statement()};
-    } catch (const StepNotBuilt& e) {
-        result = {RunStatus::Failed, QString::fromStdString(e.what())};
     } catch (const std::exception& e) {
         result = {RunStatus::Failed, QString::fromStdString(e.what())};
     }
