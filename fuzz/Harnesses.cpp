@@ -4,7 +4,7 @@
 #include "run/Credentials.h"
 #include "run/TextFile.h"
 #include "run/ReferenceData.h"
-#include "grid/ToolGrid.h"
+#include "grid/GridFontSettings.h"
 #include "store/Aliases.h"
 #include "store/SqlText.h"
 

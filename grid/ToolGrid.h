@@ -5,6 +5,7 @@
 
 #include "grid/SortComboBox.h"
 #include "grid/DataGridView.h"
+#include "grid/GridFontSettings.h"
 
 #include <QLabel>
 #include <QStringList>
@@ -71,31 +72,6 @@ constexpr int GridToolCount = 11;
 
 /// The grid member that enables a tool.
 GridButton memberOf(GridTool tool);
-
-/// Grid fonts and row height from the user's "WIN.INI", section "ZEL".
-struct GridFontSettings {
-    int fontSize = 8;
-    QString fontName = QStringLiteral("Arial CE");
-    int lineHeight = 18;
-    int titleFontSize = 8;
-    QString titleFontName = QStringLiteral("Arial CE");
-
-    /// Reads the settings file; missing file, section or keys keep the defaults.
-    static GridFontSettings read(const QString& iniPath);
-    /// The settings in the text of a settings file. A size or height that is not a whole number
-    /// within kMaxFontSize or kMaxLineHeight keeps its default.
-    static GridFontSettings parse(const QString& text);
-    static constexpr int kMaxFontSize = 144;
-    static constexpr int kMaxLineHeight = 500;
-    /// The user's settings file: $TEVRA_WININI when set; on Windows the system's WIN.INI;
-    /// elsewhere WIN.INI in the user's configuration folder.
-    static QString winIniPath();
-};
-
-/// The process-wide grid font settings, read once on first use.
-const GridFontSettings& gridFontSettings();
-/// Reads the settings file again (after it changed).
-void reloadGridFontSettings();
 
 /// The caption label shown above a grid.
 // Old name: TMemLabel.
