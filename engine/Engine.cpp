@@ -13,6 +13,7 @@
 #include "run/ReportNumber.h"
 #include "store/WorkTables.h"
 #include "workbook/ReportOutput.h"
+#include "review/ReviewData.h"
 
 QString busyMessage() { return QStringLiteral("Obdelava že poteka. Počakajte, da se konča."); }
 
@@ -101,8 +102,16 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
     return result;
 }
 
+ReviewRows Engine::completeReview(const QDate& from, const QDate& to, const QList<bool>& ticked) {
+    ReviewRows rows;
+    rows.reportNumber = ReviewData(ctx_).complete(from, to, ticked);
+    rows.statement = ReviewData::displayStatement(rows.reportNumber);
+    return rows;
+}
+
 RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
-    if (!enterBusy()) {
+    BusyGuard busy(*this);
+    if (!busy.acquired()) {
         op_.showMessage(busyMessage());
         return {RunStatus::Refused, busyMessage()};
     }
@@ -114,7 +123,6 @@ RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
     } catch (const std::exception& e) {
         result = {RunStatus::Failed, QString::fromStdString(e.what())};
     }
-    leaveBusy();
     return result;
 }
 

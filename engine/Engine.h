@@ -31,6 +31,13 @@ enum class RunStatus {
     Refused = 5, ///< a run or review was already in progress
 };
 
+/// What the review window shows: the report number of the completed rows (0 for an empty table)
+/// and the statement that lists them.
+struct ReviewRows {
+    qint32 reportNumber = 0;
+    QString statement;
+};
+
 struct RunResult {
     RunStatus status = RunStatus::Failed;
     QString message; ///< for Failed: the error as the operator is told it
@@ -71,9 +78,33 @@ public:
 
     /// True while a run or review is in progress.
     bool busy() const { return busy_; }
-    /// Marks work in progress (the review uses it too); returns false when already busy.
+    /// Marks work in progress; returns false when already busy. BusyGuard pairs it with leaveBusy.
     bool enterBusy();
     void leaveBusy() { busy_ = false; }
+
+    /// Marks work in progress for as long as it lives, also when the work ends by an exception;
+    /// acquired() is false when work was already in progress (nothing is marked then).
+    class BusyGuard {
+    public:
+        explicit BusyGuard(Engine& engine) : engine_(engine), acquired_(engine.enterBusy()) {}
+        ~BusyGuard() { release(); }
+        BusyGuard(const BusyGuard&) = delete;
+        BusyGuard& operator=(const BusyGuard&) = delete;
+        bool acquired() const { return acquired_; }
+        /// Ends the mark before the guard's scope does.
+        void release() {
+            if (acquired_) engine_.leaveBusy();
+            acquired_ = false;
+        }
+
+    private:
+        Engine& engine_;
+        bool acquired_;
+    };
+
+    /// The review (Pregled): completes the detail rows of the last report for the window's period
+    /// and boxes. Called under a BusyGuard; a failing statement is shown and passed on.
+    ReviewRows completeReview(const QDate& from, const QDate& to, const QList<bool>& ticked);
 
     RunState& state() { return state_; }
     const RunState& state() const { return state_; }

@@ -4,7 +4,6 @@
 #include "run/Dates.h"
 #include "run/StepErrors.h"
 #include "grid/GridDataset.h"
-#include "review/ReviewData.h"
 #include "ui/ReviewWindow.h"
 
 #include <QApplication>
@@ -169,37 +168,36 @@ void MainWindow::btnIzhodClick() {
 }
 
 void MainWindow::btnPregledClick() {
-    if (!engine_->enterBusy()) {
+    Engine::BusyGuard busy(*engine_);
+    if (!busy.acquired()) {
         showMessage(busyMessage());
         return;
     }
     const auto from = parseShortDate(eDatumOd->text());
     const auto to = parseShortDate(eDatumDo->text());
     if (!from || !to) {
-        engine_->leaveBusy();
+        busy.release();
         showMessage(QStringLiteral("Neveljavni datum!"));
         return;
     }
     QList<bool> ticked;
     for (QCheckBox* box : cbD) ticked.append(box->isChecked());
-    qint32 reportNumber = 0;
     try {
-        reportNumber = ReviewData(engine_->context()).complete(*from, *to, ticked);
-        form2_->showReport(engine_->database().connection(), ReviewData::displayStatement(reportNumber),
-                           reportNumber);
+        const ReviewRows rows = engine_->completeReview(*from, *to, ticked);
+        form2_->showReport(engine_->database().connection(), rows.statement, rows.reportNumber);
     } catch (const store::SqlError& e) {
-        engine_->leaveBusy();
+        busy.release();
         setBusy(false);
         showMessage(e.reason());
         return;
     } catch (const GridDatasetError& e) {
-        engine_->leaveBusy();
+        busy.release();
         setBusy(false);
         showMessage(e.sql());
         showMessage(QString::fromStdString(e.what()));
         return;
     }
-    engine_->leaveBusy();
+    busy.release();
     form2_->exec();
     lblOpozorilo->hide();
 }

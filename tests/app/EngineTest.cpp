@@ -181,6 +181,26 @@ TEST_F(EngineTest, ASecondRunDuringARunIsRefused) {
     engine.leaveBusy();
 }
 
+TEST_F(EngineTest, BusyGuardMarksWorkForItsScopeOnly) {
+    Engine engine(op, folder);
+    engine.startUp({}, QDate(2025, 1, 15));
+    {
+        Engine::BusyGuard first(engine);
+        ASSERT_TRUE(first.acquired());
+        Engine::BusyGuard second(engine);
+        EXPECT_FALSE(second.acquired());
+        second.release(); // a guard that marked nothing releases nothing
+        EXPECT_TRUE(engine.busy());
+    }
+    EXPECT_FALSE(engine.busy());
+    try {
+        Engine::BusyGuard guard(engine);
+        throw std::runtime_error("review failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(engine.busy()); // work ended by an exception leaves no mark behind
+}
+
 TEST_F(EngineTest, UnusableListFileLinesStopTheRun) {
     QFile f(folder + "idpogi.INI");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
