@@ -1,5 +1,6 @@
 #include "aggregate/CompletionStatements.h"
 #include "rules/ClientVariants.h"
+#include "store/WorkTables.h"
 
 namespace completion {
 
@@ -15,8 +16,8 @@ QString rowFilter(const IncomeFilter& f) {
     if (f.sectorGroup) {
         s += QStringLiteral(" AND P.SFOSB=O.SFOSB ");
         // The clients of the report row itself: those whose detail rows were grouped into it.
-        s += QStringLiteral(" AND P.SFOSB IN (SELECT T.SFOSB FROM TEMP_TEVRA1 T WHERE T.IDPOR=") +
-             QString::number(f.idPor) +
+        s += QStringLiteral(" AND P.SFOSB IN (SELECT T.SFOSB FROM TEMP_TEVRA1 T WHERE ") +
+             reportNumberCondition(f.idPor, "T") +
              QStringLiteral(" AND COALESCE(T.OBLIKA,'')=:OBLIKA AND COALESCE(T.SEKTORIZACIJA,'')=:SEKTOR"
                             " AND COALESCE(T.K15,'')=:K15 AND COALESCE(T.K313,'')=:K313 AND COALESCE(T.K25,'')=:K25");
         if (f.keyHasClientName) s += QStringLiteral(" AND COALESCE(T.K16,'')=:K16");

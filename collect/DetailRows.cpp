@@ -12,6 +12,7 @@
 #include "run/ReportNumber.h"
 #include "store/WorkTableWriter.h"
 #include "rules/ClientVariants.h"
+#include "store/WorkTables.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -33,7 +34,7 @@ QString personGroup(const QString& sector) {
 }
 
 QString detailRowsDeleteStatement(qint32 idPor) {
-    return QStringLiteral("DELETE FROM TEMP_TEVRA1 ") + QStringLiteral(" WHERE IDPOR=") + QString::number(idPor);
+    return QStringLiteral("DELETE FROM TEMP_TEVRA1 ") + QStringLiteral(" WHERE ") + reportNumberCondition(idPor);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "store/Query.h"
 #include "run/ReportNumber.h"
 #include "store/WorkTableWriter.h"
+#include "store/WorkTables.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ QString ReviewData::displayStatement(qint32 reportNumber) {
            QStringLiteral(", DRZ.KRT DRZAVA ") + QStringLiteral(",P.SFOSB SFOSB") + QStringLiteral(",P.K16 NAZIV_STRANKE") +
            QStringLiteral(",P.K14 K14") + QStringLiteral(",P.K15 K15") + QStringLiteral(",P.K26 KRTVP ") +
            QStringLiteral(",P.SEKTORIZACIJA SEKTORIZACIJA") + QStringLiteral(" FROM TEMP_TEVRA1 P, DRZ DRZ  ") +
-           QStringLiteral(" WHERE IDPOR=") + QString::number(reportNumber) + QStringLiteral(" AND P.K15=DRZ.SFDRZ ") +
+           QStringLiteral(" WHERE ") + reportNumberCondition(reportNumber) + QStringLiteral(" AND P.K15=DRZ.SFDRZ ") +
            QStringLiteral(" AND (P.K38<>0  OR P.K37<>0 OR P.K31<>0 OR P.K32<>0 or P.K35<>0 or P.K34<>0)  ");
 }
 
@@ -72,7 +73,7 @@ qint32 ReviewData::complete(const QDate& from, const QDate& to, const QList<bool
     ctx_.op.processEvents();
 
     const QString detailText = QStringLiteral("SELECT  * ") + QStringLiteral(" FROM TEMP_TEVRA1 ") +
-                               QStringLiteral(" WHERE IDPOR=") + QString::number(reportNumber) +
+                               QStringLiteral(" WHERE ") + reportNumberCondition(reportNumber) +
                                QStringLiteral(" AND OBLIKA IS NOT NULL");
     // The rows are read first, then completed one by one, so that writing never disturbs the walk.
     QList<DetailKey> rows;

@@ -4,6 +4,7 @@
 #include "run/StepErrors.h"
 #include "store/Query.h"
 #include "store/WorkTableWriter.h"
+#include "store/WorkTables.h"
 
 PeriodValues periodValues(const QDate& from, const QDate& to, const QDate& euroChangeoverDate) {
     PeriodValues p;
@@ -35,7 +36,7 @@ qint32 nextReportNumber(Context& ctx) {
 }
 
 QString detailRowsStatement(qint32 idPor) {
-    return QStringLiteral("SELECT * FROM TEMP_TEVRA1 ") + QStringLiteral(" WHERE IDPOR=") + QString::number(idPor);
+    return QStringLiteral("SELECT * FROM TEMP_TEVRA1 ") + QStringLiteral(" WHERE ") + reportNumberCondition(idPor);
 }
 
 // Old name: DolociIdPor.

@@ -16,3 +16,9 @@ void addLotColumns(store::Database& db) {
     }
     query.close();
 }
+
+QString reportNumberCondition(qint32 idPor, const char* alias) {
+    QString condition;
+    if (alias) condition = QLatin1String(alias) + QLatin1Char('.');
+    return condition + QStringLiteral("IDPOR=") + QString::number(idPor);
+}
