@@ -60,6 +60,8 @@ const Variant kVariants[] = {
     {"oracle-before-BK", "BK", false, false, false},
 };
 
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+
 void writeFile(const QString& path, const QByteArray& content) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
