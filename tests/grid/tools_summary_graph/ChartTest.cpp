@@ -233,30 +233,3 @@ TEST_F(ChartData, SettingsDialogOffersFieldsAndNeedsXAndY) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     GraphSettingsDialog::setMessageHandler(nullptr);
 }
-
-// Saves a picture of the graph window for the documentation when TEVRA_DOCS_DIR is set.
-TEST_F(ChartData, GraphPicture) {
-    const QString dir = qEnvironmentVariable("TEVRA_DOCS_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "TEVRA_DOCS_DIR not set";
-    QStringList rows;
-    const char* towns[] = {"Ljubljana", "Maribor", "Celje", "Kranj", "Koper", "Novo mesto", "Velenje", "Ptuj"};
-    for (int n = 0; n < 8; ++n)
-        for (int g = 0; g < 2; ++g)
-            rows.append(QStringLiteral("('%1', '%2', %3, 1)").arg(towns[n]).arg(g ? "2024" : "2023").arg(20 + (n * 37 + g * 23) % 70));
-    load(rows.join(u','));
-    GraphWindow form;
-    form.resize(1000, 600);
-    form.chart->setDataSource(dataset.get());
-    form.chart->gFieldName = QStringLiteral("SKUPINA");
-    form.chart->setXLegPeriod(2);
-    form.chart->xFieldName = QStringLiteral("KRAJ");
-    form.chart->yFieldName = QStringList{QStringLiteral("ZNESEK")};
-    form.chart->setCaption(ChartControl::CategoryAxisCaption, QStringLiteral("Kraj"));
-    form.chart->setCaption(ChartControl::ValueAxisCaption, QStringLiteral("Znesek"));
-    form.chart->loadData();
-    form.show();
-    QApplication::processEvents();
-    form.chart->redrawNow();
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(dir).filePath(QStringLiteral("graph.png"))));
-}

@@ -204,36 +204,3 @@ TEST_F(SummaryWindow, SummariesToolPreparesTheSharedWindowForTheGrid) {
     delete shared;
     EXPECT_FALSE(GridSummaryWindow::existing());
 }
-
-// Saves a picture of the grouped listing for the documentation when TEVRA_DOCS_DIR is set.
-TEST(SummaryWindowPicture, GroupedListing) {
-    const QString dir = qEnvironmentVariable("TEVRA_DOCS_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "TEVRA_DOCS_DIR not set";
-    TestDatabase db;
-    LocalTable::setPrivateDir(db.path());
-    db.exec(QStringLiteral("CREATE TABLE HOLDINGS (SEKTOR VARCHAR(6), DRZAVA VARCHAR(3), ZNESEK FLOAT, TECAJ FLOAT)"));
-    db.exec(QStringLiteral(
-        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 36) "
-        "INSERT INTO HOLDINGS SELECT CASE x % 3 WHEN 0 THEN 'S.11' WHEN 1 THEN 'S.122' ELSE 'S.14' END, "
-        "CASE x % 4 WHEN 0 THEN 'SI' WHEN 1 THEN 'AT' WHEN 2 THEN 'DE' ELSE 'HR' END, x * 1250.5, 1 + x / 100.0 FROM c"));
-    auto source = GridDataset::forTable(db.db(), QStringLiteral("HOLDINGS"));
-    source->open();
-    source->fieldByName("SEKTOR").setDisplayLabel(QStringLiteral("Sektor"));
-    source->fieldByName("DRZAVA").setDisplayLabel(QStringLiteral("Država"));
-    source->fieldByName("ZNESEK").setDisplayLabel(QStringLiteral("Znesek"));
-    source->fieldByName("ZNESEK").setDisplayFormat(QStringLiteral("#,##0.00"));
-    source->fieldByName("ZNESEK").setDisplayWidth(14);
-    source->fieldByName("TECAJ").setDisplayLabel(QStringLiteral("Tečaj"));
-    source->fieldByName("TECAJ").setDisplayFormat(QStringLiteral("0.0000"));
-    source->fieldByName("TECAJ").setDisplayWidth(10);
-    GridSummaryWindow window;
-    window.resize(700, 395);
-    window.prepare(*source);
-    window.setTitle(QStringLiteral("Stanje po sektorjih in državah"));
-    window.proposeDefaultGrouping();
-    window.groupListing();
-    window.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(window.grab().save(QDir(dir).filePath(QStringLiteral("summary-grouped.png"))));
-    window.close();
-}
