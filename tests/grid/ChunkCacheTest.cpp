@@ -30,7 +30,9 @@ TEST(ChunkCache, KeepsAtMostTheLimitAndDropsTheLeastRecentlyUsed) {
         ChunkCache cache;
         cache.setLimit(c.limit);
         for (size_t i = 0; i < c.inserts.size(); ++i) {
-            if (i + 1 == c.inserts.size() && c.usedBeforeLast >= 0) ASSERT_NE(cache.use(c.usedBeforeLast), nullptr);
+            if (i + 1 == c.inserts.size() && c.usedBeforeLast >= 0) {
+                ASSERT_NE(cache.use(c.usedBeforeLast), nullptr) << c.name;
+            }
             cache.insert(c.inserts[i], rowsOf(c.inserts[i], 3));
         }
         for (int chunk : c.kept) {
