@@ -45,7 +45,7 @@ double nominalValueField(double nominal) {
 /// Field 2.3.: the issuer's registration number for a home issuer in a form held at home.
 QString issuerRegistrationField(const RunState& s, const QString& k21Written, const QString& k14,
                                 const QString& registrationNumber) {
-    const bool homeIssuer = NazivDrzave(s, k21Written).left(3) == QLatin1String("SVN");
+    const bool homeIssuer = countryAbbreviation(s, k21Written).left(3) == QLatin1String("SVN");
     const bool foreignForm = k14 == QLatin1String("TNR") || k14 == QLatin1String("SNR") || k14 == QLatin1String("SNN");
     return homeIssuer && !foreignForm ? registrationNumber : QString();
 }
@@ -139,8 +139,8 @@ void completeReportRows(Context& ctx) {
             progress(QStringLiteral("1.8  ") + counts);
 
             target.edit({{QStringLiteral("IDPOR"), row.idPor}, {QStringLiteral("CTRL"), row.ctrl}});
-            target.set(QStringLiteral("K15"), NazivDrzave(s, row.keys.k15));
-            const QString k21 = NazivDrzave(s, row.k21);
+            target.set(QStringLiteral("K15"), countryAbbreviation(s, row.keys.k15));
+            const QString k21 = countryAbbreviation(s, row.k21);
             target.set(QStringLiteral("K21"), k21);
             target.set(QStringLiteral("K22"), issuer.name);
             target.set(QStringLiteral("K23"), issuerRegistrationField(s, k21, row.k14, issuer.registrationNumber));

@@ -176,13 +176,13 @@ bool DetailTransfer::labelWithoutS(qint32 securityId) {
 
 QString DetailTransfer::clientName(qint32 clientId) {
     auto it = names_.constFind(clientId);
-    if (it == names_.cend()) it = names_.insert(clientId, VrniNazivOsb(ctx_, clientId));
+    if (it == names_.cend()) it = names_.insert(clientId, personName(ctx_, clientId));
     return it.value();
 }
 
 QString DetailTransfer::clientRegistration(qint32 clientId) {
     auto it = registrations_.constFind(clientId);
-    if (it == registrations_.cend()) it = registrations_.insert(clientId, VrniMaticnoOsb(ctx_, clientId));
+    if (it == registrations_.cend()) it = registrations_.insert(clientId, personRegistrationNumber(ctx_, clientId));
     return it.value();
 }
 

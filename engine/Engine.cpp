@@ -42,7 +42,7 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
     op_.processEvents();
 
     const QString folder = state_.ProgramFolder;
-    result.outputPath = BeriIniDatoteko(folder);
+    result.outputPath = readOutputPath(folder);
     listProblems_.clear();
     state_.SfdogExclusionList = readDocumentTypeExclusions(folder, &listProblems_);
     state_.IdpogExclusionList = readContractExclusions(folder, &listProblems_);
@@ -164,7 +164,7 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook) {
     ReportOutput output(ctx_);
     output.GlavaExcel();
     output.PrepisVExcel();
-    output.OdpriExcel(showWorkbook);
+    output.openWorkbook(showWorkbook);
     output.closeTraceFile();
     return {RunStatus::Written, {}};
 }
@@ -184,4 +184,4 @@ void Engine::leaveDateFrom(const QString& dateFromText) {
     }
 }
 
-void Engine::exit(const QString& outputPath) { PisiIniDatoteko(state_.ProgramFolder, outputPath); }
+void Engine::exit(const QString& outputPath) { writeOutputPath(state_.ProgramFolder, outputPath); }

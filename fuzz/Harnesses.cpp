@@ -30,7 +30,7 @@ void put(const QString& name, const QByteArray& bytes) {
 void fuzzConfigFiles(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     for (const char* name : {"TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF", "ZEL.INI"}) put(QLatin1String(name), bytes);
-    BeriIniDatoteko(folder());
+    readOutputPath(folder());
     QList<ListFileProblem> problems;
     const QString idpog = readContractExclusions(folder(), &problems);
     const QString sfdog = readDocumentTypeExclusions(folder(), &problems);

@@ -38,12 +38,12 @@ void readReporterIdentity(Context& ctx) {
     }
 }
 
-QString NazivDrzave(const RunState& state, const QString& key) {
+QString countryAbbreviation(const RunState& state, const QString& key) {
     const QString* abbreviation = state.CountryTable.abbreviation(key);
     return abbreviation ? *abbreviation : key;
 }
 
-QString VrniNazivOsb(Context& ctx, qint32 personId) {
+QString personName(Context& ctx, qint32 personId) {
     try {
         store::Query query(ctx.db);
         query.setSql(QStringLiteral("SELECT NZV, IME FROM OSB") + QStringLiteral(" WHERE SFOSB=") +
@@ -56,7 +56,7 @@ QString VrniNazivOsb(Context& ctx, qint32 personId) {
     }
 }
 
-QString VrniMaticnoOsb(Context& ctx, qint32 personId) {
+QString personRegistrationNumber(Context& ctx, qint32 personId) {
     store::Query query(ctx.db);
     query.setSql(QStringLiteral("SELECT MTS FROM OSB") + QStringLiteral(" WHERE SFOSB=") + QString::number(personId));
     query.open();

@@ -8,10 +8,10 @@
 void readReporterIdentity(Context& ctx);
 
 /// Abbreviation of a country key from the country table; the key itself when it is not there.
-QString NazivDrzave(const RunState& state, const QString& key);
+QString countryAbbreviation(const RunState& state, const QString& key);
 
 /// A person's name: NZV, a blank, IME (both trimmed); empty when it cannot be read.
-QString VrniNazivOsb(Context& ctx, qint32 personId);
+QString personName(Context& ctx, qint32 personId);
 
 /// A person's registration number MTS, trimmed. A failing statement is passed on.
-QString VrniMaticnoOsb(Context& ctx, qint32 personId);
+QString personRegistrationNumber(Context& ctx, qint32 personId);

@@ -15,7 +15,7 @@ QString programFolder(const QString& programFilePath) {
     return folder;
 }
 
-std::optional<QString> BeriIniDatoteko(const QString& folder) {
+std::optional<QString> readOutputPath(const QString& folder) {
     QString text;
     if (readConfigFile(folder + QStringLiteral("TEVRA.INI"), &text) != ReadResult::Ok) return std::nullopt;
     const QStringList lines = splitLines(text);
@@ -23,7 +23,7 @@ std::optional<QString> BeriIniDatoteko(const QString& folder) {
     return lines.first();
 }
 
-bool PisiIniDatoteko(const QString& folder, const QString& outputPath) {
+bool writeOutputPath(const QString& folder, const QString& outputPath) {
     QSaveFile file(folder + QStringLiteral("TEVRA.INI"));
     if (!file.open(QIODevice::WriteOnly)) return false;
     file.write(toWindows1250(outputPath + QStringLiteral("\r\n")));

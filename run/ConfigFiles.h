@@ -9,10 +9,10 @@
 QString programFolder(const QString& programFilePath);
 
 /// First line of TEVRA.INI in `folder`, as read; nothing when the file is missing, unreadable or empty.
-std::optional<QString> BeriIniDatoteko(const QString& folder);
+std::optional<QString> readOutputPath(const QString& folder);
 
 /// Writes TEVRA.INI with the one line `outputPath`. Returns false (silently) when it cannot be written.
-bool PisiIniDatoteko(const QString& folder, const QString& outputPath);
+bool writeOutputPath(const QString& folder, const QString& outputPath);
 
 /// A line of a list file that cannot go into a statement.
 struct ListFileProblem {

@@ -116,7 +116,7 @@ void ReportOutput::PrepisVExcel() {
     }
 }
 
-void ReportOutput::OdpriExcel(bool show) {
+void ReportOutput::openWorkbook(bool show) {
     const QString path = ctx_.state.OutputFileName;
     const QString what = QStringLiteral("Delovnega zvezka ni bilo mogoče shraniti v");
     if (!impl_->sheet) fail(outputFailure(what, path, QStringLiteral("the workbook was not created")));

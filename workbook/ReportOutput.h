@@ -19,7 +19,7 @@ public:
     void PrepisVExcel();
     /// Saves the workbook into place under OutputFileName; shows it when `show` is set. A workbook
     /// that cannot be saved is told to the operator (path and reason) and passed on as an error.
-    void OdpriExcel(bool show);
+    void openWorkbook(bool show);
     /// Closes the trace file and puts it in place.
     void closeTraceFile();
 

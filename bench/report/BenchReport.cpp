@@ -181,7 +181,7 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive)
         ReportOutput output(ctx);
         output.GlavaExcel();
         output.PrepisVExcel();
-        output.OdpriExcel(false);
+        output.openWorkbook(false);
         output.closeTraceFile();
     });
     const store::EngineStats after = db.stats();

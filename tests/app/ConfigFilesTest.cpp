@@ -38,14 +38,14 @@ protected:
 };
 
 TEST_F(ConfigFiles, SettingsFileFirstLineInOneLineOut) {
-    EXPECT_FALSE(BeriIniDatoteko(folder()));
+    EXPECT_FALSE(readOutputPath(folder()));
     writeFile(folder() + "TEVRA.INI", "  C:\\izhod\\tevra.xlsx\r\nsecond\r\nthird\r\n");
-    EXPECT_EQ(BeriIniDatoteko(folder()).value_or(QString()), QStringLiteral("  C:\\izhod\\tevra.xlsx"));
-    ASSERT_TRUE(PisiIniDatoteko(folder(), QStringLiteral("/tmp/poročilo.xlsx")));
+    EXPECT_EQ(readOutputPath(folder()).value_or(QString()), QStringLiteral("  C:\\izhod\\tevra.xlsx"));
+    ASSERT_TRUE(writeOutputPath(folder(), QStringLiteral("/tmp/poročilo.xlsx")));
     EXPECT_EQ(readFile(folder() + "TEVRA.INI"), QByteArray("/tmp/poro\xe8ilo.xlsx\r\n")); // Windows-1250
-    EXPECT_EQ(BeriIniDatoteko(folder()).value_or(QString()), QStringLiteral("/tmp/poročilo.xlsx"));
+    EXPECT_EQ(readOutputPath(folder()).value_or(QString()), QStringLiteral("/tmp/poročilo.xlsx"));
     writeFile(folder() + "TEVRA.INI", "");
-    EXPECT_FALSE(BeriIniDatoteko(folder()));
+    EXPECT_FALSE(readOutputPath(folder()));
 }
 
 TEST_F(ConfigFiles, ContractExclusionsAcceptWholeNumbersOnly) {

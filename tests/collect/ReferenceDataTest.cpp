@@ -122,8 +122,8 @@ TEST_F(ReferenceDataTest, ReporterIdentityAndCountryTable) {
     EXPECT_EQ(f.state.ReporterRegNo, " 5000001");
     EXPECT_EQ(f.state.Client.id, "ZOZE");
     EXPECT_EQ(f.state.CountryTable.size(), 322) << "no cut at 300";
-    EXPECT_EQ(NazivDrzave(f.state, QStringLiteral("C310")), "K310");
-    EXPECT_EQ(NazivDrzave(f.state, QStringLiteral("XX")), "XX");
+    EXPECT_EQ(countryAbbreviation(f.state, QStringLiteral("C310")), "K310");
+    EXPECT_EQ(countryAbbreviation(f.state, QStringLiteral("XX")), "XX");
 }
 
 } // namespace

@@ -142,7 +142,7 @@ TEST(ReportOutput, WholeReportFromDetailRowsToWorkbookAndTraceFile) {
         out.setDecimalPoint(QStringLiteral(","));
         out.GlavaExcel();
         out.PrepisVExcel();
-        out.OdpriExcel(true);
+        out.openWorkbook(true);
         out.closeTraceFile();
     }
     EXPECT_EQ(h.op.shownFiles, QStringList{h.state.OutputFileName});
@@ -270,7 +270,7 @@ TEST(ReportOutput, AWorkbookThatCannotBeSavedIsReportedWithItsPath) {
     ReportOutput out(h.ctx);
     out.GlavaExcel();
     out.PrepisVExcel();
-    EXPECT_THROW(out.OdpriExcel(true), std::runtime_error);
+    EXPECT_THROW(out.openWorkbook(true), std::runtime_error);
     ASSERT_EQ(h.op.messages.size(), 2);
     EXPECT_EQ(h.op.messages[0], "Po izločitvi ničelnih vrstic ni podatkov za v Excel");
     EXPECT_TRUE(h.op.messages[1].startsWith("Delovnega zvezka ni bilo mogoče shraniti v " + h.state.OutputFileName + ": "))
