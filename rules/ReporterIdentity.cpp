@@ -38,11 +38,13 @@ void readReporterIdentity(Context& ctx) {
     }
 }
 
+// Old name: NazivDrzave.
 QString countryAbbreviation(const RunState& state, const QString& key) {
     const QString* abbreviation = state.CountryTable.abbreviation(key);
     return abbreviation ? *abbreviation : key;
 }
 
+// Old name: VrniNazivOsb.
 QString personName(Context& ctx, qint32 personId) {
     try {
         store::Query query(ctx.db);
@@ -56,6 +58,7 @@ QString personName(Context& ctx, qint32 personId) {
     }
 }
 
+// Old name: VrniMaticnoOsb.
 QString personRegistrationNumber(Context& ctx, qint32 personId) {
     store::Query query(ctx.db);
     query.setSql(QStringLiteral("SELECT MTS FROM OSB") + QStringLiteral(" WHERE SFOSB=") + QString::number(personId));

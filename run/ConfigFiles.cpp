@@ -15,6 +15,7 @@ QString programFolder(const QString& programFilePath) {
     return folder;
 }
 
+// Old name: BeriIniDatoteko.
 std::optional<QString> readOutputPath(const QString& folder) {
     QString text;
     if (readConfigFile(folder + QStringLiteral("TEVRA.INI"), &text) != ReadResult::Ok) return std::nullopt;
@@ -23,6 +24,7 @@ std::optional<QString> readOutputPath(const QString& folder) {
     return lines.first();
 }
 
+// Old name: PisiIniDatoteko.
 bool writeOutputPath(const QString& folder, const QString& outputPath) {
     QSaveFile file(folder + QStringLiteral("TEVRA.INI"));
     if (!file.open(QIODevice::WriteOnly)) return false;

@@ -116,6 +116,7 @@ void ReportOutput::PrepisVExcel() {
     }
 }
 
+// Old name: OdpriExcel.
 void ReportOutput::openWorkbook(bool show) {
     const QString path = ctx_.state.OutputFileName;
     const QString what = QStringLiteral("Delovnega zvezka ni bilo mogoče shraniti v");
