@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Windows1250.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,3 @@ enum class ReadResult { Ok, Missing, Unreadable };
 
 /// Reads a whole configuration file. Missing and unreadable files are told apart.
 ReadResult readConfigFile(const QString& path, QString* text);
-
-/// Text in Windows-1250; characters the code page lacks become "?", one byte each.
-QByteArray toWindows1250(const QString& text);

@@ -4,9 +4,10 @@
 Each folder may include its own files and those of the layers below it, never a layer above it
 nor, among the steps, another step's folder:
 
-    store < run < rules < {collect, aggregate, workbook, review} < engine < ui
+    base < store < run < rules < {collect, aggregate, workbook, review} < engine < ui
 
-grid/ is an independent framework: it includes only itself; ui/ may use it, the engine may not.
+grid/ is an independent framework: it includes only itself and base/; ui/ may use it, the engine
+may not. base/ (Windows-1250) includes nothing of the program.
 demo/ (the demo back office) includes only itself. Tests, benchmarks and fuzz targets may include
 anything. Prints every include that breaks the order and exits 1 when there is one.
 
@@ -16,7 +17,7 @@ import os
 import re
 import sys
 
-RANK = {"store": 0, "run": 1, "rules": 2, "collect": 3, "aggregate": 3, "workbook": 3, "review": 3,
+RANK = {"base": -1, "store": 0, "run": 1, "rules": 2, "collect": 3, "aggregate": 3, "workbook": 3, "review": 3,
         "engine": 4, "ui": 5}
 STEPS = {"collect", "aggregate", "workbook", "review"}
 INDEPENDENT = {"grid", "demo"}
@@ -26,6 +27,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 def allowed(src, dst):
     if src == dst:
         return True
+    if dst == "base":
+        return src != "demo"  # the shared library below the engine and the grid
     if src in INDEPENDENT:
         return False
     if dst in INDEPENDENT:
