@@ -169,3 +169,12 @@ TEST(ExportWriters, NumberTooWideForItsFieldIsAnError) {
     writer->append({12345});
     EXPECT_THROW(writer->append({1234567}), TableExportError);
 }
+
+// Exported texts take one byte per character: what Windows-1250 lacks, and NUL (which would end
+// a text in the file formats), becomes '?'; the bytes read back as the text.
+TEST(ExportWriters, TextsBecomeOneWindows1250BytePerCharacter) {
+    const QString text = QStringLiteral("Šuštar Ž€ 日") + QChar(0) + QStringLiteral("x");
+    const QByteArray bytes = exportWindows1250(text);
+    EXPECT_EQ(bytes, QByteArray("\x8au\x9atar \x8e\x80 ??x"));
+    EXPECT_EQ(fromWindows1250(QByteArray("\x8au\x9atar")), QStringLiteral("Šuštar"));
+}
