@@ -2,6 +2,8 @@
 
 #include "grid/GridDatasetModel.h"
 
+#include "base/Placeholders.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
@@ -48,42 +50,6 @@ FieldKind kindOf(const QSqlField& field) {
     default:
         return FieldKind::Unknown;
     }
-}
-
-bool isIdentifierChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
-
-// Upper-cases every ":name" placeholder outside quoted literals and quoted identifiers.
-QString normalisePlaceholders(const QString& sql, QStringList* names) {
-    QString out;
-    out.reserve(sql.size());
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-            out += c;
-            continue;
-        }
-        if (c == u'\'' || c == u'"') {
-            quote = c;
-            out += c;
-            continue;
-        }
-        const bool starts = c == u':' && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == u'_') &&
-                            (i == 0 || sql[i - 1] != u':');
-        if (!starts) {
-            out += c;
-            continue;
-        }
-        qsizetype end = i + 1;
-        while (end < sql.size() && isIdentifierChar(sql[end])) ++end;
-        const QString name = sql.mid(i + 1, end - i - 1).toUpper();
-        if (names && !names->contains(name)) names->append(name);
-        out += u':';
-        out += name;
-        i = end - 1;
-    }
-    return out;
 }
 
 QString stripTrailingSemicolons(QString sql) {
@@ -248,7 +214,7 @@ void GridDataset::setSql(const QString& sql, const QVariantMap& params) {
     indexFieldNames_.clear();
     params_.clear();
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        QString name = it.key().toUpper();
+        QString name = upperPlaceholderName(it.key());
         if (name.startsWith(u':')) name.remove(0, 1);
         params_.insert(name, it.value());
     }

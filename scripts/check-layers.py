@@ -7,7 +7,7 @@ nor, among the steps, another step's folder:
     base < store < run < rules < {collect, aggregate, workbook, review} < engine < ui
 
 grid/ is an independent framework: it includes only itself and base/; ui/ may use it, the engine
-may not. base/ (Windows-1250) includes nothing of the program.
+may not. base/ (placeholders, Windows-1250) includes nothing of the program.
 demo/ (the demo back office) includes only itself. Tests, benchmarks and fuzz targets may include
 anything. Prints every include that breaks the order and exits 1 when there is one.
 
