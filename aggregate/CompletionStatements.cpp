@@ -1,4 +1,6 @@
 #include "aggregate/CompletionStatements.h"
+#include "rules/ClientVariants.h"
+#include "store/WorkTables.h"
 
 namespace completion {
 
@@ -14,8 +16,8 @@ QString rowFilter(const IncomeFilter& f) {
     if (f.sectorGroup) {
         s += QStringLiteral(" AND P.SFOSB=O.SFOSB ");
         // The clients of the report row itself: those whose detail rows were grouped into it.
-        s += QStringLiteral(" AND P.SFOSB IN (SELECT T.SFOSB FROM TEMP_TEVRA1 T WHERE T.IDPOR=") +
-             QString::number(f.idPor) +
+        s += QStringLiteral(" AND P.SFOSB IN (SELECT T.SFOSB FROM TEMP_TEVRA1 T WHERE ") +
+             reportNumberCondition(f.idPor, "T") +
              QStringLiteral(" AND COALESCE(T.OBLIKA,'')=:OBLIKA AND COALESCE(T.SEKTORIZACIJA,'')=:SEKTOR"
                             " AND COALESCE(T.K15,'')=:K15 AND COALESCE(T.K313,'')=:K313 AND COALESCE(T.K25,'')=:K25");
         if (f.keyHasClientName) s += QStringLiteral(" AND COALESCE(T.K16,'')=:K16");
@@ -26,7 +28,7 @@ QString rowFilter(const IncomeFilter& f) {
     s += QStringLiteral(" AND D.SFPDG IN ('=', '@') ");
     s += QStringLiteral(" AND (D.SFFIS IS NULL OR D.SFFIS<>'G') ");
     if (f.sectorGroup && f.veruvi)
-        s += QStringLiteral(" AND (O.SFSOS IS NULL OR O.SFSOS NOT IN ('V', 'S') OR D.IDPOG IN (50838)) ");
+        s += u' ' + veruviFilterPiece("D") + u' ';
     return s;
 }
 
@@ -96,7 +98,7 @@ QString directInvestmentStatement(const QString& sfdjvList, bool veruvi) {
     s += QStringLiteral(" AND Z.SFVP=:SFVP");
     s += QStringLiteral(" AND F.SFLST='L'  ");
     s += QStringLiteral(" AND Z.LOT >= 0.1*S.LOTEMS ");
-    if (veruvi) s += QStringLiteral(" AND (O.SFSOS IS NULL OR O.SFSOS NOT IN ('V', 'S') OR Z.IDPOG IN (50838)) ");
+    if (veruvi) s += u' ' + veruviFilterPiece("Z") + u' ';
     return s;
 }
 

@@ -1,4 +1,5 @@
 #include "aggregate/GroupingStatements.h"
+#include "store/WorkTables.h"
 
 namespace grouping {
 
@@ -9,11 +10,11 @@ QString k16Piece(bool withoutClientName) {
 } // namespace
 
 QString deleteReportRows(qint64 idPor) {
-    return QStringLiteral("DELETE FROM TEMP_TEVRA ") + QStringLiteral(" WHERE IDPOR=") + QString::number(idPor);
+    return QStringLiteral("DELETE FROM TEMP_TEVRA ") + QStringLiteral(" WHERE ") + reportNumberCondition(idPor);
 }
 
 QString reportRows(qint64 idPor) {
-    return QStringLiteral("SELECT * FROM TEMP_TEVRA ") + QStringLiteral(" WHERE IDPOR=") + QString::number(idPor);
+    return QStringLiteral("SELECT * FROM TEMP_TEVRA ") + QStringLiteral(" WHERE ") + reportNumberCondition(idPor);
 }
 
 QString sectorGroupRows(qint64 idPor, bool withoutClientName) {
@@ -47,7 +48,7 @@ QString sectorGroupRows(qint64 idPor, bool withoutClientName) {
     s += QStringLiteral(",SEKTORIZACIJA SEKTORIZACIJA ");
     s += QStringLiteral(",OBLIKA OBLIKA");
     s += QStringLiteral(" FROM TEMP_TEVRA1 ");
-    s += QStringLiteral(" WHERE IDPOR=") + QString::number(idPor);
+    s += QStringLiteral(" WHERE ") + reportNumberCondition(idPor);
     s += QStringLiteral(" AND (SEKTORIZACIJA LIKE 'S.14%' OR SEKTORIZACIJA LIKE 'S.15%' OR SEKTORIZACIJA LIKE "
                         "'S.24%' OR SEKTORIZACIJA LIKE 'S.25%' OR SEKTORIZACIJA LIKE 'S.94%' OR SEKTORIZACIJA "
                         "LIKE 'S.13%')  ");
@@ -88,7 +89,7 @@ QString clientGroupRows(qint64 idPor, bool withoutClientName) {
     s += QStringLiteral(",MAX(SEKTORIZACIJA) SEKTORIZACIJA ");
     s += QStringLiteral(",OBLIKA OBLIKA ");
     s += QStringLiteral(" FROM TEMP_TEVRA1 ");
-    s += QStringLiteral(" WHERE IDPOR=") + QString::number(idPor);
+    s += QStringLiteral(" WHERE ") + reportNumberCondition(idPor);
     // Detail rows of clients without a sector belong here too: NOT (...) alone is not true for a NULL sector.
     s += QStringLiteral(" AND (SEKTORIZACIJA IS NULL OR NOT (SEKTORIZACIJA LIKE 'S.14%' OR SEKTORIZACIJA LIKE "
                         "'S.15%' OR SEKTORIZACIJA LIKE 'S.24%' OR SEKTORIZACIJA LIKE 'S.25%' OR SEKTORIZACIJA "

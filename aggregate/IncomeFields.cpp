@@ -1,8 +1,8 @@
 #include "aggregate/IncomeFields.h"
 
 #include "aggregate/CompletionStatements.h"
-#include "aggregate/ReportGroups.h"
-#include "aggregate/Rounding.h"
+#include "rules/ReportGroups.h"
+#include "rules/Rounding.h"
 
 namespace {
 /// The detail rows' K16 of a sector-group row. Grouping stores the sector code of a household
@@ -30,7 +30,7 @@ void IncomeFields::bindRow(store::Query& q, const IncomeRowKeys& row) {
     q.bindText(QStringLiteral("K15"), row.k15);
     q.bindText(QStringLiteral("K313"), row.k313);
     q.bindText(QStringLiteral("K25"), row.k25);
-    if (!groupsWithoutClientName(ctx_.state.ClientId)) q.bindText(QStringLiteral("K16"), detailK16(row));
+    if (!ctx_.state.Client.groupsWithoutClientName) q.bindText(QStringLiteral("K16"), detailK16(row));
 }
 
 double IncomeFields::openSingle(store::Query& q, const QString& traceFile, const QString& statement,
@@ -56,8 +56,8 @@ double IncomeFields::income(const IncomeRowKeys& row) {
     filter.sectorGroup = row.sectorGroup;
     filter.sfdjvList = s.SfdjvList;
     filter.idPor = s.IdPor;
-    filter.keyHasClientName = !groupsWithoutClientName(s.ClientId);
-    filter.veruvi = s.ClientId == QLatin1String("VERUVI");
+    filter.keyHasClientName = !s.Client.groupsWithoutClientName;
+    filter.veruvi = s.Client.veruviFilter;
 
     double result = RoundToUnits(openSingle(income_, QStringLiteral("_38.sql"),
                                             completion::incomeStatement(filter, s.EuroPeriod), QStringLiteral("3.8"),
@@ -72,7 +72,7 @@ double IncomeFields::income(const IncomeRowKeys& row) {
 double IncomeFields::directInvestmentMark(const IncomeRowKeys& row) {
     const RunState& s = ctx_.state;
     const QString statement =
-        completion::directInvestmentStatement(s.SfdjvList, s.ClientId == QLatin1String("VERUVI"));
+        completion::directInvestmentStatement(s.SfdjvList, s.Client.veruviFilter);
     last_ = statement;
     double mark = 0;
     try {

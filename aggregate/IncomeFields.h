@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Context.h"
+#include "run/Context.h"
 #include "store/Query.h"
 
 /// The report row's values the income and direct-investment statements are bound with, as

@@ -1,9 +1,10 @@
 #include "aggregate/ZeroRowStatements.h"
+#include "store/WorkTables.h"
 
 namespace zerorows {
 
 namespace {
-QString ofReport(qint64 idPor) { return QStringLiteral(" AND IDPOR=") + QString::number(idPor); }
+QString ofReport(qint64 idPor) { return QStringLiteral(" AND ") + reportNumberCondition(idPor); }
 } // namespace
 
 QString deleteZeroRows(qint64 idPor) {

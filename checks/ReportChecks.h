@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Context.h"
+#include "run/Context.h"
 #include "checks/ReportComparison.h"
 #include "checks/ReportSnapshot.h"
 #include "rules/CheckCatalogue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Context.h"
+#include "run/Context.h"
 
 #include <QString>
 #include <optional>

@@ -1,19 +1,18 @@
 #include "collect/HoldingsValuation.h"
 
-#include "aggregate/Rounding.h"
-#include "app/StepErrors.h"
+#include "rules/Rounding.h"
+#include "run/StepErrors.h"
 #include "collect/MissingRate.h"
 #include "collect/SqlPieces.h"
+#include "rules/ClientVariants.h"
 
 #include <cmath>
 
 namespace holdings {
 namespace {
 
-const char* const kVeruviPiece = "AND (O.SFSOS IS NULL OR O.SFSOS NOT IN ('V', 'S') OR Z.IDPOG IN (50838))";
-
-void addBkOrZovHead(SqlPieces& s, const QString& clientId, const char* valueName) {
-    const bool bk = clientId == QLatin1String("BK");
+void addBkOrZovHead(SqlPieces& s, const ClientVariant& client, const char* valueName) {
+    const bool bk = client.holdingsInSecurityCurrency;
     const QString lot = bk ? QStringLiteral("z.lot") : QStringLiteral("z.lot0");
     s << QStringLiteral("SELECT COALESCE (ROUND (SUM (CASE z.sfdjv WHEN 'L' THEN %1 * z.glvvrd ELSE Z.LOT0*Z.GLV END "
                         "), 0), 0) %2,")
@@ -35,10 +34,6 @@ void addBkOrZovTail(SqlPieces& s, const QString& sfdjvList, const char* day, con
       << QStringLiteral("AND (s.zpdvp IS NULL OR s.zpdvp >= :%1)").arg(d);
 }
 
-bool hasOwnVariant(const QString& clientId) {
-    return clientId == QLatin1String("BK") || clientId == QLatin1String("ZOV");
-}
-
 } // namespace
 
 QString unsettledStatement() {
@@ -58,10 +53,10 @@ QString rateStatement() {
     return s.text();
 }
 
-QString openingStatement(const QString& clientId, const QString& sfdjvList, const QString& unsettledLotsText) {
+QString openingStatement(const ClientVariant& client, const QString& sfdjvList, const QString& unsettledLotsText) {
     SqlPieces s;
-    if (hasOwnVariant(clientId)) {
-        addBkOrZovHead(s, clientId, "ZACETNO_stanje");
+    if (client.ownHoldingsStatements) {
+        addBkOrZovHead(s, client, "ZACETNO_stanje");
         addBkOrZovTail(s, sfdjvList, "DAN30", "AND Z.IDPOG=:IDPOG");
     } else {
         s << "SELECT  ROUND(SUM((Z.LOT0-(" << unsettledLotsText << ") )*Z.GLV), 2)  ZACETNO_STANJE"
@@ -71,16 +66,16 @@ QString openingStatement(const QString& clientId, const QString& sfdjvList, cons
           << ", POG P, OSB O" << "WHERE Z.DAN= :DAN30" << "AND Z.SFVP=:SFVP" << "AND Z.IDPOG=P.IDPOG"
           << "AND Z.IDPOG=:IDPOG" << "AND P.SFOSB=:SFOSB" << "AND P.SFOSB=O.SFOSB" << "AND Z.SFDJV IN (" << sfdjvList
           << ")";
-        if (clientId == QLatin1String("VERUVI")) s << kVeruviPiece;
+        if (client.veruviFilter) s << veruviFilterPiece("Z");
     }
     s << "AND Z.SFVP=K.SFVP";
     return s.text();
 }
 
-QString closingStatement(const QString& clientId, const QString& sfdjvList) {
+QString closingStatement(const ClientVariant& client, const QString& sfdjvList) {
     SqlPieces s;
-    if (hasOwnVariant(clientId)) {
-        addBkOrZovHead(s, clientId, "koncno_stanje");
+    if (client.ownHoldingsStatements) {
+        addBkOrZovHead(s, client, "koncno_stanje");
         addBkOrZovTail(s, sfdjvList, "DATUMDO", "AND z.idpog = :idpog");
         return s.text();
     }
@@ -91,7 +86,7 @@ QString closingStatement(const QString& clientId, const QString& sfdjvList) {
       << ", POG P, SFVP SFVP , OSB O" << "WHERE Z.DAN = :DATUMDO" << "AND Z.SFVP=:SFVP" << "AND Z.IDPOG=P.IDPOG"
       << "AND Z.IDPOG=:IDPOG" << "AND Z.SFDJV IN (" << sfdjvList << ")" << "AND P.SFOSB=:SFOSB"
       << "AND P.SFOSB=O.SFOSB" << "AND Z.SFVP=K.SFVP" << "AND Z.SFVP=SFVP.SFVP";
-    if (clientId == QLatin1String("VERUVI")) s << kVeruviPiece;
+    if (client.veruviFilter) s << veruviFilterPiece("Z");
     return s.text();
 }
 
@@ -109,7 +104,7 @@ HoldingsValuation::HoldingsValuation(Context& ctx, QString* lastStatement)
     changeoverDay_ = s.EuroChangeoverDate.isValid() && s.EuroChangeoverDate == s.period.PeriodFrom;
     unsettledText_ = holdings::unsettledStatement();
     rateText_ = holdings::rateStatement();
-    closingText_ = holdings::closingStatement(s.ClientId, s.SfdjvList);
+    closingText_ = holdings::closingStatement(s.Client, s.SfdjvList);
 }
 
 void HoldingsValuation::prepare(store::Query& query, const QString& traceName, const QString& text) {
@@ -153,7 +148,7 @@ void HoldingsValuation::opening(const PositionKey& position, HoldingValues& valu
     const QString lotsText = holdings::quantityText(unsettledLots);
     if (openingText_.isEmpty() || lotsText != openingLotsText_) {
         openingLotsText_ = lotsText;
-        openingText_ = holdings::openingStatement(s.ClientId, s.SfdjvList, lotsText);
+        openingText_ = holdings::openingStatement(s.Client, s.SfdjvList, lotsText);
     }
     QString sfdjv;
     showingStatementOnFailure(ctx_.op, [&] {
@@ -168,7 +163,7 @@ void HoldingsValuation::opening(const PositionKey& position, HoldingValues& valu
         sfdjv = qOpening_.text(QStringLiteral("SFDJV"));
         qOpening_.close();
     });
-    if (s.ClientId == QLatin1String("BK") && sfdjv != QLatin1String("L"))
+    if (s.Client.holdingsInSecurityCurrency && sfdjv != QLatin1String("L"))
         values.openingValue = divideByRate(values.openingValue, position);
 }
 
@@ -185,7 +180,7 @@ void HoldingsValuation::closing(const PositionKey& position, HoldingValues& valu
     values.accruedInterest = RoundToUnits(qClosing_.number(QStringLiteral("NATECENE_OBRESTI")));
     const QString sfdjv = qClosing_.text(QStringLiteral("SFDJV"));
     qClosing_.close();
-    if (s.ClientId == QLatin1String("BK") && sfdjv != QLatin1String("L")) {
+    if (s.Client.holdingsInSecurityCurrency && sfdjv != QLatin1String("L")) {
         values.closingValue = divideByRate(values.closingValue, position);
         values.accruedInterest = divideByRate(values.accruedInterest, position);
     }

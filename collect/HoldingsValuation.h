@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Context.h"
+#include "run/Context.h"
 #include "store/Query.h"
 
 #include <QString>
@@ -14,9 +14,9 @@ QString unsettledStatement();
 QString rateStatement();
 /// Value and quantity held at PriorClose; `unsettledLotsText` is subtracted from every holding row's
 /// quantity in the common variant.
-QString openingStatement(const QString& clientId, const QString& sfdjvList, const QString& unsettledLotsText);
+QString openingStatement(const ClientVariant& client, const QString& sfdjvList, const QString& unsettledLotsText);
 /// Value held at PeriodTo and the accrued interest on it.
-QString closingStatement(const QString& clientId, const QString& sfdjvList);
+QString closingStatement(const ClientVariant& client, const QString& sfdjvList);
 /// The decimal text of a whole quantity as it goes into the opening statement ("0", "-12", ...).
 QString quantityText(double quantity);
 } // namespace holdings

@@ -1,23 +1,18 @@
 #include "collect/PeriodFlows.h"
 
-#include "aggregate/Rounding.h"
+#include "rules/Rounding.h"
 #include "collect/MissingRate.h"
 #include "collect/SqlPieces.h"
 #include "store/SqlError.h"
+#include "rules/ClientVariants.h"
 
 #include <cmath>
 
 namespace flows {
 namespace {
 
-bool isZoze(const FlowOptions& o) { return o.clientId == QLatin1String("ZOZE"); }
-bool isVeruvi(const FlowOptions& o) { return o.clientId == QLatin1String("VERUVI"); }
-
-/// Clients with status V or S count only under contract 50838; a client without a status counts.
-QString veruviPiece(const char* alias) {
-    return QStringLiteral("AND (O.SFSOS IS NULL OR O.SFSOS NOT IN ('V', 'S') OR %1.IDPOG IN (50838))")
-        .arg(QLatin1String(alias));
-}
+bool isZoze(const FlowOptions& o) { return o.client.zozeRules; }
+bool isVeruvi(const FlowOptions& o) { return o.client.veruviFilter; }
 
 void addExclusions(SqlPieces& s, const FlowOptions& o) {
     if (!o.sfdogExclusionList.trimmed().isEmpty())
@@ -41,7 +36,7 @@ QString issueStatement(const FlowOptions& o) {
       << "AND P.SFOSB=O.SFOSB" << "AND D.SFTRG=T1.SFTRG" << "AND D.ZPD>= :DATUMOD" << "AND D.ZPD<= :DATUMDO"
       << "AND D.SFDJV IN (" << o.sfdjvList << ")" << "AND D.SFVP=K.SFVP" << "AND (D.SFFIS IS NULL OR D.SFFIS<>'G')"
       << "AND D.SFPDG IN ('A','N')" << "AND T1.SFTRZ='1'";
-    if (isVeruvi(o)) s << veruviPiece("D");
+    if (isVeruvi(o)) s << veruviFilterPiece("D");
     return s.text();
 }
 
@@ -69,7 +64,7 @@ QString maturityStatement(const FlowOptions& o) {
       << "AND Z.SFVP=KPN.SFVP" << "AND Z.SFVP=SFVP.SFVP" << "AND Z.DAN<= :DATUMDO" << "AND KPN.ZDNDAN>= :DAN1"
       << "AND KPN.ZDNDAN<= :DATUMDO" << "AND Z.IDOBD=(SELECT MAX(IDOBD) FROM OBD)"
       << "AND (Z.SFPDG IS NULL or Z.SFPDG<>'.')";
-    if (isVeruvi(o)) s << veruviPiece("Z");
+    if (isVeruvi(o)) s << veruviFilterPiece("Z");
     return s.text();
 }
 
@@ -110,7 +105,7 @@ QString purchaseStatement(const FlowOptions& o) {
       << "AND (D.SFFIS IS NULL OR D.SFFIS<>'G')"
       << "AND D.IDPSL=PSL.IDPSL  AND (PSL.PTFVP IS NULL OR PSL.PTFVP<>'N' )";
     if (isZoze(o)) s << "AND PSL.IDPSL=STO.IDPSL(+)";
-    if (isVeruvi(o)) s << veruviPiece("D");
+    if (isVeruvi(o)) s << veruviFilterPiece("D");
     return s.text();
 }
 
@@ -128,7 +123,7 @@ QString saleStatement(const FlowOptions& o) {
     addExclusions(s, o);
     s << "AND D.ZPD <= :DATUMDO" << "AND D.IDPSL=PSL.IDPSL  AND (PSL.PTFVP IS NULL OR PSL.PTFVP<>'N' )"
       << "AND (D.SFFIS IS NULL OR D.SFFIS<>'G')";
-    if (isVeruvi(o)) s << veruviPiece("D");
+    if (isVeruvi(o)) s << veruviFilterPiece("D");
     return s.text();
 }
 
@@ -136,7 +131,7 @@ QString saleStatement(const FlowOptions& o) {
 
 FlowOptions PeriodFlows::optionsFrom(const RunState& state) {
     FlowOptions o;
-    o.clientId = state.ClientId;
+    o.client = state.Client;
     o.sfdjvList = state.SfdjvList;
     o.sfdogExclusionList = state.SfdogExclusionList;
     o.idpogExclusionList = state.IdpogExclusionList;
@@ -211,7 +206,7 @@ void PeriodFlows::purchases(const PositionKey& position, FlowValues& values) {
     step("3.4", qPurchase_, "_34.sql", purchaseText_, position, [&] {
         values.purchases = RoundToUnits(qPurchase_.number(QStringLiteral("NAKUP")));
         double commission = RoundToUnits(qPurchase_.number(QStringLiteral("PROVIZIJA")));
-        if (options_.clientId == QLatin1String("ZOZE") && options_.euroPeriod)
+        if (options_.client.zozeRules && options_.euroPeriod)
             commission += RoundToUnits(qPurchase_.number(QStringLiteral("PROVIZIJA_PSL")));
         values.commission = commission;
     });

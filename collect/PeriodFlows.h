@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Context.h"
+#include "run/Context.h"
 #include "collect/HoldingsValuation.h"
 #include "store/Query.h"
 
@@ -8,7 +8,7 @@
 
 /// What the flow statements depend on besides the position: taken from the run state once per run.
 struct FlowOptions {
-    QString clientId;
+    ClientVariant client;
     QString sfdjvList;
     QString sfdogExclusionList; ///< PREKNJIZBE.CONF literals, or empty
     QString idpogExclusionList; ///< idpogi.INI contract ids, or empty

@@ -1,10 +1,10 @@
 #include "fuzz/Harnesses.h"
 
-#include "app/ConfigFiles.h"
-#include "app/DBgesloZEL.h"
-#include "app/TextFile.h"
-#include "collect/ReferenceData.h"
-#include "grid/Ufwgrid.h"
+#include "run/ConfigFiles.h"
+#include "run/Credentials.h"
+#include "run/TextFile.h"
+#include "run/ReferenceData.h"
+#include "grid/GridFontSettings.h"
 #include "store/Aliases.h"
 #include "store/SqlText.h"
 
@@ -30,10 +30,10 @@ void put(const QString& name, const QByteArray& bytes) {
 void fuzzConfigFiles(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     for (const char* name : {"TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF", "ZEL.INI"}) put(QLatin1String(name), bytes);
-    BeriIniDatoteko(folder());
+    readOutputPath(folder());
     QList<ListFileProblem> problems;
-    const QString idpog = BeriIdpogiIni(folder(), &problems);
-    const QString sfdog = BeriSfdoge(folder(), &problems);
+    const QString idpog = readContractExclusions(folder(), &problems);
+    const QString sfdog = readDocumentTypeExclusions(folder(), &problems);
     // What reaches a statement is a list of whole numbers or of SQL literals, nothing else.
     for (const QString& v : idpog.split(u',', Qt::SkipEmptyParts)) {
         bool ok = false;

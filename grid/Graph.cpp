@@ -2,8 +2,8 @@
 
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
-#include "grid/Ufcharfx.h"
-#include "grid/Ugraphvi.h"
+#include "grid/DatasetChart.h"
+#include "grid/GraphSettings.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -23,12 +23,12 @@ QPixmap toolStrip() {
 
 } // namespace
 
-Tgraf::Tgraf(QWidget* parent) : QDialog(parent) {
+GraphWindow::GraphWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("graf"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    chart = new TFChartFx(this);
+    chart = new DatasetChart(this);
     layout->addWidget(chart);
     imgTool = new QLabel(this);
     imgTool->setPixmap(toolStrip());
@@ -36,7 +36,7 @@ Tgraf::Tgraf(QWidget* parent) : QDialog(parent) {
 
     chart->setTBBitmap(imgTool->pixmap());
     setupToolBar();
-    connect(chart, &ChartControl::toolBarShown, this, &Tgraf::setupToolBar);
+    connect(chart, &ChartControl::toolBarShown, this, &GraphWindow::setupToolBar);
     connect(chart, &ChartControl::userCommand, this, [this](int id) {
         try {
             command(id);
@@ -44,10 +44,10 @@ Tgraf::Tgraf(QWidget* parent) : QDialog(parent) {
             GridToolBar::reportError(error);
         }
     });
-    connect(chart, &ChartControl::chartTypeChanged, this, &Tgraf::chartTypeChanged);
+    connect(chart, &ChartControl::chartTypeChanged, this, &GraphWindow::chartTypeChanged);
 }
 
-void Tgraf::setupToolBar() {
+void GraphWindow::setupToolBar() {
     chart->setToolCommand(24, 6);
     chart->setToolStyle(24, ChartControl::StyleSeparator);
     chart->setToolCommand(25, CommandSettings);
@@ -58,7 +58,7 @@ void Tgraf::setupToolBar() {
     chart->refresh();
 }
 
-void Tgraf::graph(const GridField& x, const GridField& y) {
+void GraphWindow::graph(const GridField& x, const GridField& y) {
     if (!chart->dataSource()) return;
     chart->yFieldName = QStringList{y.name()};
     chart->xFieldName = x.name();
@@ -68,23 +68,23 @@ void Tgraf::graph(const GridField& x, const GridField& y) {
     chart->loadData();
 }
 
-int Tgraf::run() {
+int GraphWindow::run() {
     setWindowState(windowState() | Qt::WindowMaximized);
     return exec();
 }
 
-void Tgraf::command(int command) {
+void GraphWindow::command(int command) {
     if (command == CommandFixedGap) chart->setFixedGap(chart->FixedGap() ? 0 : 1);
     else if (command == CommandSettings) showSettings();
 }
 
-void Tgraf::showSettings() {
+void GraphWindow::showSettings() {
     GridDataset* dataset = chart->dataSource();
     if (!dataset) return;
     QString x = chart->xFieldName;
     QStringList y = chart->yFieldName;
     QString g = chart->gFieldName;
-    if (!TfGraphView::settings(*dataset, x, y, g)) return;
+    if (!GraphSettingsDialog::settings(*dataset, x, y, g)) return;
     chart->xFieldName = x;
     chart->yFieldName = y;
     chart->gFieldName = g;
@@ -95,7 +95,7 @@ void Tgraf::showSettings() {
     chart->loadData();
 }
 
-void Tgraf::chartTypeChanged() {
+void GraphWindow::chartTypeChanged() {
     chart->setType_(chart->Type_() | ChartTypeChangedBit);
     chart->setLegStyle(75);
     chart->relabelCategories();

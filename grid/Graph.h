@@ -1,15 +1,16 @@
 #pragma once
 
-// Tgraf: the graph window of the grid's graph tool, a maximised modal window around the chart with
+// GraphWindow: the graph window of the grid's graph tool, a maximised modal window around the chart with
 // two commands of its own on the chart's tool bar: the settings dialog and the bar-gap switch.
 
 #include <QDialog>
 
 class GridField;
 class QLabel;
-class TFChartFx;
+class DatasetChart;
 
-class Tgraf : public QDialog {
+// Old name: Tgraf.
+class GraphWindow : public QDialog {
     Q_OBJECT
 public:
     /// Tool-bar commands of the window.
@@ -17,7 +18,7 @@ public:
     static constexpr int CommandFixedGap = 29438;
     static constexpr int ChartTypeChangedBit = 16777216;
 
-    explicit Tgraf(QWidget* parent = nullptr);
+    explicit GraphWindow(QWidget* parent = nullptr);
 
     /// Charts y over x for the chart's data source (nothing is loaded when it has no dataset).
     void graph(const GridField& x, const GridField& y);
@@ -31,7 +32,7 @@ public:
     /// Sets up the window's tool-bar items on the chart.
     void setupToolBar();
 
-    TFChartFx* chart = nullptr;
+    DatasetChart* chart = nullptr;
     QLabel* imgTool = nullptr;
 
 private:

@@ -2,6 +2,8 @@
 
 #include "grid/GridDatasetModel.h"
 
+#include "base/Placeholders.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
@@ -50,42 +52,6 @@ FieldKind kindOf(const QSqlField& field) {
     }
 }
 
-bool isIdentifierChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
-
-// Upper-cases every ":name" placeholder outside quoted literals and quoted identifiers.
-QString normalisePlaceholders(const QString& sql, QStringList* names) {
-    QString out;
-    out.reserve(sql.size());
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-            out += c;
-            continue;
-        }
-        if (c == u'\'' || c == u'"') {
-            quote = c;
-            out += c;
-            continue;
-        }
-        const bool starts = c == u':' && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == u'_') &&
-                            (i == 0 || sql[i - 1] != u':');
-        if (!starts) {
-            out += c;
-            continue;
-        }
-        qsizetype end = i + 1;
-        while (end < sql.size() && isIdentifierChar(sql[end])) ++end;
-        const QString name = sql.mid(i + 1, end - i - 1).toUpper();
-        if (names && !names->contains(name)) names->append(name);
-        out += u':';
-        out += name;
-        i = end - 1;
-    }
-    return out;
-}
-
 QString stripTrailingSemicolons(QString sql) {
     sql = sql.trimmed();
     while (sql.endsWith(u';')) sql = sql.chopped(1).trimmed();
@@ -102,46 +68,6 @@ bool isTextKind(FieldKind kind) {
 bool isNumericKind(FieldKind kind) {
     return kind == FieldKind::SmallInt || kind == FieldKind::Integer || kind == FieldKind::LargeInt ||
            kind == FieldKind::Float || kind == FieldKind::Currency;
-}
-
-QString formatNumber(double value, const QString& format) {
-    if (!std::isfinite(value)) return QString::number(value);
-    const QString section = format.section(u';', 0, 0);
-    if (section.isEmpty()) {
-        QString text = QString::number(value, 'g', 15);
-        return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-    }
-    const qsizetype point = section.indexOf(u'.');
-    const QString intPart = point < 0 ? section : section.left(point);
-    const QString fracPart = point < 0 ? QString() : section.mid(point + 1);
-    const int maxDecimals = int(fracPart.count(u'0') + fracPart.count(u'#'));
-    int minDecimals = 0;
-    for (QChar c : fracPart) {
-        if (c == u'0') ++minDecimals;
-        else if (c != u'#') break;
-    }
-    const bool grouping = intPart.contains(u',');
-    const int minIntDigits = int(intPart.count(u'0'));
-
-    QString digits = QString::number(std::fabs(value), 'f', maxDecimals);
-    QString whole = digits;
-    QString frac;
-    if (const qsizetype p = digits.indexOf(u'.'); p >= 0) {
-        whole = digits.left(p);
-        frac = digits.mid(p + 1);
-    }
-    while (frac.size() > minDecimals && frac.endsWith(u'0')) frac.chop(1);
-    if (whole == QLatin1String("0") && minIntDigits == 0) whole.clear();
-    while (whole.size() < minIntDigits) whole.prepend(u'0');
-    if (grouping) {
-        for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, u',');
-    }
-    QString text = whole;
-    if (!frac.isEmpty()) text += u'.' + frac;
-    if (text.isEmpty()) text = QStringLiteral("0");
-    const bool zero = !text.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    if (value < 0 && !zero) text.prepend(u'-');
-    return text;
 }
 
 GridDatasetError::GridDatasetError(const QString& message, const QString& sql)
@@ -288,7 +214,7 @@ void GridDataset::setSql(const QString& sql, const QVariantMap& params) {
     indexFieldNames_.clear();
     params_.clear();
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        QString name = it.key().toUpper();
+        QString name = upperPlaceholderName(it.key());
         if (name.startsWith(u':')) name.remove(0, 1);
         params_.insert(name, it.value());
     }
@@ -330,56 +256,46 @@ void GridDataset::releaseCursor() const {
     cursorRow_ = -1;
 }
 
-const GridDataset::Chunk& GridDataset::loadChunk(int chunk) const {
+const ChunkCache::Rows& GridDataset::loadChunk(int chunk) const {
     const int start = chunk * ChunkSize;
     positionCursor(start);
-    Chunk loaded;
-    loaded.rows.reserve(ChunkSize);
+    ChunkCache::Rows loaded;
+    loaded.reserve(ChunkSize);
     const int columns = cursor_.record().count();
     bool atEnd = false;
-    while (int(loaded.rows.size()) < ChunkSize) {
+    while (int(loaded.size()) < ChunkSize) {
         if (!cursor_.next()) {
             atEnd = true;
             break;
         }
         QVector<QVariant> values(columns);
         for (int c = 0; c < columns; ++c) values[c] = cursor_.value(c);
-        loaded.rows.push_back(std::move(values));
+        loaded.push_back(std::move(values));
         ++cursorRow_;
     }
     ++chunkLoads_;
     if (atEnd) releaseCursor();
     else cursorIdle_.start();
 
-    while (cache_.size() >= std::max(cacheLimit_, 2)) {
-        auto oldest = cache_.begin();
-        for (auto it = cache_.begin(); it != cache_.end(); ++it)
-            if (it->lastUse < oldest->lastUse) oldest = it;
-        cache_.erase(oldest);
-    }
-    loaded.lastUse = ++useClock_;
-    return *cache_.insert(chunk, std::move(loaded));
+    return cache_.insert(chunk, std::move(loaded));
 }
 
 const QVector<QVariant>& GridDataset::rowAt(int row) const {
     static const QVector<QVariant> none;
     if (!open_ || row < 0 || row >= count_) return none;
     const int chunk = row / ChunkSize;
-    auto it = cache_.find(chunk);
-    const Chunk& c = it != cache_.end() ? *it : loadChunk(chunk);
-    const_cast<Chunk&>(c).lastUse = ++useClock_;
+    const ChunkCache::Rows* cached = cache_.use(chunk);
+    const ChunkCache::Rows& rows = cached ? *cached : loadChunk(chunk);
     const size_t offset = size_t(row % ChunkSize);
-    return offset < c.rows.size() ? c.rows[offset] : none;
+    return offset < rows.size() ? rows[offset] : none;
 }
 
 const QVector<QVariant>* GridDataset::cachedRow(int row) const {
     if (!open_ || row < 0 || row >= count_) return nullptr;
     const int chunk = row / ChunkSize;
-    auto it = cache_.find(chunk);
-    if (it != cache_.end()) {
-        it->lastUse = ++useClock_;
+    if (const ChunkCache::Rows* rows = cache_.use(chunk)) {
         const size_t offset = size_t(row % ChunkSize);
-        return offset < it->rows.size() ? &it->rows[offset] : nullptr;
+        return offset < rows->size() ? &(*rows)[offset] : nullptr;
     }
     queued_.insert(chunk);
     if (!queueScheduled_) {
@@ -417,12 +333,10 @@ void GridDataset::setVisibleRows(int firstRow, int lastRow) {
 }
 
 int GridDataset::cachedRowCount() const {
-    int rows = 0;
-    for (const Chunk& c : cache_) rows += int(c.rows.size());
-    return rows;
+    return cache_.rowCount();
 }
 
-void GridDataset::setCacheLimit(int chunks) { cacheLimit_ = std::max(chunks, 2); }
+void GridDataset::setCacheLimit(int chunks) { cache_.setLimit(chunks); }
 
 void GridDataset::buildFields(const QSqlRecord& record) {
     bool same = int(fields_.size()) == record.count();
@@ -449,14 +363,14 @@ void GridDataset::buildFields(const QSqlRecord& record) {
 }
 
 void GridDataset::sampleWidths() {
-    const auto it = cache_.constFind(0);
+    const ChunkCache::Rows* firstChunk = cache_.peek(0);
     for (const auto& f : fields_) {
         if (f->displayWidth_ >= 0) continue;
         int width = int(f->displayLabel_.size());
         if (f->size_ > 0) width = std::max(width, std::min(f->size_, MaxSampledWidth));
         if (isNumericKind(f->kind_)) width = std::max(width, 6);
-        if (it != cache_.cend()) {
-            for (const auto& row : it->rows)
+        if (firstChunk) {
+            for (const auto& row : *firstChunk)
                 width = std::max(width, int(f->defaultText(row.value(f->sourceColumn_)).size()));
         }
         f->displayWidth_ = std::clamp(width, 1, MaxSampledWidth);
@@ -474,8 +388,7 @@ void GridDataset::open() {
     open_ = true;
     count_ = ChunkSize; // provisional, so that the first chunk can be read
     try {
-        const Chunk& first = loadChunk(0);
-        count_ = int(first.rows.size());
+        count_ = int(loadChunk(0).size());
         if (count_ == ChunkSize) {
             const QString text = QStringLiteral("SELECT COUNT(*) FROM (%1) T_COUNT").arg(preparedSql_);
             QSqlQuery query = prepare(text);

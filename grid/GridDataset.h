@@ -7,6 +7,8 @@
 // millions of rows opens at once and can be scrolled end to end without holding it in memory. The
 // record count is asked of the database only when the first chunk came back full.
 
+#include "grid/ChunkCache.h"
+#include "grid/NumberFormat.h"
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -49,10 +51,6 @@ enum class FieldKind {
 bool isTextKind(FieldKind kind);
 /// True for integer, float and currency kinds.
 bool isNumericKind(FieldKind kind);
-
-/// Formats a number by a display format such as "#,##0.00" or "0.000" ('#' and '0' digits, ',' for
-/// thousands grouping, '.' for the decimal point); an empty format gives the shortest exact text.
-QString formatNumber(double value, const QString& format);
 
 /// Failure of a dataset statement; what() holds the driver's message, sql() the statement.
 class GridDatasetError : public std::runtime_error {
@@ -232,16 +230,11 @@ Q_SIGNALS:
 
 private:
     friend class GridField;
-    struct Chunk {
-        std::vector<QVector<QVariant>> rows;
-        quint64 lastUse = 0;
-    };
-
     void fieldChanged();
     void fieldMoved(GridField* field, int position);
     int positionOf(const GridField* field) const;
     const QVector<QVariant>& rowAt(int row) const;
-    const Chunk& loadChunk(int chunk) const;
+    const ChunkCache::Rows& loadChunk(int chunk) const;
     void positionCursor(int row) const;
     QSqlQuery prepare(const QString& text) const;
     void buildFields(const QSqlRecord& record);
@@ -267,9 +260,7 @@ private:
     bool fieldsDirty_ = false;
     std::vector<std::unique_ptr<GridField>> fields_;
 
-    mutable QHash<int, Chunk> cache_;
-    mutable quint64 useClock_ = 0;
-    int cacheLimit_ = 64;
+    mutable ChunkCache cache_;
     mutable QSqlQuery cursor_;
     mutable int cursorRow_ = -1;
     mutable QTimer cursorIdle_;

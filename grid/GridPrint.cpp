@@ -2,7 +2,7 @@
 
 #include "grid/GridDataset.h"
 #include "grid/GridScopeGuard.h"
-#include "grid/Ufprnmsg.h"
+#include "grid/PrintProgress.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -40,7 +40,7 @@ GridPrint& GridPrint::instance() {
 
 bool GridPrint::beginPrinting(QPrinter& printer, const QString& title, const QFont& font,
                               const GridDataset* fitColumns) {
-    if (!progress_) progress_ = std::make_unique<TfPrintMsg>();
+    if (!progress_) progress_ = std::make_unique<PrintProgressDialog>();
     if (!QPrinterInfo::availablePrinters().isEmpty()) printer.setPageOrientation(QPageLayout::Portrait);
     int first = 0;
     int last = 0;
@@ -69,7 +69,7 @@ int GridPrint::printedWidth(QPrinter& printer, const QFont& font, const GridData
 
 bool GridPrint::beginPrinting(QPrinter& printer, const QString& title, const QFont& font, int firstPage,
                               int lastPage) {
-    if (!progress_) progress_ = std::make_unique<TfPrintMsg>();
+    if (!progress_) progress_ = std::make_unique<PrintProgressDialog>();
     firstPage_ = std::max(firstPage, 1);
     // Without a range every page is output: a limit here would print all later pages onto the last one.
     lastPage_ = lastPage > 0 ? lastPage : INT_MAX;
@@ -300,7 +300,7 @@ bool GridPrint::printDataset(const QString& title, GridDataset& dataset) {
     });
     try {
         dataset.first();
-        if (!progress_) progress_ = std::make_unique<TfPrintMsg>();
+        if (!progress_) progress_ = std::make_unique<PrintProgressDialog>();
         progress_->showProgress(dataset.recordCount(), 0);
 
         printPageHeader();

@@ -3,7 +3,7 @@
 // Printing a grid's dataset as a columnar report: a page header with the date, time and page
 // number, the grid's caption as a title, the column titles, then one line per record with ruling
 // lines; header and titles repeat on every page. A page range limits which pages reach the
-// printer while the layout runs through all of them. TfPrintMsg shows progress and can cancel.
+// printer while the layout runs through all of them. PrintProgressDialog shows progress and can cancel.
 //
 // All lengths are printer device units (pixels of the printer); fonts are sized in points, so text
 // keeps its size at any printer resolution.
@@ -18,7 +18,7 @@
 
 class GridDataset;
 class QPrinter;
-class TfPrintMsg;
+class PrintProgressDialog;
 
 /// Page set-up of grid printing, in printer device units.
 struct GridPrintSettings {
@@ -65,7 +65,7 @@ public:
     bool aborted() const { return aborted_; }
     const QString& lastError() const { return lastError_; }
     /// The progress window, present between begin and end.
-    TfPrintMsg* progress() const { return progress_.get(); }
+    PrintProgressDialog* progress() const { return progress_.get(); }
 
     // The layout's state and measures.
     int page() const { return page_; }
@@ -111,7 +111,7 @@ private:
 
     QPrinter* printer_ = nullptr;
     QPainter painter_;
-    std::unique_ptr<TfPrintMsg> progress_;
+    std::unique_ptr<PrintProgressDialog> progress_;
     int page_ = 1;
     int firstPage_ = 1;
     int lastPage_ = INT_MAX;

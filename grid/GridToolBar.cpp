@@ -271,7 +271,7 @@ TStdBtn* GridToolBar::button(GridTool tool) {
     return slot;
 }
 
-void GridToolBar::refreshButton(GridTool tool, const TFwwDBGrid& grid) {
+void GridToolBar::refreshButton(GridTool tool, const ToolGrid& grid) {
     TStdBtn* b = button(tool);
     const bool member = grid.gridButtons().contains(memberOf(tool));
     const bool available = toolAvailable(tool, grid);
@@ -279,7 +279,7 @@ void GridToolBar::refreshButton(GridTool tool, const TFwwDBGrid& grid) {
     b->setToolTip(available ? toolCaption(tool) : toolCaption(tool) + QStringLiteral(": ni na voljo"));
 }
 
-void GridToolBar::attach(TFwwDBGrid& grid) {
+void GridToolBar::attach(ToolGrid& grid) {
     owner_ = &grid;
     QWidget* parent = grid.parentWidget();
     const int top = grid.label()->y() - 1;
@@ -297,7 +297,7 @@ void GridToolBar::attach(TFwwDBGrid& grid) {
     }
 }
 
-void GridToolBar::detach(TFwwDBGrid& grid) {
+void GridToolBar::detach(ToolGrid& grid) {
     if (owner_ != &grid) return;
     owner_ = nullptr;
     for (auto& b : buttons_) {
@@ -315,7 +315,7 @@ void GridToolBar::setToolHandler(GridTool tool, ToolHandler handler) {
 
 const GridToolBar::ToolHandler& GridToolBar::toolHandler(GridTool tool) { return handlers()[size_t(tool)]; }
 
-bool GridToolBar::toolAvailable(GridTool tool, const TFwwDBGrid& grid) {
+bool GridToolBar::toolAvailable(GridTool tool, const ToolGrid& grid) {
     switch (tool) {
     case GridTool::Zoom:
     case GridTool::Refresh:

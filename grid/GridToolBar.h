@@ -1,13 +1,13 @@
 #pragma once
 
-// The grid tool bar: eleven flat buttons shared by every TFwwDBGrid of the process. A grid shows them
+// The grid tool bar: eleven flat buttons shared by every ToolGrid of the process. A grid shows them
 // above itself (in its parent) on a title click and gives them up when it loses focus; whichever
 // grid showed them last receives their clicks.
 //
 // Tools that live in other units (column view, sorting, summaries, export, locate, printing, graph)
 // register a handler with setToolHandler(); until then their buttons stay disabled and say so.
 
-#include "grid/Ufwgrid.h"
+#include "grid/ToolGrid.h"
 
 #include <QObject>
 #include <QPixmap>
@@ -74,7 +74,7 @@ public:
 class GridToolBar : public QObject {
     Q_OBJECT
 public:
-    using ToolHandler = std::function<void(TFwwDBGrid& grid)>;
+    using ToolHandler = std::function<void(ToolGrid& grid)>;
     /// The process-wide zoom handler: (master dataset or nullptr, dataset, 0).
     using ZoomHandler = std::function<void(GridDataset* master, GridDataset* dataset, int)>;
 
@@ -92,17 +92,17 @@ public:
 
     TStdBtn* button(GridTool tool);
     /// The grid the buttons act on, or nullptr while they are detached.
-    TFwwDBGrid* owner() const { return owner_; }
+    ToolGrid* owner() const { return owner_; }
     /// Routes the buttons to the grid, enables them by its gridButtons and places them in its parent.
-    void attach(TFwwDBGrid& grid);
+    void attach(ToolGrid& grid);
     /// Takes the buttons out of the grid's parent when the grid holds them.
-    void detach(TFwwDBGrid& grid);
+    void detach(ToolGrid& grid);
 
     /// Registers the handler of a tool that another unit carries out (nullptr removes it).
     static void setToolHandler(GridTool tool, ToolHandler handler);
     static const ToolHandler& toolHandler(GridTool tool);
     /// True when the tool can run for this grid: built in, or registered, or (print) OnPrint set.
-    static bool toolAvailable(GridTool tool, const TFwwDBGrid& grid);
+    static bool toolAvailable(GridTool tool, const ToolGrid& grid);
     /// Slovenian name of a tool, used as its tooltip.
     static QString toolCaption(GridTool tool);
 
@@ -113,8 +113,8 @@ private:
     GridToolBar();
     ~GridToolBar() override;
     static void freeInstance();
-    void refreshButton(GridTool tool, const TFwwDBGrid& grid);
+    void refreshButton(GridTool tool, const ToolGrid& grid);
 
     std::array<QPointer<TStdBtn>, GridToolCount> buttons_;
-    QPointer<TFwwDBGrid> owner_;
+    QPointer<ToolGrid> owner_;
 };

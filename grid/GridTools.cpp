@@ -4,13 +4,13 @@
 #include "grid/GridPrint.h"
 #include "grid/GridScopeGuard.h"
 #include "grid/GridToolBar.h"
-#include "grid/Uflocate.h"
-#include "grid/UFSort.h"
-#include "grid/Ufwgrid.h"
+#include "grid/LocateDialog.h"
+#include "grid/SortDialog.h"
+#include "grid/ToolGrid.h"
 
 #include <QPrinter>
 
-void columnChoiceLines(TFwwDBGrid& grid, TFieldLines& shown, TFieldLines& available) {
+void columnChoiceLines(ToolGrid& grid, TFieldLines& shown, TFieldLines& available) {
     shown.clear();
     available.clear();
     GridDataset* ds = grid.dataset();
@@ -20,29 +20,29 @@ void columnChoiceLines(TFwwDBGrid& grid, TFieldLines& shown, TFieldLines& availa
         (field->visible() ? shown : available).append({field->displayLabel(), field});
 }
 
-void applyColumnChoice(TFwwDBGrid& grid, const TFieldLines& shown, const TFieldLines& available) {
+void applyColumnChoice(ToolGrid& grid, const TFieldLines& shown, const TFieldLines& available) {
     GridDataset* ds = grid.dataset();
     if (!ds) return;
     ds->disableControls();
     GridScopeGuard enable([ds] { ds->enableControls(); });
     int position = 0;
-    for (const TFieldLine& line : shown) {
+    for (const ColumnChoice& line : shown) {
         line.field->setIndex(position++);
         line.field->setVisible(true);
     }
-    for (const TFieldLine& line : available) {
+    for (const ColumnChoice& line : available) {
         line.field->setIndex(position++);
         line.field->setVisible(false);
     }
     grid.rebuildLayout();
 }
 
-void runSortTool(TFwwDBGrid& grid) {
-    TfSort::instance().run(grid.dataset(), &grid.SortInfo,
+void runSortTool(ToolGrid& grid) {
+    SortDialog::instance().run(grid.dataset(), &grid.SortInfo,
                            [&grid](const TSortInfoItem* item) { grid.sortChoicePicked(item); });
 }
 
-void runColumnViewTool(TFwwDBGrid& grid) {
+void runColumnViewTool(ToolGrid& grid) {
     GridDataset* ds = grid.dataset();
     if (!ds) return;
     ds->disableControls();
@@ -50,16 +50,16 @@ void runColumnViewTool(TFwwDBGrid& grid) {
     TFieldLines shown;
     TFieldLines available;
     columnChoiceLines(grid, shown, available);
-    if (TsortSelect::instance().run(shown, available)) applyColumnChoice(grid, shown, available);
+    if (ColumnChooser::instance().run(shown, available)) applyColumnChoice(grid, shown, available);
 }
 
-void runLocateTool(TFwwDBGrid& grid) {
+void runLocateTool(ToolGrid& grid) {
     GridDataset* ds = grid.dataset();
     if (!ds || !ds->isOpen()) return;
-    TfLocate& dialog = TfLocate::instance();
+    LocateDialog& dialog = LocateDialog::instance();
     // The found cell is brought into view, sideways too: the grid's current column follows the field.
     const QMetaObject::Connection shown =
-        QObject::connect(&dialog, &TfLocate::located, &grid, [&grid](const GridField* field) {
+        QObject::connect(&dialog, &LocateDialog::located, &grid, [&grid](const GridField* field) {
             QAbstractItemModel* model = grid.model();
             const int row = grid.dataset() ? grid.dataset()->recNo() : -1;
             for (int c = 0; model && row >= 0 && grid.fieldAt(c); ++c) {
@@ -74,7 +74,7 @@ void runLocateTool(TFwwDBGrid& grid) {
     dialog.run(ds);
 }
 
-void runPrintTool(TFwwDBGrid& grid) {
+void runPrintTool(ToolGrid& grid) {
     GridDataset* ds = grid.dataset();
     if (!ds || !ds->isOpen()) return;
     GridPrint& engine = GridPrint::instance();

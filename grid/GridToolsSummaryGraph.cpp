@@ -2,22 +2,22 @@
 
 #include "grid/Graph.h"
 #include "grid/GridToolBar.h"
+#include "grid/DatasetChart.h"
+#include "grid/ProgressWindow.h"
+#include "grid/SummaryWindow.h"
+#include "grid/ToolGrid.h"
 #include "grid/ToolWindows.h"
-#include "grid/Ufcharfx.h"
-#include "grid/Ufwgrid.h"
-#include "grid/uDsPrint.h"
-#include "grid/uProgres.h"
 
 #include <QApplication>
 
 namespace {
 
-void summaries(TFwwDBGrid& grid) {
+void summaries(ToolGrid& grid) {
     GridDataset* dataset = grid.dataset();
     if (!dataset) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        TfDataSetPrint& window = TfDataSetPrint::instance();
+        GridSummaryWindow& window = GridSummaryWindow::instance();
         window.prepare(*dataset);
         grid.refreshLabelText();
         window.setTitle(grid.labelText());
@@ -32,22 +32,22 @@ void summaries(TFwwDBGrid& grid) {
     QApplication::restoreOverrideCursor();
 }
 
-void exportTool(TFwwDBGrid& grid) {
+void exportTool(ToolGrid& grid) {
     GridDataset* dataset = grid.dataset();
     if (!dataset) return;
-    if (!TfDataSetPrint::existing()) {
+    if (!GridSummaryWindow::existing()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        TfDataSetPrint::instance();
+        GridSummaryWindow::instance();
         QApplication::restoreOverrideCursor();
     }
     try {
-        TfDataSetPrint::instance().exportDataset(*dataset);
-    } catch (const TAbortOperation&) {
+        GridSummaryWindow::instance().exportDataset(*dataset);
+    } catch (const OperationAborted&) {
     }
 }
 
 /// The first displayed column whose kind passes `wanted`, or nullptr.
-GridField* firstShown(TFwwDBGrid& grid, bool (*wanted)(FieldKind)) {
+GridField* firstShown(ToolGrid& grid, bool (*wanted)(FieldKind)) {
     for (int c = 0; GridField* field = grid.fieldAt(c); ++c)
         if (wanted(field->kind())) return field;
     return nullptr;
@@ -55,7 +55,7 @@ GridField* firstShown(TFwwDBGrid& grid, bool (*wanted)(FieldKind)) {
 
 bool isAmountKind(FieldKind kind) { return kind == FieldKind::Float || kind == FieldKind::Currency; }
 
-void graphTool(TFwwDBGrid& grid) {
+void graphTool(ToolGrid& grid) {
     // The chart opens on something it can draw: the first text column as categories and the first
     // amount column as values; a grid without them charts its first two columns.
     GridField* x = firstShown(grid, isTextKind);
@@ -65,7 +65,7 @@ void graphTool(TFwwDBGrid& grid) {
         y = grid.fieldAt(1);
     }
     if (!x || !y) return; // a graph needs two displayed columns
-    Tgraf form(grid.window());
+    GraphWindow form(grid.window());
     form.chart->setDataSource(grid.dataset());
     form.graph(*x, *y);
     form.run();

@@ -2,5 +2,5 @@
 
 // Registers the summaries, export and graph tools with the grid tool bar.
 
-/// Makes the summaries (TfDataSetPrint), export and graph (Tgraf) buttons of every grid work.
+/// Makes the summaries (GridSummaryWindow), export and graph (GraphWindow) buttons of every grid work.
 void registerSummaryGraphTools();

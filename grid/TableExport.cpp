@@ -533,15 +533,9 @@ QString schemaFileName(const QString& textFileName) {
 }
 
 QByteArray exportWindows1250(const QString& text) {
-    QStringEncoder encoder("windows-1250", QStringConverter::Flag::ConvertInvalidToNull);
-    QByteArray bytes = encoder.encode(text);
+    QByteArray bytes = toWindows1250(text);
     bytes.replace('\0', '?');
     return bytes;
-}
-
-QString fromWindows1250(const QByteArray& bytes) {
-    QStringDecoder decoder("windows-1250");
-    return decoder.decode(bytes);
 }
 
 int fixedTextWidth(const ExportField& field) {

@@ -8,6 +8,7 @@
 // so far stay in the file when the export is stopped early and closed; a failed export keeps the
 // previous file.
 
+#include "base/Windows1250.h"
 #include "grid/GridDataset.h"
 
 #include <QByteArray>
@@ -50,9 +51,8 @@ std::unique_ptr<TableWriter> makeTableWriter(ExportFormat format);
 
 /// The schema description file that accompanies a fixed-length text table ("X.txt" -> "X.sch").
 QString schemaFileName(const QString& textFileName);
-/// Windows-1250 bytes of a text (characters the code page lacks become '?').
+/// Windows-1250 bytes of a text for an exported table: characters the code page lacks, and NUL,
+/// become '?'.
 QByteArray exportWindows1250(const QString& text);
-/// Text of Windows-1250 bytes.
-QString fromWindows1250(const QByteArray& bytes);
 /// Column widths of a fixed-length text table for each kind (text columns: their size).
 int fixedTextWidth(const ExportField& field);

@@ -1,3 +1,3 @@
 target_sources(tevra_grid PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/Uflocate.h ${CMAKE_CURRENT_LIST_DIR}/Uflocate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LocateDialog.h ${CMAKE_CURRENT_LIST_DIR}/LocateDialog.cpp
 )

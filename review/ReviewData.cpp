@@ -1,11 +1,12 @@
 #include "review/ReviewData.h"
 
-#include "app/StepErrors.h"
-#include "collect/ReferenceData.h"
+#include "run/StepErrors.h"
+#include "run/ReferenceData.h"
 #include "store/Query.h"
-#include "store/ReportNumber.h"
+#include "run/ReportNumber.h"
 #include "store/RunRegister.h"
 #include "store/WorkTableWriter.h"
+#include "store/WorkTables.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ QString ReviewData::displayStatement(qint64 reportNumber) {
            QStringLiteral(", DRZ.KRT DRZAVA ") + QStringLiteral(",P.SFOSB SFOSB") + QStringLiteral(",P.K16 NAZIV_STRANKE") +
            QStringLiteral(",P.K14 K14") + QStringLiteral(",P.K15 K15") + QStringLiteral(",P.K26 KRTVP ") +
            QStringLiteral(",P.SEKTORIZACIJA SEKTORIZACIJA") + QStringLiteral(" FROM TEMP_TEVRA1 P, DRZ DRZ  ") +
-           QStringLiteral(" WHERE IDPOR=") + QString::number(reportNumber) + QStringLiteral(" AND P.K15=DRZ.SFDRZ ") +
+           QStringLiteral(" WHERE ") + reportNumberCondition(reportNumber) + QStringLiteral(" AND P.K15=DRZ.SFDRZ ") +
            QStringLiteral(" AND (P.K38<>0  OR P.K37<>0 OR P.K31<>0 OR P.K32<>0 or P.K35<>0 or P.K34<>0)  ");
 }
 
@@ -113,7 +114,7 @@ void ReviewData::completeRows(qint64 reportNumber, const QDate& to) {
     ctx_.op.processEvents();
 
     const QString detailText = QStringLiteral("SELECT  * ") + QStringLiteral(" FROM TEMP_TEVRA1 ") +
-                               QStringLiteral(" WHERE IDPOR=") + QString::number(reportNumber) +
+                               QStringLiteral(" WHERE ") + reportNumberCondition(reportNumber) +
                                QStringLiteral(" AND OBLIKA IS NOT NULL");
     // The rows are read first, then completed one by one, so that writing never disturbs the walk.
     QList<DetailKey> rows;
@@ -157,7 +158,7 @@ void ReviewData::completeRows(qint64 reportNumber, const QDate& to) {
             security.setSql(securityStatement());
             security.bindInt(QStringLiteral("SFVP"), row.sfvp);
             security.open();
-            code = security.eof() ? QString() : BREZ_S(security.text(QStringLiteral("KRT")));
+            code = security.eof() ? QString() : withoutSuffixS(security.text(QStringLiteral("KRT")));
             security.close();
         });
         showingStatementOnFailure(ctx_.op, [&] {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Context.h"
 #include "review/ShownReport.h"
+#include "run/Context.h"
 
 #include <QList>
 #include <optional>

@@ -56,6 +56,13 @@ public:
     void setReusePrepared(bool reuse) { reusePrepared_ = reuse; }
     bool reusePrepared() const { return reusePrepared_; }
 
+    /// Called with every statement text a query object is given, before it runs (the statement
+    /// golden files are recorded through it). None by default.
+    void setStatementObserver(std::function<void(const QString&)> observer) { observer_ = std::move(observer); }
+    void observeStatement(const QString& statement) const {
+        if (observer_) observer_(statement);
+    }
+
     /// Begins a transaction when none is active; returns whether this call began it.
     bool beginBatch();
     /// Commits the transaction begun by beginBatch.
@@ -70,6 +77,7 @@ private:
     bool inBatch_ = false;
     bool reusePrepared_ = true;
     std::function<void(LoginParams&)> login_;
+    std::function<void(const QString&)> observer_;
     EngineStats stats_;
 };
 

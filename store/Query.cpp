@@ -75,6 +75,7 @@ Query::~Query() { close(); }
 
 void Query::setSql(const QString& statement) {
     close();
+    db_.observeStatement(statement);
     if (statement != sql_) {
         sql_ = statement;
         current_ = nullptr;

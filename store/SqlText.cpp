@@ -11,15 +11,6 @@ bool isIdentChar(QChar c) {
     return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' || c == u'#';
 }
 
-/// Placeholder names are ASCII; only a to z change, so the text keeps its length.
-QString upperAscii(QStringView s) {
-    QString out = s.toString();
-    for (QChar& c : out) {
-        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
-    }
-    return out;
-}
-
 /// Index just past the quoted literal that starts at `i` (a single quote); '' inside is a quote.
 qsizetype skipLiteral(const QString& s, qsizetype i) {
     ++i;
@@ -70,33 +61,6 @@ QString aliasOf(const QString& item) {
 }
 
 } // namespace
-
-QString normalisePlaceholders(const QString& sql, QStringList* names) {
-    QString out;
-    out.reserve(sql.size());
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (c == u'\'') {
-            const qsizetype end = skipLiteral(sql, i);
-            out += QStringView(sql).mid(i, end - i);
-            i = end - 1;
-            continue;
-        }
-        if (c == u':' && i + 1 < sql.size() && (isAsciiLetter(sql[i + 1]) || sql[i + 1] == u'_') &&
-            (i == 0 || sql[i - 1] != u':')) {
-            qsizetype j = i + 1;
-            while (j < sql.size() && isIdentChar(sql[j])) ++j;
-            const QString name = upperAscii(QStringView(sql).mid(i + 1, j - i - 1));
-            out += u':';
-            out += name;
-            if (names && !names->contains(name)) names->append(name);
-            i = j - 1;
-            continue;
-        }
-        out += c;
-    }
-    return out;
-}
 
 QString rewriteConcatenation(const QString& sql) {
     // Tokens: literals are copied whole; a name chain is a run of identifier characters and dots.

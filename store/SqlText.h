@@ -1,14 +1,14 @@
 #pragma once
 
+#include "base/Placeholders.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace store {
 
-/// Upper-cases every named placeholder (":idpog" becomes ":IDPOG") outside quoted literals and
-/// collects the distinct names in order of first appearance. Parameter names thus match
-/// without regard to letter case whatever the driver does with them.
-QString normalisePlaceholders(const QString& sql, QStringList* names);
+/// Placeholders are upper-cased and collected by the shared normalisePlaceholders (base/Placeholders.h).
+using ::normalisePlaceholders;
 
 /// Rewrites the outer-join notation "A.X=B.Y(+)" of a statement into an equivalent
 /// "LEFT JOIN <item B> ON A.X=B.Y" for engines that do not know the notation.

@@ -5,7 +5,8 @@
 
 #include <QSqlRecord>
 
-void KreirajTabelo(store::Database& db) {
+// Old name: KreirajTabelo.
+void addLotColumns(store::Database& db) {
     store::Query query(db);
     for (const char* table : {"TEMP_TEVRA ", "TEMP_TEVRA1 "}) {
         // Where the driver's catalogue shows the column, the statement would only fail (and some
@@ -20,4 +21,10 @@ void KreirajTabelo(store::Database& db) {
         }
     }
     query.close();
+}
+
+QString reportNumberCondition(qint64 idPor, const char* alias) {
+    QString condition;
+    if (alias) condition = QLatin1String(alias) + QLatin1Char('.');
+    return condition + QStringLiteral("IDPOR=") + QString::number(idPor);
 }

@@ -1,7 +1,7 @@
 #include "workbook/ReportOutput.h"
 
-#include "app/OutputFiles.h"
-#include "app/TextFile.h"
+#include "run/OutputFiles.h"
+#include "run/TextFile.h"
 #include "store/Query.h"
 #include "workbook/ReportRow.h"
 #include "workbook/ReportStatements.h"
@@ -124,7 +124,8 @@ void ReportOutput::PrepisVExcel() {
     }
 }
 
-void ReportOutput::OdpriExcel(bool show) {
+// Old name: OdpriExcel.
+void ReportOutput::openWorkbook(bool show) {
     const QString path = ctx_.state.OutputFileName;
     const QString what = QStringLiteral("Delovnega zvezka ni bilo mogoče shraniti v");
     if (!impl_->sheet) fail(outputFailure(what, path, QStringLiteral("the workbook was not created")));

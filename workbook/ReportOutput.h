@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Context.h"
+#include "run/Context.h"
 
 #include <QString>
 #include <memory>
@@ -21,7 +21,7 @@ public:
     /// Saves the workbook and puts it in place under OutputFileName together with TEVRA.TXT (both or
     /// neither); shows it when `show` is set. A workbook that cannot be saved is told to the
     /// operator (path and reason) and passed on as an error.
-    void OdpriExcel(bool show);
+    void openWorkbook(bool show);
     /// Nothing left to do: TEVRA.TXT is put in place with the workbook.
     void closeTraceFile();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RunState.h"
+#include "run/RunState.h"
 
 #include <QString>
 #include <array>

@@ -3,13 +3,13 @@
 //
 //   bench-collect [--scales 1,10,100] [--keep FOLDER] [--always-rewrite-trace]
 
-#include "aggregate/ReporterIdentity.h"
-#include "app/Context.h"
-#include "app/TraceFiles.h"
-#include "collect/PolniTemp.h"
-#include "collect/ReferenceData.h"
+#include "rules/ReporterIdentity.h"
+#include "run/Context.h"
+#include "run/TraceFiles.h"
+#include "collect/DetailRows.h"
+#include "run/ReferenceData.h"
 #include "demo/DemoBackOffice.h"
-#include "store/ReportNumber.h"
+#include "run/ReportNumber.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,17 +69,17 @@ int runScale(int scale, const QString& folder, bool alwaysRewrite, QTextStream& 
         return 1;
     }
     state.ProgramFolder = folder;
-    BeriDejavnosti(ctx);
+    readActivities(ctx);
     const QDate from(today.year(), today.month(), 1);
     const QDate periodFrom = from.addMonths(-1);
-    Euroobd(ctx, periodFrom);
-    PomoznaPolja(ctx);
+    readEuroChangeover(ctx, periodFrom);
+    readReporterIdentity(ctx);
     state.SfdjvList = buildSfdjvList(state.ActivityCodes, QList<bool>(5, true));
-    DolociIdPor(ctx, periodFrom, from.addDays(-1));
+    prepareReportRun(ctx, periodFrom, from.addDays(-1));
 
     const store::EngineStats before = db.stats();
     timer.restart();
-    const int written = PolniTemp(ctx);
+    const int written = collectDetailRows(ctx);
     const double seconds = timer.nsecsElapsed() / 1e9;
     const qint64 statements = db.stats().executions - before.executions;
     const double engineSeconds = (db.stats().engineNanos - before.engineNanos) / 1e9;

@@ -3,7 +3,7 @@
 
 #include "grid/GridDataset.h"
 #include "grid/GridDatasetModel.h"
-#include "grid/Ufwgrid.h"
+#include "grid/ToolGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
 
         QWidget form;
         form.resize(1000, 700);
-        auto* grid = new TFwwDBGrid(&form);
+        auto* grid = new ToolGrid(&form);
         grid->setFillsParent(true);
 
         QElapsedTimer timer;

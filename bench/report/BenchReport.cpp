@@ -9,18 +9,18 @@
 //   bench-report --run --scale N --folder FOLDER --driver sqlite|odbc [--naive]   (one run; used by the above)
 
 #include "aggregate/ReportSteps.h"
-#include "aggregate/ReporterIdentity.h"
-#include "app/Context.h"
-#include "app/TraceFiles.h"
 #include "checks/ChecksWorkbook.h"
 #include "checks/ReportChecks.h"
-#include "collect/PolniTemp.h"
-#include "collect/ReferenceData.h"
+#include "collect/DetailRows.h"
 #include "demo/DemoBackOffice.h"
 #include "grid/GridDataset.h"
 #include "review/ReviewData.h"
+#include "rules/ReporterIdentity.h"
+#include "run/Context.h"
+#include "run/ReferenceData.h"
+#include "run/ReportNumber.h"
+#include "run/TraceFiles.h"
 #include "store/Query.h"
-#include "store/ReportNumber.h"
 #include "workbook/ReportOutput.h"
 #include "workbook/ReportRow.h"
 #include "workbook/ReportStatements.h"
@@ -148,25 +148,25 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive)
     trace.setAlwaysRewrite(naive);
     state.ProgramFolder = runFolder;
     state.OutputFileName = runFolder + QStringLiteral("report.xlsx");
-    BeriDejavnosti(ctx);
+    readActivities(ctx);
     const QDate periodFrom = QDate(kToday.year(), kToday.month(), 1).addMonths(-1);
     const QDate periodTo = periodFrom.addMonths(1).addDays(-1);
-    Euroobd(ctx, periodFrom);
-    PomoznaPolja(ctx);
+    readEuroChangeover(ctx, periodFrom);
+    readReporterIdentity(ctx);
     const QList<bool> ticked(5, true);
     state.SfdjvList = buildSfdjvList(state.ActivityCodes, ticked);
     if (!naive) {
         // The report of the month before, untimed, for the checks' continuity and comparison.
         const QDate earlierFrom = periodFrom.addMonths(-1);
-        Euroobd(ctx, earlierFrom);
-        DolociIdPor(ctx, earlierFrom, periodFrom.addDays(-1));
-        PolniTemp(ctx);
-        GrupirajTemp(ctx);
-        PolniOstalaPolja(ctx);
-        BrisiNicelne(ctx);
-        Euroobd(ctx, periodFrom);
+        readEuroChangeover(ctx, earlierFrom);
+        prepareReportRun(ctx, earlierFrom, periodFrom.addDays(-1));
+        collectDetailRows(ctx);
+        groupReportRows(ctx);
+        completeReportRows(ctx);
+        removeZeroRows(ctx);
+        readEuroChangeover(ctx, periodFrom);
     }
-    DolociIdPor(ctx, periodFrom, periodTo);
+    prepareReportRun(ctx, periodFrom, periodTo);
 
     QMap<QString, QString> result;
     auto put = [&](const char* key, auto value) { result.insert(QLatin1String(key), QVariant(value).toString()); };
@@ -183,18 +183,18 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive)
     int details = 0;
     int positions = 0;
     step("collect", [&] {
-        details = PolniTemp(ctx);
+        details = collectDetailRows(ctx);
         positions = state.ProgressTotal;
     });
-    step("group", [&] { GrupirajTemp(ctx); });
-    step("complete", [&] { PolniOstalaPolja(ctx); });
-    step("zero", [&] { BrisiNicelne(ctx); });
+    step("group", [&] { groupReportRows(ctx); });
+    step("complete", [&] { completeReportRows(ctx); });
+    step("zero", [&] { removeZeroRows(ctx); });
     step("workbook", [&] {
         state.SheetRow = 1;
         ReportOutput output(ctx);
         output.GlavaExcel();
         output.PrepisVExcel();
-        output.OdpriExcel(false);
+        output.openWorkbook(false);
         output.closeTraceFile();
     });
     const store::EngineStats after = db.stats();

@@ -1,3 +1,4 @@
+#include "rules/ClientVariants.h"
 #include "ReportHarness.h"
 #include "aggregate/ReportSteps.h"
 
@@ -5,12 +6,12 @@ namespace {
 
 /// Groups and completes the harness's detail rows; returns the report rows.
 QList<QVariantMap> complete(ReportHarness& h) {
-    GrupirajTemp(h.ctx);
-    PolniOstalaPolja(h.ctx);
+    groupReportRows(h.ctx);
+    completeReportRows(h.ctx);
     return h.reportRows();
 }
 
-TEST(PolniOstalaPolja, IssuerAndSecurityFields) {
+TEST(completeReportRows, IssuerAndSecurityFields) {
     const struct {
         const char* clientId;
         int sfvp;
@@ -36,7 +37,7 @@ TEST(PolniOstalaPolja, IssuerAndSecurityFields) {
     };
     for (const auto& c : cases) {
         ReportHarness h;
-        h.state.ClientId = QString::fromLatin1(c.clientId);
+        h.state.Client = clientVariantFor(QString::fromLatin1(c.clientId));
         Detail d;
         d.sfvp = c.sfvp, d.oblika = QString::fromLatin1(c.form), d.k21 = QString::fromLatin1(c.k21), d.k37 = 1;
         h.addDetails({d});
@@ -57,7 +58,7 @@ TEST(PolniOstalaPolja, IssuerAndSecurityFields) {
     }
 }
 
-TEST(PolniOstalaPolja, SectorFieldsCountryAbbreviationsAndBalance) {
+TEST(completeReportRows, SectorFieldsCountryAbbreviationsAndBalance) {
     ReportHarness h;
     Detail household;
     household.sfosb = 200, household.sektor = QStringLiteral("S.1411"), household.k16 = QStringLiteral("S.1411");
@@ -110,7 +111,7 @@ const char* const kDeals =
     "(12, 1201, 10, 'L', '=', NULL, '2024-03-10 00:00:00', 1, 1, 60, 0, NULL),"
     "(13, 1205, 10, 'L', '=', NULL, '2024-03-10 00:00:00', 1, 1, 1000, 0, NULL)";
 
-TEST(PolniOstalaPolja, IncomeOfTheRowsClientsOrSectorAndDividends) {
+TEST(completeReportRows, IncomeOfTheRowsClientsOrSectorAndDividends) {
     const struct {
         bool euro;
         int sfosb;
@@ -157,7 +158,7 @@ TEST(PolniOstalaPolja, IncomeOfTheRowsClientsOrSectorAndDividends) {
     }
 }
 
-TEST(PolniOstalaPolja, DirectInvestmentMark) {
+TEST(completeReportRows, DirectInvestmentMark) {
     const struct {
         const char* clientId;
         int sfosb;
@@ -178,7 +179,7 @@ TEST(PolniOstalaPolja, DirectInvestmentMark) {
     };
     for (const auto& c : cases) {
         ReportHarness h;
-        h.state.ClientId = QString::fromLatin1(c.clientId);
+        h.state.Client = clientVariantFor(QString::fromLatin1(c.clientId));
         if (*c.holdings)
             h.exec(QStringLiteral("INSERT INTO VPSHST (DAN, IDPOG, SFVP, SFDJV, LOT) SELECT '2024-03-31 00:00:00', "
                                   "column1, column2, 'L', column3 FROM (VALUES ") +
@@ -192,13 +193,13 @@ TEST(PolniOstalaPolja, DirectInvestmentMark) {
     }
 }
 
-TEST(PolniOstalaPolja, FailingStatementsAreShownAndStopTheStep) {
+TEST(completeReportRows, FailingStatementsAreShownAndStopTheStep) {
     {
         ReportHarness h;
         h.addDetails({Detail{}});
-        GrupirajTemp(h.ctx);
+        groupReportRows(h.ctx);
         h.exec(QStringLiteral("DROP TABLE VLT"));
-        EXPECT_THROW(PolniOstalaPolja(h.ctx), store::SqlError);
+        EXPECT_THROW(completeReportRows(h.ctx), store::SqlError);
         ASSERT_EQ(h.op.messages.size(), 2);
         EXPECT_TRUE(h.op.messages[0].startsWith(QStringLiteral("Napaka pri branju SFVP!\rSELECT O.MTS")));
         EXPECT_EQ(h.op.messages[1], QStringLiteral("Napaka pri azuriranju ostalih polj!\r"));
@@ -206,9 +207,9 @@ TEST(PolniOstalaPolja, FailingStatementsAreShownAndStopTheStep) {
     {
         ReportHarness h;
         h.addDetails({Detail{}});
-        GrupirajTemp(h.ctx);
+        groupReportRows(h.ctx);
         h.exec(QStringLiteral("DROP TABLE KPN"));
-        EXPECT_THROW(PolniOstalaPolja(h.ctx), store::SqlError);
+        EXPECT_THROW(completeReportRows(h.ctx), store::SqlError);
         ASSERT_EQ(h.op.messages.size(), 2);
         EXPECT_TRUE(h.op.messages[0].startsWith(QStringLiteral("3.8b\r SELECT SUM(D.LOT * K.OBROBRBRT)")));
         EXPECT_EQ(h.op.messages[1], QStringLiteral("Napaka pri azuriranju ostalih polj!\r") + h.op.messages[0].mid(5));

@@ -1,3 +1,4 @@
+#include "rules/ClientVariants.h"
 #include "ReportHarness.h"
 #include "aggregate/GroupingStatements.h"
 #include "aggregate/ReportSteps.h"
@@ -14,7 +15,7 @@ QString fileText(const QString& path) {
 
 /// Two clients with the same form, country, market country and security: whether their positions
 /// become one report row (per sector) or two (per client) depends on the sector and on ClientId.
-TEST(GrupirajTemp, SectorFamiliesAndClientIdDecideWhatIsOneRow) {
+TEST(groupReportRows, SectorFamiliesAndClientIdDecideWhatIsOneRow) {
     const struct {
         const char* clientId;
         QVariant sector;
@@ -33,13 +34,13 @@ TEST(GrupirajTemp, SectorFamiliesAndClientIdDecideWhatIsOneRow) {
     };
     for (const auto& c : cases) {
         ReportHarness h;
-        h.state.ClientId = QString::fromUtf8(c.clientId);
+        h.state.Client = clientVariantFor(QString::fromUtf8(c.clientId));
         Detail a;
         a.sfosb = 201, a.sektor = c.sector, a.k16 = QStringLiteral("Adamič d.d."), a.k37 = 10;
         Detail b;
         b.sfosb = 202, b.sektor = c.sector, b.k16 = QStringLiteral("Zupan d.o.o."), b.k37 = 20;
         h.addDetails({a, b});
-        GrupirajTemp(h.ctx);
+        groupReportRows(h.ctx);
         const auto rows = h.reportRows();
         const std::string label = std::string(c.clientId) + " " + c.sector.toString().toStdString();
         ASSERT_EQ(rows.size(), c.rows) << label;
@@ -51,7 +52,7 @@ TEST(GrupirajTemp, SectorFamiliesAndClientIdDecideWhatIsOneRow) {
     }
 }
 
-TEST(GrupirajTemp, ScalesFlowsBeforeTheChangeoverAndSumsOrTakesTheHighestInterest) {
+TEST(groupReportRows, ScalesFlowsBeforeTheChangeoverAndSumsOrTakesTheHighestInterest) {
     const struct {
         bool euro;
         double k31a, k31b;
@@ -67,7 +68,7 @@ TEST(GrupirajTemp, ScalesFlowsBeforeTheChangeoverAndSumsOrTakesTheHighestInteres
             Detail b = a;
             b.k31 = c.k31b, b.k32 = c.k31b, b.k310 = 800;
             h.addDetails({a, b});
-            GrupirajTemp(h.ctx);
+            groupReportRows(h.ctx);
             const auto rows = h.reportRows();
             ASSERT_EQ(rows.size(), 1);
             const bool sectorGroup = sector.toString() == QLatin1String("S.14");
@@ -80,7 +81,7 @@ TEST(GrupirajTemp, ScalesFlowsBeforeTheChangeoverAndSumsOrTakesTheHighestInteres
     }
 }
 
-TEST(GrupirajTemp, WritesTheGroupKeysCountryCodeAndNormalisedName) {
+TEST(groupReportRows, WritesTheGroupKeysCountryCodeAndNormalisedName) {
     ReportHarness h;
     Detail household;
     household.sfosb = 205, household.sektor = QStringLiteral("S.1411"), household.k15 = QStringLiteral("HR");
@@ -91,7 +92,7 @@ TEST(GrupirajTemp, WritesTheGroupKeysCountryCodeAndNormalisedName) {
     Detail noForm;
     noForm.oblika = QVariant(), noForm.k37 = 9;
     h.addDetails({household, company, noForm});
-    GrupirajTemp(h.ctx);
+    groupReportRows(h.ctx);
     const auto rows = h.reportRows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0]["K16"].toString(), "S.14");
@@ -108,7 +109,7 @@ TEST(GrupirajTemp, WritesTheGroupKeysCountryCodeAndNormalisedName) {
     EXPECT_EQ(rows[1]["DATUM"].toString().left(19), "2024-03-31 10:00:00");
 }
 
-TEST(GrupirajTemp, RegroupingRebuildsOnlyItsOwnReport) {
+TEST(groupReportRows, RegroupingRebuildsOnlyItsOwnReport) {
     ReportHarness h;
     Detail earlier;
     earlier.idpor = 0, earlier.k37 = 3;
@@ -116,11 +117,11 @@ TEST(GrupirajTemp, RegroupingRebuildsOnlyItsOwnReport) {
     mine.k37 = 4;
     h.addDetails({earlier});
     h.state.IdPor = 0;
-    GrupirajTemp(h.ctx);
+    groupReportRows(h.ctx);
     h.addDetails({mine});
     h.state.IdPor = 1;
-    GrupirajTemp(h.ctx);
-    GrupirajTemp(h.ctx);
+    groupReportRows(h.ctx);
+    groupReportRows(h.ctx);
     ASSERT_EQ(h.reportRows(1).size(), 1);
     ASSERT_EQ(h.reportRows(0).size(), 1);
     EXPECT_EQ(h.reportRows(0)[0]["K37"].toDouble(), 3);
@@ -130,7 +131,7 @@ TEST(GrupirajTemp, RegroupingRebuildsOnlyItsOwnReport) {
                                           "Grupiranje ostalo", "Grupiranje 'S.14, S.15' ", "Grupiranje ostalo"}));
 }
 
-TEST(GrupirajTemp, AClientRowThatCannotBeStoredStopsTheStepNamingItsKeys) {
+TEST(groupReportRows, AClientRowThatCannotBeStoredStopsTheStepNamingItsKeys) {
     ReportHarness h;
     h.exec(QStringLiteral("CREATE TRIGGER REFUSE BEFORE INSERT ON TEMP_TEVRA WHEN NEW.K25='BAD' "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -143,7 +144,7 @@ TEST(GrupirajTemp, AClientRowThatCannotBeStoredStopsTheStepNamingItsKeys) {
     h.addDetails({household, bad, good});
     // A report with a row left out would go out as complete: the step stops instead.
     try {
-        GrupirajTemp(h.ctx);
+        groupReportRows(h.ctx);
         FAIL() << "a refused report row must stop the step";
     } catch (const store::SqlError& e) {
         EXPECT_TRUE(e.reason().startsWith(QStringLiteral("napaka pri insertiranju v temp_tevra!"))) << e.what();
@@ -153,14 +154,14 @@ TEST(GrupirajTemp, AClientRowThatCannotBeStoredStopsTheStepNamingItsKeys) {
     }
 }
 
-TEST(GrupirajTemp, ASectorRowThatCannotBeStoredStopsTheStepWithItsStatement) {
+TEST(groupReportRows, ASectorRowThatCannotBeStoredStopsTheStepWithItsStatement) {
     ReportHarness h;
     h.exec(QStringLiteral("CREATE TRIGGER REFUSE BEFORE INSERT ON TEMP_TEVRA WHEN NEW.K25='BAD' "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     Detail bad;
     bad.sektor = QStringLiteral("S.15"), bad.k25 = QStringLiteral("BAD"), bad.k37 = 2;
     h.addDetails({bad});
-    EXPECT_THROW(GrupirajTemp(h.ctx), store::SqlError);
+    EXPECT_THROW(groupReportRows(h.ctx), store::SqlError);
     const QString statement = grouping::sectorGroupRows(1, false);
     EXPECT_EQ(h.op.messages, QStringList{statement});
     EXPECT_EQ(h.op.failedStatements, QStringList{statement});

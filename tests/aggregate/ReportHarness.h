@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FixtureDb.h"
-#include "aggregate/ReporterIdentity.h"
-#include "app/Context.h"
+#include "rules/ReporterIdentity.h"
+#include "run/Context.h"
 #include "store/Database.h"
 #include "store/SqlError.h"
 

@@ -1,4 +1,4 @@
-#include "aggregate/Rounding.h"
+#include "rules/Rounding.h"
 
 #include <gtest/gtest.h>
 

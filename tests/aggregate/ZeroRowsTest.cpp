@@ -5,7 +5,7 @@ namespace {
 
 /// Report rows of report 2 (the run) and the same rows under report 1 (an earlier report), and
 /// what the zero-row step leaves of them.
-TEST(BrisiNicelne, DeletesAllZeroRowsAndLiftsZeroValuesOfTheRunOnly) {
+TEST(removeZeroRows, DeletesAllZeroRowsAndLiftsZeroValuesOfTheRunOnly) {
     const struct {
         int ctrl;
         double k31, k34, k35, k37, k311, k38, zaclot;
@@ -33,7 +33,7 @@ TEST(BrisiNicelne, DeletesAllZeroRowsAndLiftsZeroValuesOfTheRunOnly) {
         }
     }
     h.state.IdPor = 2;
-    BrisiNicelne(h.ctx);
+    removeZeroRows(h.ctx);
     const auto run = h.reportRows(2);
     const auto earlier = h.reportRows(1);
     EXPECT_EQ(earlier.size(), std::size(cases));
@@ -50,10 +50,10 @@ TEST(BrisiNicelne, DeletesAllZeroRowsAndLiftsZeroValuesOfTheRunOnly) {
     }
 }
 
-TEST(BrisiNicelne, AFailingStatementIsShownAndStopsTheStep) {
+TEST(removeZeroRows, AFailingStatementIsShownAndStopsTheStep) {
     ReportHarness h;
     h.exec(QStringLiteral("ALTER TABLE TEMP_TEVRA RENAME COLUMN ZACLOT TO ZACLOT_OLD"));
-    EXPECT_THROW(BrisiNicelne(h.ctx), store::SqlError);
+    EXPECT_THROW(removeZeroRows(h.ctx), store::SqlError);
     ASSERT_EQ(h.op.messages.size(), 1);
     EXPECT_TRUE(h.op.messages[0].startsWith(QStringLiteral("UPDATE TEMP_TEVRA SET K31=1 WHERE  K31=0 AND ZACLOT>0")));
 }

@@ -1,7 +1,7 @@
-#include "app/ConfigFiles.h"
-#include "app/DBgesloZEL.h"
-#include "app/TextFile.h"
-#include "collect/ReferenceData.h"
+#include "run/ConfigFiles.h"
+#include "run/Credentials.h"
+#include "run/TextFile.h"
+#include "run/ReferenceData.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,26 +38,26 @@ protected:
 };
 
 TEST_F(ConfigFiles, SettingsFileFirstLineInOneLineOut) {
-    EXPECT_FALSE(BeriIniDatoteko(folder()));
+    EXPECT_FALSE(readOutputPath(folder()));
     writeFile(folder() + "TEVRA.INI", "  C:\\izhod\\tevra.xlsx\r\nsecond\r\nthird\r\n");
-    EXPECT_EQ(BeriIniDatoteko(folder()).value_or(QString()), QStringLiteral("  C:\\izhod\\tevra.xlsx"));
-    ASSERT_TRUE(PisiIniDatoteko(folder(), QStringLiteral("/tmp/poročilo.xlsx")));
+    EXPECT_EQ(readOutputPath(folder()).value_or(QString()), QStringLiteral("  C:\\izhod\\tevra.xlsx"));
+    ASSERT_TRUE(writeOutputPath(folder(), QStringLiteral("/tmp/poročilo.xlsx")));
     EXPECT_EQ(readFile(folder() + "TEVRA.INI"), QByteArray("/tmp/poro\xe8ilo.xlsx\r\n")); // Windows-1250
-    EXPECT_EQ(BeriIniDatoteko(folder()).value_or(QString()), QStringLiteral("/tmp/poročilo.xlsx"));
+    EXPECT_EQ(readOutputPath(folder()).value_or(QString()), QStringLiteral("/tmp/poročilo.xlsx"));
     writeFile(folder() + "TEVRA.INI", "");
-    EXPECT_FALSE(BeriIniDatoteko(folder()));
+    EXPECT_FALSE(readOutputPath(folder()));
 }
 
 TEST_F(ConfigFiles, ContractExclusionsAcceptWholeNumbersOnly) {
     QList<ListFileProblem> problems;
-    EXPECT_EQ(BeriIdpogiIni(folder(), &problems), QString());
+    EXPECT_EQ(readContractExclusions(folder(), &problems), QString());
     writeFile(folder() + "idpogi.INI", "  12  \r\n\r\n34\r\n");
-    EXPECT_EQ(BeriIdpogiIni(folder(), &problems), QStringLiteral("12,34"));
+    EXPECT_EQ(readContractExclusions(folder(), &problems), QStringLiteral("12,34"));
     writeFile(folder() + "idpogi.INI", "   \n\n");
-    EXPECT_EQ(BeriIdpogiIni(folder(), &problems), QString());
+    EXPECT_EQ(readContractExclusions(folder(), &problems), QString());
     EXPECT_TRUE(problems.isEmpty());
     writeFile(folder() + "idpogi.INI", "101\n1) OR (1=1\n205");
-    EXPECT_EQ(BeriIdpogiIni(folder(), &problems), QStringLiteral("101,205"));
+    EXPECT_EQ(readContractExclusions(folder(), &problems), QStringLiteral("101,205"));
     ASSERT_EQ(problems.size(), 1);
     EXPECT_EQ(problems[0].line, 2);
     EXPECT_EQ(listFileProblemMessage(problems[0]),
@@ -67,10 +67,10 @@ TEST_F(ConfigFiles, ContractExclusionsAcceptWholeNumbersOnly) {
 TEST_F(ConfigFiles, DocumentTypeExclusionsAcceptOneLiteralPerLine) {
     QList<ListFileProblem> problems;
     writeFile(folder() + "PREKNJIZBE.CONF", "  'A'  \r\n\r\n'B'\r\n7\r\n'it''s'");
-    EXPECT_EQ(BeriSfdoge(folder(), &problems), QStringLiteral("'A','B',7,'it''s'"));
+    EXPECT_EQ(readDocumentTypeExclusions(folder(), &problems), QStringLiteral("'A','B',7,'it''s'"));
     EXPECT_TRUE(problems.isEmpty());
     writeFile(folder() + "PREKNJIZBE.CONF", "'A') OR ('1'='1\n'unclosed\nB\n'x';DROP TABLE DOG");
-    EXPECT_EQ(BeriSfdoge(folder(), &problems), QString());
+    EXPECT_EQ(readDocumentTypeExclusions(folder(), &problems), QString());
     EXPECT_EQ(problems.size(), 4);
 }
 

@@ -1,5 +1,5 @@
-#include "app/Dates.h"
-#include "store/ReportNumber.h"
+#include "run/Dates.h"
+#include "run/ReportNumber.h"
 
 #include <gtest/gtest.h>
 

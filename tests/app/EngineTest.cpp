@@ -1,6 +1,7 @@
-#include "app/BatchMode.h"
-#include "app/Engine.h"
-#include "collect/ReferenceData.h"
+#include "rules/ClientVariants.h"
+#include "engine/BatchMode.h"
+#include "engine/Engine.h"
+#include "run/ReferenceData.h"
 #include "demo/DemoBackOffice.h"
 
 #include <QDir>
@@ -94,7 +95,7 @@ TEST_F(EngineTest, StartUpFillsTheRunStateOnce) {
     EXPECT_EQ(s.ActivityCodes, (QStringList{"L", "U"}));
     EXPECT_EQ(s.ActivityNames, (QStringList{"Lastni posli", "Upravljanje"}));
     EXPECT_EQ(s.InstitutionName, QStringLiteral("Demo banka d.d."));
-    EXPECT_EQ(s.ClientId, QStringLiteral("BK"));
+    EXPECT_EQ(s.Client.id, QStringLiteral("BK"));
     EXPECT_EQ(s.ReporterRegNo, QStringLiteral(" 1234567"));
     EXPECT_EQ(s.CountryTable.size(), 1);
     EXPECT_EQ(s.IdPor, 1);
@@ -184,6 +185,26 @@ TEST_F(EngineTest, ASecondRunDuringARunIsRefused) {
     EXPECT_EQ(r.status, RunStatus::Refused);
     EXPECT_EQ(op.messages.last(), busyMessage());
     engine.leaveBusy();
+}
+
+TEST_F(EngineTest, BusyGuardMarksWorkForItsScopeOnly) {
+    Engine engine(op, folder);
+    engine.startUp({}, QDate(2025, 1, 15));
+    {
+        Engine::BusyGuard first(engine);
+        ASSERT_TRUE(first.acquired());
+        Engine::BusyGuard second(engine);
+        EXPECT_FALSE(second.acquired());
+        second.release(); // a guard that marked nothing releases nothing
+        EXPECT_TRUE(engine.busy());
+    }
+    EXPECT_FALSE(engine.busy());
+    try {
+        Engine::BusyGuard guard(engine);
+        throw std::runtime_error("review failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(engine.busy()); // work ended by an exception leaves no mark behind
 }
 
 TEST_F(EngineTest, UnusableListFileLinesStopTheRun) {

@@ -1,17 +1,17 @@
 // The main and review windows as an operator uses them on the demo back office: clicks, keys and
 // the windows' own event handling on the offscreen platform.
 
-#include "app/DateFields.h"
-#include "app/ProgressReading.h"
-#include "app/TForm1.h"
 #include "demo/DemoBackOffice.h"
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
 #include "grid/GridTools.h"
 #include "grid/GridToolsSummaryGraph.h"
-#include "grid/Ufwgrid.h"
-#include "grid/uDsPrint.h"
-#include "review/TForm2.h"
+#include "grid/SummaryWindow.h"
+#include "grid/ToolGrid.h"
+#include "ui/DateFields.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgressReading.h"
+#include "ui/ReviewWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -70,8 +70,8 @@ protected:
     }
 
     /// The main window after its start-up sequence.
-    std::unique_ptr<TForm1> startedForm() {
-        auto form = std::make_unique<TForm1>(folder, QStringList{});
+    std::unique_ptr<MainWindow> startedForm() {
+        auto form = std::make_unique<MainWindow>(folder, QStringList{});
         form->setToday(Today);
         form->show();
         QApplication::processEvents();
@@ -178,7 +178,7 @@ TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportWithItsOwnPeriodAndGrowsW
     form->eDatumOd->setText(QStringLiteral("01.06.2024"));
     form->eDatumDo->setText(QStringLiteral("30.06.2024"));
 
-    TForm2* review = form->Form2();
+    ReviewWindow* review = form->Form2();
     bool checked = false;
     onModal([&](QWidget* modal) {
         ASSERT_EQ(modal, review);
@@ -269,16 +269,16 @@ TEST_F(OperatorWindow, SummaryOpenedFromTheReviewTakesClicksWhileTheReviewIsOpen
     form->eIzhod->setText(folder + "porocilo.xlsx");
     QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
     ASSERT_EQ(form->lastRun().status, RunStatus::Written);
-    TForm2* review = form->Form2();
+    ReviewWindow* review = form->Form2();
     bool sorted = false;
     onModal([&](QWidget*) {
-        TFwwDBGrid* grid = review->FwwDBGrid1;
+        ToolGrid* grid = review->FwwDBGrid1;
         grid->setFocus();
         QHeaderView* header = grid->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionSize(0) / 2, header->height() / 2));
         ASSERT_TRUE(grid->toolBarShown());
         QTest::mouseClick(GridToolBar::instance().button(GridTool::PrintGroup), Qt::LeftButton);
-        TfDataSetPrint* summary = TfDataSetPrint::existing();
+        GridSummaryWindow* summary = GridSummaryWindow::existing();
         ASSERT_NE(summary, nullptr);
         ASSERT_TRUE(summary->isVisible());
         // A click as the window system delivers it: a window blocked by the modal review drops it.
@@ -286,7 +286,7 @@ TEST_F(OperatorWindow, SummaryOpenedFromTheReviewTakesClicksWhileTheReviewIsOpen
         ASSERT_NE(window, nullptr);
         const QPoint at = summary->btnSort->mapTo(summary, summary->btnSort->rect().center());
         QTest::mouseClick(window, Qt::LeftButton, {}, at);
-        sorted = summary->tabs->currentIndex() == TfDataSetPrint::tabSort;
+        sorted = summary->tabs->currentIndex() == GridSummaryWindow::tabSort;
         summary->close();
         QTest::mouseClick(review->btnZapri, Qt::LeftButton);
     });

@@ -1,4 +1,4 @@
-#include "app/OutputFiles.h"
+#include "run/OutputFiles.h"
 
 #include <QDir>
 #include <QFile>

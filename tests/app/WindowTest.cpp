@@ -1,5 +1,5 @@
-#include "app/QtTranslations.h"
-#include "app/TForm1.h"
+#include "ui/MainWindow.h"
+#include "ui/QtTranslations.h"
 #include "demo/DemoBackOffice.h"
 
 #include <QApplication>
@@ -37,7 +37,7 @@ TEST(MainWindow, StartUpShowsWhatTheDatabaseHolds) {
     ini.write("/srv/porocila/tevra.xlsx\r\n");
     ini.close();
 
-    TForm1 form(folder, {QStringLiteral("LB"), QStringLiteral("ANA")});
+    MainWindow form(folder, {QStringLiteral("LB"), QStringLiteral("ANA")});
     form.setToday(QDate(2025, 1, 15));
     form.show();
     QApplication::processEvents();

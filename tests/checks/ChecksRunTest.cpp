@@ -1,5 +1,5 @@
 #include "../aggregate/ReportHarness.h"
-#include "app/BatchMode.h"
+#include "engine/BatchMode.h"
 #include "checks/ChecksWorkbook.h"
 #include "checks/ReportChecks.h"
 #include "checks/ReportHistory.h"

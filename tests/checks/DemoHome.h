@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FixtureDb.h"
-#include "app/BatchMode.h"
+#include "engine/BatchMode.h"
 #include "demo/DemoBackOffice.h"
 
 #include <QFile>

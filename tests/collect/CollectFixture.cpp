@@ -2,7 +2,7 @@
 
 #include "demo/DemoBackOffice.h"
 #include "store/Query.h"
-#include "store/ReportNumber.h"
+#include "run/ReportNumber.h"
 
 #include <QFile>
 #include <QSqlDatabase>

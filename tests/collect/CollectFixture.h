@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/Context.h"
-#include "app/Operator.h"
-#include "app/RunState.h"
-#include "app/TraceFiles.h"
+#include "run/Context.h"
+#include "run/Operator.h"
+#include "run/RunState.h"
+#include "run/TraceFiles.h"
 #include "store/Database.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "app/BatchMode.h"
+#include "engine/BatchMode.h"
 #include "demo/DemoBackOffice.h"
 
 #include <QDir>

@@ -1,7 +1,8 @@
+#include "rules/ClientVariants.h"
 #include "CollectFixture.h"
 
-#include "aggregate/ReporterIdentity.h"
-#include "collect/ReferenceData.h"
+#include "rules/ReporterIdentity.h"
+#include "run/ReferenceData.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST_F(ReferenceDataTest, ActivityCodesForNoneThreeAndFiveCodes) {
     for (const Case& c : cases) {
         f.exec(QStringLiteral("DELETE FROM DJV"));
         f.exec(QStringLiteral("INSERT INTO DJV (SFDJV, NZV) VALUES ") + QLatin1String(c.rows));
-        BeriDejavnosti(f.ctx);
+        readActivities(f.ctx);
         EXPECT_EQ(f.state.ActivityCodes, c.codes);
         EXPECT_EQ(f.state.ActivityNames.size(), c.codes.size());
         EXPECT_EQ(f.state.InstitutionName, "Banka");
@@ -72,16 +73,16 @@ TEST_F(ReferenceDataTest, ActivityCodesForNoneThreeAndFiveCodes) {
 
 TEST_F(ReferenceDataTest, ActivityNamesAreTrimmed) {
     f.exec(QStringLiteral("INSERT INTO DJV (SFDJV, NZV) VALUES ('U', '  Upravljanje  ')"));
-    BeriDejavnosti(f.ctx);
+    readActivities(f.ctx);
     EXPECT_EQ(f.state.ActivityNames, QStringList{QStringLiteral("Upravljanje")});
 }
 
 TEST_F(ReferenceDataTest, EuroChangeoverWithAndWithoutRow) {
-    EXPECT_TRUE(Euroobd(f.ctx, QDate(2007, 1, 1))) << "the changeover day itself";
-    EXPECT_FALSE(Euroobd(f.ctx, QDate(2006, 12, 31)));
+    EXPECT_TRUE(readEuroChangeover(f.ctx, QDate(2007, 1, 1))) << "the changeover day itself";
+    EXPECT_FALSE(readEuroChangeover(f.ctx, QDate(2006, 12, 31)));
     EXPECT_EQ(f.state.EuroChangeoverDate, QDate(2007, 1, 1));
     f.exec(QStringLiteral("DELETE FROM EUROOBD"));
-    EXPECT_TRUE(Euroobd(f.ctx, QDate(1990, 1, 1))) << "without a row every date is in the euro period";
+    EXPECT_TRUE(readEuroChangeover(f.ctx, QDate(1990, 1, 1))) << "without a row every date is in the euro period";
 }
 
 TEST_F(ReferenceDataTest, SecurityLabelsEndingInS) {
@@ -95,8 +96,8 @@ TEST_F(ReferenceDataTest, SecurityLabelsEndingInS) {
     const Case cases[] = {{31, false, "ABC_S", "ABC"}, {32, false, "X_S", "X"}, {33, true, "_S", "_S"},
                           {34, true, "ABC", "ABC"},    {99, true, "", ""}};
     for (const Case& c : cases) {
-        EXPECT_EQ(SFVPBREZ_S(f.ctx, c.security), c.withoutS) << c.security;
-        EXPECT_EQ(BREZ_S(QLatin1String(c.label)), QLatin1String(c.stripped)) << c.label;
+        EXPECT_EQ(isReportedSecurity(f.ctx, c.security), c.withoutS) << c.security;
+        EXPECT_EQ(withoutSuffixS(QLatin1String(c.label)), QLatin1String(c.stripped)) << c.label;
     }
 }
 
@@ -106,10 +107,10 @@ TEST_F(ReferenceDataTest, DocumentTypeListTakesTrimmedLiteralsAndReportsOtherLin
     file.write("  'A'  \r\n\r\n'B'\r\n12\r\n'C') OR (1=1\r\n");
     file.close();
     QList<ListFileProblem> problems;
-    EXPECT_EQ(BeriSfdoge(f.folder(), &problems), "'A','B',12");
+    EXPECT_EQ(readDocumentTypeExclusions(f.folder(), &problems), "'A','B',12");
     ASSERT_EQ(problems.size(), 1);
     EXPECT_EQ(problems.first().line, 5);
-    EXPECT_EQ(BeriSfdoge(f.folder() + QStringLiteral("none/"), nullptr), "");
+    EXPECT_EQ(readDocumentTypeExclusions(f.folder() + QStringLiteral("none/"), nullptr), "");
 }
 
 TEST_F(ReferenceDataTest, ReporterIdentityAndCountryTable) {
@@ -117,12 +118,12 @@ TEST_F(ReferenceDataTest, ReporterIdentityAndCountryTable) {
     QStringList countries;
     for (int i = 0; i < 320; ++i) countries.append(QStringLiteral("('C%1', 'K%1')").arg(i));
     f.exec(QStringLiteral("INSERT INTO DRZ (SFDRZ, KRT) VALUES ") + countries.join(u','));
-    PomoznaPolja(f.ctx);
+    readReporterIdentity(f.ctx);
     EXPECT_EQ(f.state.ReporterRegNo, " 5000001");
-    EXPECT_EQ(f.state.ClientId, "ZOZE");
+    EXPECT_EQ(f.state.Client.id, "ZOZE");
     EXPECT_EQ(f.state.CountryTable.size(), 322) << "no cut at 300";
-    EXPECT_EQ(NazivDrzave(f.state, QStringLiteral("C310")), "K310");
-    EXPECT_EQ(NazivDrzave(f.state, QStringLiteral("XX")), "XX");
+    EXPECT_EQ(countryAbbreviation(f.state, QStringLiteral("C310")), "K310");
+    EXPECT_EQ(countryAbbreviation(f.state, QStringLiteral("XX")), "XX");
 }
 
 } // namespace

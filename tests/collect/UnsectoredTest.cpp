@@ -1,6 +1,6 @@
 #include "CollectFixture.h"
 
-#include "aggregate/Unsectored.h"
+#include "collect/Unsectored.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -24,7 +24,7 @@ protected:
 TEST_F(UnsectoredTest, OneClientListedInFileAndQuestion) {
     f.state.UnsectoredPersons = {123};
     f.op.answers = {true};
-    EXPECT_EQ(OsebeBrezSektorizacije1(f.ctx), 0);
+    EXPECT_EQ(askAboutUnsectoredClients(f.ctx), 0);
     EXPECT_EQ(listFile(), QByteArray("   SFOSB \r\n----------------\r\n     123   Novak Ana\r\n"));
     const QChar cr(13);
     ASSERT_EQ(f.op.questions.size(), 1);
@@ -46,7 +46,7 @@ TEST_F(UnsectoredTest, QuestionListsTenClientsAndTheFileAll) {
         f.state.UnsectoredPersons.clear();
         for (int i = 0; i < c.clients; ++i) f.state.UnsectoredPersons.append(i == 0 ? 124 : 9000 + i);
         op.answers = {true};
-        OsebeBrezSektorizacije1(ctx);
+        askAboutUnsectoredClients(ctx);
         const QString question = op.questions.value(0);
         static const QRegularExpression clientLine(QStringLiteral("^ *\\d+   "), QRegularExpression::MultilineOption);
         QString lines = question;
@@ -70,7 +70,7 @@ TEST_F(UnsectoredTest, AnswersDecideTheResult) {
         Context ctx{f.state, f.db, op, f.trace};
         f.state.UnsectoredPersons = {123};
         op.answers = c.answers;
-        EXPECT_EQ(OsebeBrezSektorizacije1(ctx), c.result);
+        EXPECT_EQ(askAboutUnsectoredClients(ctx), c.result);
         EXPECT_EQ(op.terminationRequested, c.terminate);
         EXPECT_EQ(op.questions.size(), c.questions);
         if (c.questions == 2) {
@@ -84,14 +84,14 @@ TEST_F(UnsectoredTest, AnswersDecideTheResult) {
 TEST_F(UnsectoredTest, AFileThatCannotBeWrittenStopsBeforeTheQuestion) {
     f.state.UnsectoredPersons = {123};
     f.state.ProgramFolder = f.folder() + QStringLiteral("missing/");
-    EXPECT_THROW(OsebeBrezSektorizacije1(f.ctx), std::runtime_error);
+    EXPECT_THROW(askAboutUnsectoredClients(f.ctx), std::runtime_error);
     EXPECT_TRUE(f.op.questions.isEmpty());
 }
 
 TEST_F(UnsectoredTest, AClientWhoseNameCannotBeReadIsListedWithoutName) {
     f.state.UnsectoredPersons = {777};
     f.op.answers = {true};
-    OsebeBrezSektorizacije1(f.ctx);
+    askAboutUnsectoredClients(f.ctx);
     EXPECT_TRUE(listFile().endsWith("     777   \r\n"));
 }
 

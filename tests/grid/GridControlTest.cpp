@@ -3,8 +3,8 @@
 #include "grid/AmountText.h"
 #include "grid/GridDataset.h"
 #include "grid/GridDatasetModel.h"
-#include "grid/Ufwgrid.h"
-#include "grid/uProgres.h"
+#include "grid/ToolGrid.h"
+#include "grid/ProgressWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         database.exec(QStringLiteral("CREATE TABLE T (A VARCHAR(30), B FLOAT, C INTEGER)"));
         form.resize(600, 400);
-        grid = new TFwwDBGrid(&form);
+        grid = new ToolGrid(&form);
         grid->setFillsParent(true);
     }
 
@@ -37,7 +37,7 @@ protected:
 
     TestDatabase database;
     QWidget form;
-    TFwwDBGrid* grid = nullptr;
+    ToolGrid* grid = nullptr;
     std::unique_ptr<GridDataset> dataset;
 };
 
@@ -115,7 +115,7 @@ TEST_F(GridFixture, CopiesEveryRecordAndReturnsToTheFirst) {
     EXPECT_EQ(lines[701], QStringLiteral("700\t"));
     EXPECT_EQ(dataset->recNo(), 0);
     EXPECT_FALSE(dataset->controlsDisabled());
-    EXPECT_FALSE(TfProgress::instance().isVisible());
+    EXPECT_FALSE(ProgressWindow::instance().isVisible());
 }
 
 TEST_F(GridFixture, CancellingTheCopyLeavesTheClipboardAlone) {
@@ -123,13 +123,13 @@ TEST_F(GridFixture, CancellingTheCopyLeavesTheClipboardAlone) {
     open();
     QApplication::clipboard()->setText(QStringLiteral("before"));
     // The progress window lets window messages run when it starts: the cancel lands before step one.
-    QTimer::singleShot(0, [] { TfProgress::instance().cancelButton()->click(); });
+    QTimer::singleShot(0, [] { ProgressWindow::instance().cancelButton()->click(); });
 
     grid->copyToClipboard(QStringLiteral("x"));
 
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_FALSE(dataset->controlsDisabled());
-    EXPECT_FALSE(TfProgress::instance().isVisible());
+    EXPECT_FALSE(ProgressWindow::instance().isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -143,7 +143,7 @@ TEST_F(GridFixture, CancellingAtTheLastStepStillLeavesTheClipboardAlone) {
 
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_FALSE(dataset->controlsDisabled());
-    EXPECT_FALSE(TfProgress::instance().isVisible());
+    EXPECT_FALSE(ProgressWindow::instance().isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -249,7 +249,7 @@ TEST_F(GridFixture, SortChoicesGetTextsFromFieldLabelsAndReportThePickedOne) {
     EXPECT_EQ(grid->SortInfo.items[1].DisplayText, QStringLiteral("Own"));
 
     QString picked;
-    grid->OnCustomSort = [&](TFwwDBGrid&, const TSortInfoItem& choice) { picked = choice.DisplayText; };
+    grid->OnCustomSort = [&](ToolGrid&, const TSortInfoItem& choice) { picked = choice.DisplayText; };
     grid->sortChoicePicked(&grid->SortInfo.items[1]);
     EXPECT_EQ(grid->sortChoiceIndex(), 1);
     EXPECT_EQ(picked, QStringLiteral("Own"));

@@ -1,6 +1,6 @@
 #include "GridTestSupport.h"
 
-#include "grid/uProgres.h"
+#include "grid/ProgressWindow.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,6 +46,6 @@ CancelAtStep::CancelAtStep(QProgressBar* bar, QPushButton* cancel, int step) {
 }
 
 CancelAtStep::CancelAtStep(int step)
-    : CancelAtStep(TfProgress::instance().findChild<QProgressBar*>(), TfProgress::instance().cancelButton(), step) {}
+    : CancelAtStep(ProgressWindow::instance().findChild<QProgressBar*>(), ProgressWindow::instance().cancelButton(), step) {}
 
 CancelAtStep::~CancelAtStep() { QObject::disconnect(connection_); }

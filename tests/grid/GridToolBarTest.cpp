@@ -2,7 +2,7 @@
 
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
-#include "grid/Ufwgrid.h"
+#include "grid/ToolGrid.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,7 +25,7 @@ protected:
         for (int i = 0; i < 2; ++i) {
             panels[i] = new QWidget(&form);
             panels[i]->setGeometry(i * 400, 0, 390, 250);
-            grids[i] = new TFwwDBGrid(panels[i]);
+            grids[i] = new ToolGrid(panels[i]);
             grids[i]->setFillsParent(true);
             grids[i]->setDataset(dataset.get());
         }
@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
 
-    static void clickTitle(TFwwDBGrid* grid, int column = 0) {
+    static void clickTitle(ToolGrid* grid, int column = 0) {
         QHeaderView* header = grid->horizontalHeader();
         const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                             header->height() / 2);
@@ -49,14 +49,14 @@ protected:
     std::unique_ptr<GridDataset> dataset;
     QWidget form;
     QWidget* panels[2] = {};
-    TFwwDBGrid* grids[2] = {};
+    ToolGrid* grids[2] = {};
     QLineEdit* edit = nullptr;
 };
 
 } // namespace
 
 TEST_F(ToolBarFixture, TitleClickShowsTheBarAndLeavingTheGridHidesIt) {
-    TFwwDBGrid* grid = grids[0];
+    ToolGrid* grid = grids[0];
     clickTitle(grid);
 
     ASSERT_TRUE(grid->toolBarShown());
@@ -102,7 +102,7 @@ TEST_F(ToolBarFixture, ButtonsFollowGridButtonsAndUnbuiltToolsStayDisabled) {
     EXPECT_EQ(button(GridTool::Refresh)->toolTip(), QStringLiteral("Osveži"));
 
     int sorted = 0;
-    GridToolBar::setToolHandler(GridTool::Sort, [&](TFwwDBGrid&) { ++sorted; });
+    GridToolBar::setToolHandler(GridTool::Sort, [&](ToolGrid&) { ++sorted; });
     EXPECT_TRUE(button(GridTool::Sort)->isEnabled());
     button(GridTool::Sort)->click();
     GridToolBar::setToolHandler(GridTool::Sort, nullptr);
@@ -111,10 +111,10 @@ TEST_F(ToolBarFixture, ButtonsFollowGridButtonsAndUnbuiltToolsStayDisabled) {
 }
 
 TEST_F(ToolBarFixture, AGridWithoutToolsShowsElevenDisabledButtonsAndIgnoresEnterAndDoubleClick) {
-    TFwwDBGrid* grid = grids[0];
-    grid->setGridButtons(TGridButtons());
+    ToolGrid* grid = grids[0];
+    grid->setGridButtons(GridButtons());
     int zooms = 0;
-    grid->OnZoom = [&](TFwwDBGrid&) { ++zooms; };
+    grid->OnZoom = [&](ToolGrid&) { ++zooms; };
     clickTitle(grid);
 
     for (int i = 0; i < GridToolCount; ++i) {
@@ -125,7 +125,7 @@ TEST_F(ToolBarFixture, AGridWithoutToolsShowsElevenDisabledButtonsAndIgnoresEnte
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
     EXPECT_EQ(zooms, 0);
 
-    grid->setGridButtons(TGridButtons::all());
+    grid->setGridButtons(GridButtons::all());
     QTest::keyClick(grid, Qt::Key_Enter);
     EXPECT_EQ(zooms, 1);
 }
@@ -146,7 +146,7 @@ TEST_F(ToolBarFixture, TheSecondGridTakesTheBarOverAndItsToolsActOnIt) {
 }
 
 TEST_F(ToolBarFixture, ZoomWithoutAHandlerDoesNothingAndCopyUsesTheCaption) {
-    TFwwDBGrid* grid = grids[0];
+    ToolGrid* grid = grids[0];
     grid->setLabelText(QStringLiteral("Stanje"));
     clickTitle(grid);
     EXPECT_EQ(grid->label()->text(), QStringLiteral("Stanje"));

@@ -1,7 +1,7 @@
 #include "GridTestSupport.h"
 
-#include "grid/UTempTbl.h"
-#include "grid/uProgres.h"
+#include "grid/LocalTable.h"
+#include "grid/ProgressWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-TEST(TfProgress, CancelBeforeTheFirstStepAbortsAtThatStep) {
-    TfProgress& progress = TfProgress::instance();
+TEST(ProgressWindow, CancelBeforeTheFirstStepAbortsAtThatStep) {
+    ProgressWindow& progress = ProgressWindow::instance();
     progress.start(QStringLiteral("Export"), 10);
     EXPECT_TRUE(progress.isVisible());
     EXPECT_EQ(progress.windowTitle(), QStringLiteral("fProgress"));
     progress.cancelButton()->click();
-    EXPECT_THROW(progress.step(), TAbortOperation);
+    EXPECT_THROW(progress.step(), OperationAborted);
     EXPECT_EQ(progress.position(), 0);
 
     progress.start(QStringLiteral("Export"), 10); // a new start forgets the old cancel
@@ -25,20 +25,20 @@ TEST(TfProgress, CancelBeforeTheFirstStepAbortsAtThatStep) {
     EXPECT_NO_THROW(progress.step());
     EXPECT_EQ(progress.position(), 2);
     progress.reject(); // Escape
-    EXPECT_THROW(progress.step(), TAbortOperation);
+    EXPECT_THROW(progress.step(), OperationAborted);
     progress.finish();
     EXPECT_FALSE(progress.isVisible());
 }
 
-TEST(TTempTable, EachOpenMakesAFreshNumberedTableThatCloseDeletes) {
+TEST(LocalTable, EachOpenMakesAFreshNumberedTableThatCloseDeletes) {
     QTemporaryDir dir;
-    TTempTable::setPrivateDir(dir.path());
-    TTempTable table;
+    LocalTable::setPrivateDir(dir.path());
+    LocalTable table;
     table.addFieldDef(QStringLiteral("N"), FieldKind::Integer);
     table.addFieldDef(QStringLiteral("NAME"), FieldKind::String, 10, true);
     table.setIndexFieldNames(QStringLiteral("N"));
 
-    const int first = TTempTable::nextNameNumber();
+    const int first = LocalTable::nextNameNumber();
     table.open();
     EXPECT_EQ(table.tableName(), QDir::toNativeSeparators(dir.path() + QStringLiteral("/_TMP%1").arg(first)));
     EXPECT_TRUE(table.dataBaseName().isEmpty());
@@ -62,12 +62,12 @@ TEST(TTempTable, EachOpenMakesAFreshNumberedTableThatCloseDeletes) {
     table.close();
 }
 
-TEST(TTempTable, TheFirstTwoTablesOfAProcessAreTmp0AndTmp1) {
-    if (TTempTable::nextNameNumber() != 0) GTEST_SKIP() << "another test of this process opened a table first";
+TEST(LocalTable, TheFirstTwoTablesOfAProcessAreTmp0AndTmp1) {
+    if (LocalTable::nextNameNumber() != 0) GTEST_SKIP() << "another test of this process opened a table first";
     QTemporaryDir dir;
-    TTempTable::setPrivateDir(dir.path());
-    TTempTable a;
-    TTempTable b;
+    LocalTable::setPrivateDir(dir.path());
+    LocalTable a;
+    LocalTable b;
     a.addFieldDef(QStringLiteral("N"), FieldKind::Integer);
     b.addFieldDef(QStringLiteral("N"), FieldKind::Integer);
     a.open();
@@ -76,15 +76,15 @@ TEST(TTempTable, TheFirstTwoTablesOfAProcessAreTmp0AndTmp1) {
     EXPECT_TRUE(b.tableName().endsWith(QStringLiteral("_TMP1")));
 }
 
-TEST(TTempTable, ACreateFailureIsShownAndTheOpenGoesOn) {
-    TTempTable::setPrivateDir(QStringLiteral("/nonexistent-folder-for-tevra-tests"));
+TEST(LocalTable, ACreateFailureIsShownAndTheOpenGoesOn) {
+    LocalTable::setPrivateDir(QStringLiteral("/nonexistent-folder-for-tevra-tests"));
     QStringList shown;
-    TTempTable::setMessageHandler([&](const QString& message) { shown.append(message); });
-    TTempTable table;
+    LocalTable::setMessageHandler([&](const QString& message) { shown.append(message); });
+    LocalTable table;
     table.addFieldDef(QStringLiteral("N"), FieldKind::Integer);
     table.open();
     table.close();
-    TTempTable::setMessageHandler(nullptr);
-    TTempTable::setPrivateDir(QDir::tempPath());
+    LocalTable::setMessageHandler(nullptr);
+    LocalTable::setPrivateDir(QDir::tempPath());
     EXPECT_EQ(shown.size(), 1);
 }

@@ -1,6 +1,6 @@
 #include "ReliabilitySupport.h"
 
-#include "grid/Ufwgrid.h"
+#include "grid/ToolGrid.h"
 
 #include <QDir>
 #include <QFile>

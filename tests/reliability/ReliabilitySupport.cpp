@@ -1,6 +1,6 @@
 #include "ReliabilitySupport.h"
 
-#include "app/BatchMode.h"
+#include "engine/BatchMode.h"
 #include "demo/DemoBackOffice.h"
 
 #include <QAtomicInt>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Engine.h"
-#include "app/Operator.h"
+#include "engine/Engine.h"
+#include "run/Operator.h"
 
 #include <QByteArray>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "ReliabilitySupport.h"
 
-#include "app/TForm1.h"
-#include "review/TForm2.h"
+#include "ui/MainWindow.h"
+#include "ui/ReviewWindow.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,9 +14,9 @@ namespace {
 /// The main window with its message boxes recorded instead of shown, and the operator's
 /// impatience: at a chosen progress text, presses buttons the way a click handled while the
 /// window lets pending events run would.
-class ImpatientForm : public TForm1 {
+class ImpatientForm : public MainWindow {
 public:
-    using TForm1::TForm1;
+    using MainWindow::MainWindow;
 
     void showMessage(const QString& text) override { messages.append(text); }
     void showNotice(const QString& text) override { notices.append(text); }
@@ -26,7 +26,7 @@ public:
     }
     void showFile(const QString&) override {}
     void setProgressText(const QString& text) override {
-        TForm1::setProgressText(text);
+        MainWindow::setProgressText(text);
         if (!pressAt.isEmpty() && text.startsWith(pressAt)) {
             pressAt.clear();
             for (const auto& press : presses) press(*this);
@@ -40,7 +40,7 @@ public:
 };
 
 /// Closes the review whenever it is shown modally.
-void closeReviewWhenShown(TForm1& form) {
+void closeReviewWhenShown(MainWindow& form) {
     auto* timer = new QTimer(&form);
     QObject::connect(timer, &QTimer::timeout, &form, [&form] {
         if (form.Form2()->isVisible()) form.Form2()->btnZapriClick();

@@ -32,13 +32,4 @@ TEST(Aliases, LbFallsBackToTheDemoDatabaseOthersAreUnknown) {
     EXPECT_FALSE(store::resolveAlias(none, QString(), QStringLiteral("/demo.db")));
 }
 
-TEST(Aliases, GarbageNeverCrashes) {
-    QByteArray junk;
-    for (int i = 0; i < 4096; ++i) junk.append(char((i * 7919) % 256));
-    QList<store::AliasFileProblem> problems;
-    store::parseAliases(QString::fromLatin1(junk), QStringLiteral("/x/"), &problems);
-    store::parseAliases(QStringLiteral("[") + QString(100000, u'a'), QStringLiteral("/x/"), &problems);
-    SUCCEED();
-}
-
 } // namespace

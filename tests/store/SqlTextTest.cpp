@@ -18,6 +18,27 @@ TEST(Placeholders, IgnoreTimeLiteralsAndDoubleColons) {
     EXPECT_TRUE(names.isEmpty());
 }
 
+// The engine's statements and the grid's datasets share one normaliser; the cases where the two
+// used to differ.
+TEST(Placeholders, SameRulesForEngineAndGrid) {
+    const struct {
+        const char* sql;
+        const char* normalised;
+        QStringList names;
+    } cases[] = {
+        {"SELECT \"a:b\" FROM T WHERE x=:val", "SELECT \"a:b\" FROM T WHERE x=:VAL", {"VAL"}},
+        {"WHERE a=:sys$id AND b=:n#1", "WHERE a=:SYS$ID AND b=:N#1", {"SYS$ID", "N#1"}},
+        {"WHERE a=:dan\u010d", "WHERE a=:DAN\u010d", {"DAN"}},
+        {"WHERE a=:_x AND b=: c", "WHERE a=:_X AND b=: c", {"_X"}},
+    };
+    for (const auto& c : cases) {
+        QStringList names;
+        EXPECT_EQ(normalisePlaceholders(QString::fromUtf8(c.sql), &names), QString::fromUtf8(c.normalised)) << c.sql;
+        EXPECT_EQ(names, c.names) << c.sql;
+    }
+    EXPECT_EQ(upperPlaceholderName(u"idpog_\u010d"), QStringLiteral("IDPOG_\u010d"));
+}
+
 TEST(OuterJoinRewrite, MovesTheOptionalItemIntoALeftJoin) {
     const QString in = QStringLiteral(
         "SELECT SUM(STO.VRD) V FROM  DOG D, PSL PSL, TRG T1, POG P, OSB O, "

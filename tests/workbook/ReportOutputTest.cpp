@@ -1,6 +1,7 @@
+#include "rules/ClientVariants.h"
 #include "../aggregate/ReportHarness.h"
 #include "aggregate/ReportSteps.h"
-#include "app/TextFile.h"
+#include "run/TextFile.h"
 #include "workbook/ReportOutput.h"
 #include "workbook/ReportRow.h"
 
@@ -131,9 +132,9 @@ TEST(ReportOutput, WholeReportFromDetailRowsToWorkbookAndTraceFile) {
     if (!haveOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 has no openpyxl (install python3-openpyxl)";
     ReportHarness h;
     ASSERT_TRUE(h.fixture.runScriptFile(QStringLiteral("report/positions.sql"))) << h.fixture.error().toStdString();
-    GrupirajTemp(h.ctx);
-    PolniOstalaPolja(h.ctx);
-    BrisiNicelne(h.ctx);
+    groupReportRows(h.ctx);
+    completeReportRows(h.ctx);
+    removeZeroRows(h.ctx);
     h.state.OutputFileName = h.fixture.dir() + QStringLiteral("/porocilo.xlsx");
     h.state.SheetRow = 1;
     {
@@ -141,7 +142,7 @@ TEST(ReportOutput, WholeReportFromDetailRowsToWorkbookAndTraceFile) {
         out.setDecimalPoint(QStringLiteral(","));
         out.GlavaExcel();
         out.PrepisVExcel();
-        out.OdpriExcel(true);
+        out.openWorkbook(true);
         out.closeTraceFile();
     }
     EXPECT_EQ(h.op.shownFiles, QStringList{h.state.OutputFileName});
@@ -226,7 +227,7 @@ TEST(ReportRowFormats, TraceAndCellsOfSingleFields) {
     EXPECT_EQ(toWindows1250(line).size(), line.size());
     EXPECT_EQ(worksheetCells(r, s, ",")[7].text, "S.1311");
     EXPECT_EQ(worksheetCells(r, s, ",")[1].text, " 5026024123");
-    s.ClientId = QStringLiteral("ZOV");
+    s.Client = clientVariantFor(QStringLiteral("ZOV"));
     EXPECT_EQ(worksheetCells(r, s, ",")[1].text, "5026024");
     EXPECT_TRUE(traceLine(r, s, ",").startsWith(" 5026024123"));
 
@@ -269,7 +270,7 @@ TEST(ReportOutput, AWorkbookThatCannotBeSavedIsReportedWithItsPath) {
     ReportOutput out(h.ctx);
     out.GlavaExcel();
     out.PrepisVExcel();
-    EXPECT_THROW(out.OdpriExcel(true), std::runtime_error);
+    EXPECT_THROW(out.openWorkbook(true), std::runtime_error);
     ASSERT_EQ(h.op.messages.size(), 2);
     EXPECT_EQ(h.op.messages[0], "Po izločitvi ničelnih vrstic ni podatkov za v Excel");
     EXPECT_TRUE(h.op.messages[1].startsWith("Delovnega zvezka ni bilo mogoče shraniti v " + h.state.OutputFileName + ": "))

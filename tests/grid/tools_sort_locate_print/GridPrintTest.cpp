@@ -4,7 +4,7 @@
 
 #include "grid/GridDataset.h"
 #include "grid/GridPrint.h"
-#include "grid/Ufprnmsg.h"
+#include "grid/PrintProgress.h"
 
 #include <QAbstractPrintDialog>
 #include <QApplication>

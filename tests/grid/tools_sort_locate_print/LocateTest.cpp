@@ -5,8 +5,8 @@
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
 #include "grid/GridTools.h"
-#include "grid/Uflocate.h"
-#include "grid/Ufwgrid.h"
+#include "grid/LocateDialog.h"
+#include "grid/ToolGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,7 +70,7 @@ protected:
 
     TestDatabase db;
     std::unique_ptr<GridDataset> ds;
-    TfLocate& dialog = TfLocate::instance();
+    LocateDialog& dialog = LocateDialog::instance();
 };
 
 TEST_F(LocateTest, FindFirstAndNextUntilTheEnd) {
@@ -153,7 +153,7 @@ TEST(LocateTool, FindsAnyLetterCaseAndBringsTheFoundCellIntoViewSideways) {
     GridDataset ds(db.db(), QStringLiteral("SELECT * FROM W"));
     ds.open();
     QWidget form;
-    auto* grid = new TFwwDBGrid(&form);
+    auto* grid = new ToolGrid(&form);
     grid->setFillsParent(true);
     grid->setDataset(&ds);
     form.resize(300, 200);
@@ -161,7 +161,7 @@ TEST(LocateTool, FindsAnyLetterCaseAndBringsTheFoundCellIntoViewSideways) {
     registerSortLocatePrintTools();
     grid->setFocus();
     grid->showToolBar();
-    TfLocate& dialog = TfLocate::instance();
+    LocateDialog& dialog = LocateDialog::instance();
     QTimer::singleShot(0, [&] {
         dialog.cbFields->setFocus();
         QTest::keyClick(dialog.cbFields, Qt::Key_End); // the last field, NAZIV

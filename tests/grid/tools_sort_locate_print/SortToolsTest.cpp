@@ -5,9 +5,9 @@
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
 #include "grid/GridTools.h"
-#include "grid/UFSort.h"
-#include "grid/Ufwgrid.h"
-#include "grid/Usortsel.h"
+#include "grid/SortDialog.h"
+#include "grid/ToolGrid.h"
+#include "grid/ColumnChooser.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,7 +28,7 @@ QStringList texts(const QListWidget* list) {
 
 QStringList names(const TFieldLines& lines) {
     QStringList result;
-    for (const TFieldLine& line : lines)
+    for (const ColumnChoice& line : lines)
         result.append(line.field->name());
     return result;
 }
@@ -91,7 +91,7 @@ protected:
 
     TestDatabase db;
     std::unique_ptr<GridDataset> table;
-    TfSort& dialog = TfSort::instance();
+    SortDialog& dialog = SortDialog::instance();
 };
 
 TEST_F(SortDialogTest, ListsIndexesWithLabelsAndPreselectsTheCurrentOne) {
@@ -135,16 +135,16 @@ TEST(SortDialog, ChoicesOfAQueryGoToTheGridsCallback) {
     db.createNumbers(3);
     GridDataset ds(db.db(), QStringLiteral("SELECT * FROM NUMBERS"));
     ds.open();
-    TFwwDBGrid grid;
+    ToolGrid grid;
     grid.setDataset(&ds);
     grid.SortInfo.add().DisplayText = QStringLiteral("Po imenu");
     grid.SortInfo.add().DisplayText = QStringLiteral("Po znesku");
     QStringList picked;
-    grid.OnCustomSort = [&picked](TFwwDBGrid&, const TSortInfoItem& item) {
+    grid.OnCustomSort = [&picked](ToolGrid&, const TSortInfoItem& item) {
         picked.append(item.DisplayText);
     };
 
-    TfSort& dialog = TfSort::instance();
+    SortDialog& dialog = SortDialog::instance();
     dialog.fill(&ds, &grid.SortInfo, [&grid](const TSortInfoItem* item) { grid.sortChoicePicked(item); });
     EXPECT_EQ(dialog.inxFields,
               (QStringList{QStringLiteral("SortInfoItem:0"), QStringLiteral("SortInfoItem:1")}));
@@ -170,13 +170,13 @@ TEST(SortDialog, AGridWithoutChoicesOffersEveryColumnBothWays) {
     ds.open();
     ds.fieldByName(QStringLiteral("AMOUNT")).setDisplayLabel(QStringLiteral("Znesek"));
     ds.fieldByName(QStringLiteral("NAME")).setVisible(false);
-    TFwwDBGrid grid;
+    ToolGrid grid;
     grid.setDataset(&ds);
     grid.resize(400, 200);
     grid.show();
     registerSortLocatePrintTools();
     grid.showToolBar();
-    TfSort& dialog = TfSort::instance();
+    SortDialog& dialog = SortDialog::instance();
     QStringList lines;
     QTimer::singleShot(0, &dialog, [&] {
         lines = texts(dialog.lbInx);
@@ -221,10 +221,10 @@ protected:
 
     TestDatabase db;
     std::unique_ptr<GridDataset> ds;
-    TFwwDBGrid grid;
+    ToolGrid grid;
     TFieldLines shown;
     TFieldLines available;
-    TsortSelect& chooser = TsortSelect::instance();
+    ColumnChooser& chooser = ColumnChooser::instance();
 };
 
 TEST_F(ColumnChooserTest, MovesKeepTheListsOrderAndSelection) {
@@ -275,7 +275,7 @@ TEST_F(ColumnChooserTest, HoldingUpRepeatsUntilRelease) {
     QTest::mousePress(chooser.btnUp, Qt::LeftButton);
     EXPECT_EQ(chooser.lbOn->currentRow(), 1); // one step at the press
     EXPECT_TRUE(chooser.tmrBtn->isActive());
-    QTest::qWait(TsortSelect::RepeatDelayMs + 150);
+    QTest::qWait(ColumnChooser::RepeatDelayMs + 150);
     EXPECT_EQ(chooser.lbOn->currentRow(), 0);
     QTest::mouseRelease(chooser.btnUp, Qt::LeftButton);
     EXPECT_FALSE(chooser.tmrBtn->isActive());
@@ -344,7 +344,7 @@ TEST_F(ColumnChooserTest, ColumnViewToolAppliesTheChoiceOnOkOnly) {
 }
 
 TEST(GridTools, RegistrationMakesTheToolsAvailable) {
-    TFwwDBGrid grid;
+    ToolGrid grid;
     registerSortLocatePrintTools();
     for (GridTool tool : {GridTool::Sort, GridTool::View, GridTool::Locate, GridTool::Print})
         EXPECT_TRUE(GridToolBar::toolAvailable(tool, grid)) << GridToolBar::toolCaption(tool).toStdString();

@@ -1,13 +1,13 @@
 // The chart's data loading, axis scale and labels, the graph window's commands and its settings dialog.
 
 #include "grid/Graph.h"
-#include "grid/Ufcharfx.h"
-#include "grid/Ugraphvi.h"
+#include "grid/DatasetChart.h"
+#include "grid/GraphSettings.h"
 
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
 #include "grid/GridToolsSummaryGraph.h"
-#include "grid/Ufwgrid.h"
+#include "grid/ToolGrid.h"
 
 #include "../GridTestSupport.h"
 
@@ -44,7 +44,7 @@ protected:
     }
     TestDatabase db;
     std::unique_ptr<GridDataset> dataset;
-    TFChartFx chart;
+    DatasetChart chart;
 };
 
 QString groupedRows(int groups) {
@@ -192,14 +192,14 @@ TEST_F(ChartData, HundredsOfCategoriesDrawReadably) {
 
 TEST_F(ChartData, GraphWindowCommands) {
     load(QStringLiteral("('Koper', 'a', 12, 1), ('Kranj', 'b', 87, 1)"));
-    Tgraf form;
+    GraphWindow form;
     form.chart->setDataSource(dataset.get());
     form.graph(dataset->fieldByName("KRAJ"), dataset->fieldByName("ZNESEK"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("graf"));
     EXPECT_EQ(form.chart->caption(ChartControl::CategoryAxisCaption), QStringLiteral("KRAJ"));
     EXPECT_EQ(form.chart->caption(ChartControl::ValueAxisCaption), QStringLiteral("Znesek"));
     EXPECT_EQ(form.chart->pointCount(), 2);
-    EXPECT_EQ(form.chart->toolCommand(25), Tgraf::CommandSettings);
+    EXPECT_EQ(form.chart->toolCommand(25), GraphWindow::CommandSettings);
 
     ASSERT_EQ(form.chart->FixedGap(), 1);
     form.chart->toolAction(26)->trigger();
@@ -210,16 +210,16 @@ TEST_F(ChartData, GraphWindowCommands) {
     // Picking another chart kind marks the type and relabels.
     form.chart->setXLegPeriod(2);
     form.chart->toolAction(4)->trigger(); // pie
-    EXPECT_TRUE(form.chart->Type_() & Tgraf::ChartTypeChangedBit);
+    EXPECT_TRUE(form.chart->Type_() & GraphWindow::ChartTypeChangedBit);
     EXPECT_EQ(form.chart->LegStyle(), 75);
     EXPECT_EQ(form.chart->legend(1), QStringLiteral("Kranj"));
 }
 
 TEST_F(ChartData, SettingsDialogOffersFieldsAndNeedsXAndY) {
     load(QStringLiteral("('Koper', 'a', 12, 1)"));
-    TfGraphView dialog;
+    GraphSettingsDialog dialog;
     QStringList messages;
-    TfGraphView::setMessageHandler([&](const QString& m) { messages.append(m); });
+    GraphSettingsDialog::setMessageHandler([&](const QString& m) { messages.append(m); });
     dialog.setup(*dataset, QStringLiteral("KRAJ"), {QStringLiteral("KOLICINA")}, QStringLiteral("SKUPINA"));
     EXPECT_EQ(dialog.cbX->count(), 2);
     EXPECT_EQ(dialog.lbY->count(), 2);
@@ -236,7 +236,7 @@ TEST_F(ChartData, SettingsDialogOffersFieldsAndNeedsXAndY) {
     dialog.lbY->item(0)->setSelected(true);
     dialog.BitBtn1->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    TfGraphView::setMessageHandler(nullptr);
+    GraphSettingsDialog::setMessageHandler(nullptr);
 }
 
 TEST(GraphTool, OpensOnTheFirstTextColumnAndTheFirstAmountColumn) {
@@ -247,7 +247,7 @@ TEST(GraphTool, OpensOnTheFirstTextColumnAndTheFirstAmountColumn) {
     ds.open();
     ds.fieldByName(QStringLiteral("DATUM")).setKind(FieldKind::Date);
     QWidget form;
-    TFwwDBGrid* grid = new TFwwDBGrid(&form);
+    ToolGrid* grid = new ToolGrid(&form);
     grid->setFillsParent(true);
     grid->setDataset(&ds);
     form.resize(500, 300);
@@ -259,7 +259,7 @@ TEST(GraphTool, OpensOnTheFirstTextColumnAndTheFirstAmountColumn) {
     QStringList y;
     int points = 0;
     QTimer::singleShot(0, [&] {
-        auto* graph = qobject_cast<Tgraf*>(QApplication::activeModalWidget());
+        auto* graph = qobject_cast<GraphWindow*>(QApplication::activeModalWidget());
         ASSERT_NE(graph, nullptr);
         x = graph->chart->xFieldName;
         y = graph->chart->yFieldName;
@@ -270,31 +270,4 @@ TEST(GraphTool, OpensOnTheFirstTextColumnAndTheFirstAmountColumn) {
     EXPECT_EQ(x, QStringLiteral("NAZIV"));
     EXPECT_EQ(y, QStringList{QStringLiteral("ZNESEK")});
     EXPECT_EQ(points, 2);
-}
-
-// Saves a picture of the graph window for the documentation when TEVRA_DOCS_DIR is set.
-TEST_F(ChartData, GraphPicture) {
-    const QString dir = qEnvironmentVariable("TEVRA_DOCS_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "TEVRA_DOCS_DIR not set";
-    QStringList rows;
-    const char* towns[] = {"Ljubljana", "Maribor", "Celje", "Kranj", "Koper", "Novo mesto", "Velenje", "Ptuj"};
-    for (int n = 0; n < 8; ++n)
-        for (int g = 0; g < 2; ++g)
-            rows.append(QStringLiteral("('%1', '%2', %3, 1)").arg(towns[n]).arg(g ? "2024" : "2023").arg(20 + (n * 37 + g * 23) % 70));
-    load(rows.join(u','));
-    Tgraf form;
-    form.resize(1000, 600);
-    form.chart->setDataSource(dataset.get());
-    form.chart->gFieldName = QStringLiteral("SKUPINA");
-    form.chart->setXLegPeriod(2);
-    form.chart->xFieldName = QStringLiteral("KRAJ");
-    form.chart->yFieldName = QStringList{QStringLiteral("ZNESEK")};
-    form.chart->setCaption(ChartControl::CategoryAxisCaption, QStringLiteral("Kraj"));
-    form.chart->setCaption(ChartControl::ValueAxisCaption, QStringLiteral("Znesek"));
-    form.chart->loadData();
-    form.show();
-    QApplication::processEvents();
-    form.chart->redrawNow();
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(dir).filePath(QStringLiteral("graph.png"))));
 }

@@ -1,13 +1,13 @@
 // The summary window over a dataset: default grouping, the settings interactions, the copy to the
 // local table and the two listings.
 
-#include "grid/uDsPrint.h"
+#include "grid/SummaryWindow.h"
 
 #include "grid/GridToolBar.h"
 #include "grid/GridToolsSummaryGraph.h"
 
-#include "grid/Ufwgrid.h"
-#include "grid/uProgres.h"
+#include "grid/ToolGrid.h"
+#include "grid/ProgressWindow.h"
 
 #include "../GridTestSupport.h"
 
@@ -29,7 +29,7 @@ namespace {
 class SummaryWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        TTempTable::setPrivateDir(db.path());
+        LocalTable::setPrivateDir(db.path());
         db.exec(QStringLiteral("CREATE TABLE TRADES (PARTNER VARCHAR(20), ID INTEGER, AMOUNT FLOAT, DATUM DATE, "
                                "FLAG BOOLEAN, PRICE FLOAT)"));
         db.exec(QStringLiteral("INSERT INTO TRADES VALUES "
@@ -60,7 +60,7 @@ protected:
 
     TestDatabase db;
     std::unique_ptr<GridDataset> source;
-    TfDataSetPrint window;
+    GridSummaryWindow window;
 };
 
 } // namespace
@@ -110,7 +110,7 @@ TEST_F(SummaryWindow, GroupedListingHasSubtotalsAndGrandTotalLast) {
     window.toggleGroupMark(1); // Id without subtotals: one level per partner
     window.groupListing();
     ASSERT_TRUE(window.qG());
-    EXPECT_EQ(window.currentPage(), TfDataSetPrint::tabGroup);
+    EXPECT_EQ(window.currentPage(), GridSummaryWindow::tabGroup);
     GridDataset& result = *window.qG();
     const QString total = window.totalLabel();
     EXPECT_EQ(column(result, "PARTNER"), (QStringList{"Adamič", "Adamič", "Šuštar", "Žiga", total}));
@@ -126,7 +126,7 @@ TEST_F(SummaryWindow, GroupedListingHasSubtotalsAndGrandTotalLast) {
 
 TEST_F(SummaryWindow, SortedListingEndsWithOneTotalRow) {
     window.sortListing();
-    EXPECT_EQ(window.currentPage(), TfDataSetPrint::tabSort);
+    EXPECT_EQ(window.currentPage(), GridSummaryWindow::tabSort);
     GridDataset& result = *window.q();
     EXPECT_EQ(column(result, "PARTNER"), (QStringList{"Adamič", "Adamič", "Šuštar", "Žiga", window.totalLabel()}));
     EXPECT_EQ(column(result, "PRICE").last(), QStringLiteral("5"));
@@ -144,10 +144,10 @@ TEST_F(SummaryWindow, GroupFieldWithoutTotalValueListsWithEmptyTotals) {
 
 TEST_F(SummaryWindow, CancelledCopyIsNotCountedTwice) {
     // Cancel while the progress window starts: the copy stops after its first row.
-    QTimer::singleShot(0, [] { TfProgress::instance().cancelButton()->click(); });
-    EXPECT_THROW(window.sortListing(), TAbortOperation);
+    QTimer::singleShot(0, [] { ProgressWindow::instance().cancelButton()->click(); });
+    EXPECT_THROW(window.sortListing(), OperationAborted);
     EXPECT_FALSE(window.copied());
-    EXPECT_FALSE(TfProgress::instance().isVisible());
+    EXPECT_FALSE(ProgressWindow::instance().isVisible());
     EXPECT_FALSE(source->controlsDisabled());
 
     window.sortListing();
@@ -159,10 +159,10 @@ TEST_F(SummaryWindow, CancelledCopyIsNotCountedTwice) {
 TEST_F(SummaryWindow, CopyCancelledAtItsLastRowIsNotCountedTwice) {
     {
         const CancelAtStep cancel(4); // all four rows are in the local table when cancel comes
-        EXPECT_THROW(window.sortListing(), TAbortOperation);
+        EXPECT_THROW(window.sortListing(), OperationAborted);
     }
     EXPECT_FALSE(window.copied());
-    EXPECT_FALSE(TfProgress::instance().isVisible());
+    EXPECT_FALSE(ProgressWindow::instance().isVisible());
     EXPECT_FALSE(source->controlsDisabled());
 
     window.sortListing();
@@ -188,13 +188,13 @@ TEST_F(SummaryWindow, ClosingDeletesTheLocalTableAndTheNextPrepareCopiesAgain) {
 TEST_F(SummaryWindow, SummariesToolPreparesTheSharedWindowForTheGrid) {
     registerSummaryGraphTools();
     QWidget form;
-    auto* grid = new TFwwDBGrid(&form);
+    auto* grid = new ToolGrid(&form);
     grid->setDataset(source.get());
     grid->setLabelText(QStringLiteral("Posli"));
     for (GridTool tool : {GridTool::PrintGroup, GridTool::Export, GridTool::Graph})
         EXPECT_TRUE(GridToolBar::toolAvailable(tool, *grid));
     grid->runTool(GridTool::PrintGroup);
-    TfDataSetPrint* shared = TfDataSetPrint::existing();
+    GridSummaryWindow* shared = GridSummaryWindow::existing();
     ASSERT_TRUE(shared);
     EXPECT_TRUE(shared->isVisible());
     EXPECT_EQ(shared->title->toPlainText(), QStringLiteral("Posli"));
@@ -202,38 +202,5 @@ TEST_F(SummaryWindow, SummariesToolPreparesTheSharedWindowForTheGrid) {
     shared->groupListing();
     EXPECT_EQ(shared->dbgQG->labelText(), QStringLiteral("Posli"));
     delete shared;
-    EXPECT_FALSE(TfDataSetPrint::existing());
-}
-
-// Saves a picture of the grouped listing for the documentation when TEVRA_DOCS_DIR is set.
-TEST(SummaryWindowPicture, GroupedListing) {
-    const QString dir = qEnvironmentVariable("TEVRA_DOCS_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "TEVRA_DOCS_DIR not set";
-    TestDatabase db;
-    TTempTable::setPrivateDir(db.path());
-    db.exec(QStringLiteral("CREATE TABLE HOLDINGS (SEKTOR VARCHAR(6), DRZAVA VARCHAR(3), ZNESEK FLOAT, TECAJ FLOAT)"));
-    db.exec(QStringLiteral(
-        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 36) "
-        "INSERT INTO HOLDINGS SELECT CASE x % 3 WHEN 0 THEN 'S.11' WHEN 1 THEN 'S.122' ELSE 'S.14' END, "
-        "CASE x % 4 WHEN 0 THEN 'SI' WHEN 1 THEN 'AT' WHEN 2 THEN 'DE' ELSE 'HR' END, x * 1250.5, 1 + x / 100.0 FROM c"));
-    auto source = GridDataset::forTable(db.db(), QStringLiteral("HOLDINGS"));
-    source->open();
-    source->fieldByName("SEKTOR").setDisplayLabel(QStringLiteral("Sektor"));
-    source->fieldByName("DRZAVA").setDisplayLabel(QStringLiteral("Država"));
-    source->fieldByName("ZNESEK").setDisplayLabel(QStringLiteral("Znesek"));
-    source->fieldByName("ZNESEK").setDisplayFormat(QStringLiteral("#,##0.00"));
-    source->fieldByName("ZNESEK").setDisplayWidth(14);
-    source->fieldByName("TECAJ").setDisplayLabel(QStringLiteral("Tečaj"));
-    source->fieldByName("TECAJ").setDisplayFormat(QStringLiteral("0.0000"));
-    source->fieldByName("TECAJ").setDisplayWidth(10);
-    TfDataSetPrint window;
-    window.resize(700, 395);
-    window.prepare(*source);
-    window.setTitle(QStringLiteral("Stanje po sektorjih in državah"));
-    window.proposeDefaultGrouping();
-    window.groupListing();
-    window.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(window.grab().save(QDir(dir).filePath(QStringLiteral("summary-grouped.png"))));
-    window.close();
+    EXPECT_FALSE(GridSummaryWindow::existing());
 }

@@ -1,9 +1,9 @@
 // Export of a dataset to file tables, read back with the libraries that read those formats.
 
 #include "grid/TableExport.h"
+#include "grid/ProgressWindow.h"
+#include "grid/SummaryWindow.h"
 #include "grid/TableExportSheets.h"
-#include "grid/uDsPrint.h"
-#include "grid/uProgres.h"
 
 #include "../GridTestSupport.h"
 
@@ -25,7 +25,7 @@ namespace {
 class Export : public ::testing::Test {
 protected:
     void SetUp() override {
-        TTempTable::setPrivateDir(db.path());
+        LocalTable::setPrivateDir(db.path());
         db.exec(QStringLiteral("CREATE TABLE CLIENTS (NAME VARCHAR(12), ID INTEGER, AMOUNT FLOAT, DATUM DATE)"));
         db.exec(QStringLiteral("INSERT INTO CLIENTS VALUES ('Adamič Šuštar', 7, 1234.5, '2024-03-05'), "
                                "('Žiga', -2, 0.125, NULL), (NULL, 3, -7, '1999-12-31')"));
@@ -42,7 +42,7 @@ protected:
 
     TestDatabase db;
     std::unique_ptr<GridDataset> source;
-    TfDataSetPrint window;
+    GridSummaryWindow window;
 };
 
 QString dbfText(DBFHandle dbf, int row, int field) {
@@ -178,10 +178,10 @@ TEST_F(Export, FixedTextFollowsItsSchema) {
 }
 
 TEST_F(Export, CancelStopsAndRestoresTheSource) {
-    QTimer::singleShot(0, [] { TfProgress::instance().cancelButton()->click(); });
+    QTimer::singleShot(0, [] { ProgressWindow::instance().cancelButton()->click(); });
     EXPECT_FALSE(window.exportTo(*source, file("part.dbf"), ExportFormat::DBase));
     EXPECT_FALSE(source->controlsDisabled());
-    EXPECT_FALSE(TfProgress::instance().isVisible());
+    EXPECT_FALSE(ProgressWindow::instance().isVisible());
     DBFHandle dbf = DBFOpen(QFile::encodeName(file("part.dbf")).constData(), "rb");
     ASSERT_TRUE(dbf);
     EXPECT_EQ(DBFGetRecordCount(dbf), 1); // the rows written so far stay
@@ -192,7 +192,7 @@ TEST_F(Export, CancelAtTheLastRowKeepsTheRowsWritten) {
     const CancelAtStep cancel(3);
     EXPECT_FALSE(window.exportTo(*source, file("last.dbf"), ExportFormat::DBase));
     EXPECT_FALSE(source->controlsDisabled());
-    EXPECT_FALSE(TfProgress::instance().isVisible());
+    EXPECT_FALSE(ProgressWindow::instance().isVisible());
     DBFHandle dbf = DBFOpen(QFile::encodeName(file("last.dbf")).constData(), "rb");
     ASSERT_TRUE(dbf);
     EXPECT_EQ(DBFGetRecordCount(dbf), 3);
@@ -248,4 +248,13 @@ TEST(ExportWriters, AFailedExportKeepsThePreviousFileAndLeavesNoTemporaryFile) {
         ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
         EXPECT_NE(replaced.readAll(), QByteArray("previous export"));
     }
+}
+
+// Exported texts take one byte per character: what Windows-1250 lacks, and NUL (which would end
+// a text in the file formats), becomes '?'; the bytes read back as the text.
+TEST(ExportWriters, TextsBecomeOneWindows1250BytePerCharacter) {
+    const QString text = QStringLiteral("Šuštar Ž€ 日") + QChar(0) + QStringLiteral("x");
+    const QByteArray bytes = exportWindows1250(text);
+    EXPECT_EQ(bytes, QByteArray("\x8au\x9atar \x8e\x80 ??x"));
+    EXPECT_EQ(fromWindows1250(QByteArray("\x8au\x9atar")), QStringLiteral("Šuštar"));
 }

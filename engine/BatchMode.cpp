@@ -1,0 +1,341 @@
+#include "engine/BatchMode.h"
+
+#include "engine/Engine.h"
+#include "run/ConfigFiles.h"
+#include "run/Dates.h"
+#include "store/RunRegister.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+/// The operator of a batch run: messages on standard error, progress on a terminal, answers from the options.
+class BatchOperator : public Operator {
+public:
+    explicit BatchOperator(QList<bool> answers) : answers_(std::move(answers)), terminal_(isatty(fileno(stderr))) {}
+
+    void showMessage(const QString& text) override {
+        clearProgress();
+        QString t = text;
+        t.replace(QChar(13), QChar(10));
+        err() << t << Qt::endl;
+    }
+
+    bool askYesNo(const QString& text) override {
+        const bool answer = answers_.isEmpty() ? false : answers_.takeFirst();
+        showMessage(text + QStringLiteral(" -> ") + (answer ? QStringLiteral("Da") : QStringLiteral("Ne")));
+        return answer;
+    }
+    void setProgressText(const QString& text) override {
+        if (!terminal_) return;
+        // A terminal is written a few times a second: the steps set their text several times per row.
+        pending_ = text;
+        if (!shownAt_.isValid() || shownAt_.elapsed() >= kProgressIntervalMs) showPending();
+    }
+    void processEvents() override {}
+    void requestTermination() override { terminate_ = true; }
+    void showFailedStatement(const QString&) override {}
+
+    void clearProgress() {
+        if (progressShown_) err() << QStringLiteral("\r\x1b[K") << Qt::flush;
+        progressShown_ = false;
+        pending_.clear();
+    }
+
+    /// Shows the last progress text if it was held back (the end of a step stays readable).
+    void showPending() {
+        if (pending_.isNull()) return;
+        err() << '\r' << pending_ << QStringLiteral("\x1b[K") << Qt::flush;
+        pending_ = QString();
+        progressShown_ = true;
+        shownAt_.start();
+    }
+
+private:
+    static QTextStream& err() {
+        static QTextStream stream(stderr);
+        return stream;
+    }
+    QList<bool> answers_;
+    bool terminal_;
+    static constexpr qint64 kProgressIntervalMs = 200;
+    bool progressShown_ = false;
+    bool terminate_ = false;
+    QString pending_;      ///< the progress text not yet on the terminal (null when shown)
+    QElapsedTimer shownAt_; ///< when a progress text was last written
+};
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+int usageError(const QString& message) {
+    QTextStream(stderr) << message << Qt::endl << QStringLiteral("Try 'tevra --help'.") << Qt::endl;
+    return 2;
+}
+
+/// A date written exactly as YYYY-MM-DD; invalid for anything else (trailing characters, other forms).
+QDate strictDate(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)"));
+    if (!form.match(text).hasMatch()) return {};
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+QString durationText(const store::RunRecord& run) {
+    if (!run.started.isValid() || !run.ended.isValid()) return QStringLiteral("-");
+    const qint64 s = std::max<qint64>(0, run.started.secsTo(run.ended));
+    return QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s / 60 % 60, 2, 10, QChar(u'0')).arg(s % 60, 2, 10, QChar(u'0'));
+}
+
+QString countText(qint64 n) { return n < 0 ? QStringLiteral("-") : QString::number(n); }
+
+/// The last runs of the register, newest first, as a table on standard output.
+int listRuns(Engine& engine, int limit) {
+    QList<store::RunRecord> runs;
+    try {
+        store::RunRegister reg(engine.database());
+        store::ensureRunRegister(engine.database());
+        runs = reg.list(limit);
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << QString::fromStdString(e.what()) << Qt::endl;
+        return 1;
+    }
+    out() << QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
+                 .arg(QStringLiteral("Number"), 8)
+                 .arg(QStringLiteral("State"), -9)
+                 .arg(QStringLiteral("Period"), -23)
+                 .arg(QStringLiteral("User"), -20)
+                 .arg(QStringLiteral("Start"), -19)
+                 .arg(QStringLiteral("Duration"), 8)
+                 .arg(QStringLiteral("Rows (detail/report)"));
+    for (const store::RunRecord& r : std::as_const(runs)) {
+        out() << QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
+                     .arg(r.number, 8)
+                     .arg(r.state, -9)
+                     .arg(r.periodFrom.toString(Qt::ISODate) + QStringLiteral(" - ") + r.periodTo.toString(Qt::ISODate), -23)
+                     .arg((r.user + u'@' + r.host).left(20), -20)
+                     .arg(r.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), -19)
+                     .arg(durationText(r), 8)
+                     .arg(countText(r.detailRows) + u'/' + countText(r.reportRows));
+    }
+    out().flush();
+    return 0;
+}
+
+/// Exit status of a report whose checks found errors under --strict.
+constexpr int kStatusCheckErrors = 5;
+
+/// The checks' summary on standard error, the findings workbook on standard output; the exit
+/// status the checks ask for (0, kStatusCheckErrors under --strict, 1 when they could not run).
+int reportChecks(const ChecksOutcome& checks, bool strict) {
+    QTextStream err(stderr);
+    if (!checks.result) return strict && !checks.failure.isEmpty() ? 1 : 0; // none for an empty report
+    const ReportCheckResult& r = *checks.result;
+    err << QStringLiteral("Checks of report %1: %2 errors, %3 warnings, %4 rows compared")
+               .arg(r.identity.idPor)
+               .arg(r.errors())
+               .arg(r.warnings())
+               .arg(r.rowsCompared());
+    if (r.comparison)
+        err << QStringLiteral(" with report %1").arg(r.comparison->other);
+    else
+        err << QStringLiteral(" (no finished report of the month before)");
+    err << Qt::endl;
+    if (!checks.workbook.isEmpty()) out() << QStringLiteral("Checks workbook: ") << checks.workbook << Qt::endl;
+    if (strict && !checks.failure.isEmpty()) return 1;
+    return strict && r.errors() > 0 ? kStatusCheckErrors : 0;
+}
+
+} // namespace
+
+QString batchUsage() {
+    return QStringLiteral(
+        "Usage: tevra --batch --from YYYY-MM-DD --to YYYY-MM-DD --out FILE [--activities CODES]\n"
+        "             [--unsectored continue|stop] [--take-over] [--strict] [--no-checks]\n"
+        "             [ALIAS [USER [PASSWORD]]]\n"
+        "       tevra --runs [--last N] [ALIAS [USER [PASSWORD]]]\n"
+        "       tevra --check N [--compare-with M] --out FILE [--strict] [ALIAS [USER [PASSWORD]]]\n"
+        "       tevra [ALIAS [USER [PASSWORD]]]          (opens the main window)\n"
+        "\n"
+        "Runs the start-up sequence and one report run without any window.\n"
+        "  --from DATE          first day of the period (DATUM OD), e.g. 2026-11-01\n"
+        "  --to DATE            last day of the period (DATUM DO)\n"
+        "  --out FILE           the output workbook (.xlsx)\n"
+        "  --activities CODES   activity codes to report, comma-separated (e.g. L,U);\n"
+        "                       all codes the database offers when absent; W is always reported\n"
+        "  --unsectored ANSWER  answer to the question about clients without a sector:\n"
+        "                       continue (Yes) or stop (No, No; the default)\n"
+        "  --take-over          take over a run of this database that the run register shows in\n"
+        "                       progress on another computer (one of this computer whose process\n"
+        "                       is gone is taken over without asking)\n"
+        "  --runs               list the last runs of the run register (number, state, period,\n"
+        "                       user, start, duration, rows) and end; --last N: how many (20)\n"
+        "  --strict             a report whose checks find errors ends with status 5\n"
+        "                       (the workbook and the findings workbook are written all the same)\n"
+        "  --no-checks          no checks after the report\n"
+        "  --check N            checks the existing report N without a new run and compares it\n"
+        "                       with --compare-with M (default: the latest finished report of the\n"
+        "                       month before N's); --out names the findings workbook\n"
+        "  ALIAS USER PASSWORD  database alias and login, as for the window\n"
+        "\n"
+        "After every report the checks run, write FILE_checks.xlsx beside the workbook and print\n"
+        "a summary (errors, warnings, rows compared) to standard error.\n"
+        "\n"
+        "Messages go to standard error; on a terminal the progress is shown as it changes.\n"
+        "Dates are exactly YYYY-MM-DD. The output path is checked before any database work: its\n"
+        "folder must exist and be writable, and it must not name a folder or a file the program\n"
+        "itself uses (the database of a local alias, TEVRA.TXT, trace and configuration files).\n"
+        "The workbook and TEVRA.TXT are put in place together or not at all.\n"
+        "Exit status: 0 workbook written; 1 any other failure (with the failing statement), also\n"
+        "when another run of the same database is in progress (the message names who runs it\n"
+        "since when), a report row the database refuses, a failing look-up, an amount the outputs\n"
+        "cannot hold, or a report number in IDPOR that is not a whole number;\n"
+        "2 an input check failed or bad usage (also an unfit output path; no report number is used);\n"
+        "3 no data for the period; 4 stopped at the question about clients without a sector;\n"
+        "5 with --strict: the checks found errors in the report.\n");
+}
+
+namespace {
+
+/// --check N [--compare-with M]: start-up, then the checks of an existing report.
+int runChecksOnly(const QString& checkText, const QString& compareText, const QString& output, bool strict,
+                  const QStringList& positional, const QString& programFilePath) {
+    bool ok = false;
+    const qint64 idPor = checkText.toLongLong(&ok);
+    if (!ok || idPor < 1) return usageError(QStringLiteral("--check: not a report number: ") + checkText);
+    std::optional<qint64> compareWith;
+    if (!compareText.isEmpty()) {
+        const qint64 other = compareText.toLongLong(&ok);
+        if (!ok || other < 1) return usageError(QStringLiteral("--compare-with: not a report number: ") + compareText);
+        compareWith = other;
+    }
+    if (output.isEmpty()) return usageError(QStringLiteral("--check needs --out FILE for the findings workbook"));
+    BatchOperator op({});
+    Engine engine(op, programFolder(programFilePath));
+    const StartUpResult start = engine.startUp(positional, QDate::currentDate());
+    if (!start.connected || !start.completed) return 1;
+    const ChecksOutcome checks = engine.checkReport(idPor, compareWith, output);
+    op.clearProgress();
+    if (!checks.result || !checks.failure.isEmpty()) return 1;
+    return reportChecks(checks, strict);
+}
+
+} // namespace
+
+int runBatch(const QStringList& arguments, const QString& programFilePath) {
+    QString from, to, output, activities, unsectored = QStringLiteral("stop"), checkText, compareText;
+    bool haveActivities = false, strict = false, noChecks = false, checkMode = false;
+    bool takeOver = false;
+    bool runs = false;
+    QString last = QStringLiteral("20");
+    QStringList positional;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        auto value = [&](QString* target) {
+            if (i + 1 >= arguments.size()) return false;
+            *target = arguments[++i];
+            return true;
+        };
+        if (a == QLatin1String("--batch")) continue;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            out() << batchUsage();
+            out().flush();
+            return 0;
+        }
+        if (a == QLatin1String("--from")) {
+            if (!value(&from)) return usageError(QStringLiteral("--from needs a date"));
+        } else if (a == QLatin1String("--to")) {
+            if (!value(&to)) return usageError(QStringLiteral("--to needs a date"));
+        } else if (a == QLatin1String("--out")) {
+            if (!value(&output)) return usageError(QStringLiteral("--out needs a file name"));
+        } else if (a == QLatin1String("--activities")) {
+            if (!value(&activities)) return usageError(QStringLiteral("--activities needs a list of codes"));
+            haveActivities = true;
+        } else if (a == QLatin1String("--unsectored")) {
+            if (!value(&unsectored)) return usageError(QStringLiteral("--unsectored needs continue or stop"));
+        } else if (a == QLatin1String("--take-over")) {
+            takeOver = true;
+        } else if (a == QLatin1String("--runs")) {
+            runs = true;
+        } else if (a == QLatin1String("--last")) {
+            if (!value(&last)) return usageError(QStringLiteral("--last needs a number"));
+        } else if (a == QLatin1String("--strict")) {
+            strict = true;
+        } else if (a == QLatin1String("--no-checks")) {
+            noChecks = true;
+        } else if (a == QLatin1String("--check")) {
+            if (!value(&checkText)) return usageError(QStringLiteral("--check needs a report number"));
+            checkMode = true;
+        } else if (a == QLatin1String("--compare-with")) {
+            if (!value(&compareText)) return usageError(QStringLiteral("--compare-with needs a report number"));
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usageError(QStringLiteral("unknown option ") + a);
+        } else {
+            positional.append(a);
+        }
+    }
+    if (positional.size() > 3) return usageError(QStringLiteral("too many arguments"));
+    if (runs) {
+        bool ok = false;
+        const int limit = last.toInt(&ok);
+        if (!ok || limit <= 0) return usageError(QStringLiteral("--last takes a positive number"));
+        BatchOperator op({});
+        Engine engine(op, programFolder(programFilePath));
+        const StartUpResult start = engine.startUp(positional, QDate::currentDate());
+        if (!start.connected || !start.completed) return 1;
+        return listRuns(engine, limit);
+    }
+    if (checkMode) return runChecksOnly(checkText, compareText, output, strict, positional, programFilePath);
+    if (!compareText.isEmpty()) return usageError(QStringLiteral("--compare-with goes with --check"));
+    if (from.isEmpty() || to.isEmpty() || output.isEmpty())
+        return usageError(QStringLiteral("--from, --to and --out are required"));
+    const QDate fromDate = strictDate(from);
+    const QDate toDate = strictDate(to);
+    if (!fromDate.isValid()) return usageError(QStringLiteral("--from: not a date in the form YYYY-MM-DD: ") + from);
+    if (!toDate.isValid()) return usageError(QStringLiteral("--to: not a date in the form YYYY-MM-DD: ") + to);
+    if (unsectored != QLatin1String("continue") && unsectored != QLatin1String("stop"))
+        return usageError(QStringLiteral("--unsectored takes continue or stop"));
+
+    BatchOperator op(unsectored == QLatin1String("continue") ? QList<bool>{true} : QList<bool>{false, false});
+    Engine engine(op, programFolder(programFilePath));
+    const StartUpResult start = engine.startUp(positional, QDate::currentDate());
+    if (!start.connected || !start.completed) return 1;
+
+    RunInput input;
+    input.dateFromText = shortDateText(fromDate);
+    input.dateToText = shortDateText(toDate);
+    input.outputPath = output;
+    input.takeOver = takeOver;
+    engine.leaveDateFrom(input.dateFromText);
+
+    const QStringList& codes = engine.state().ActivityCodes;
+    QStringList wanted;
+    if (haveActivities) {
+        for (const QString& c : activities.split(u',', Qt::SkipEmptyParts)) wanted.append(c.trimmed());
+        for (const QString& c : std::as_const(wanted)) {
+            if (c != QLatin1String("W") && !codes.mid(0, 5).contains(c))
+                return usageError(QStringLiteral("--activities: the database offers no activity ") + c);
+        }
+    }
+    for (int i = 0; i < 5; ++i) input.ticked.append(i < codes.size() && (!haveActivities || wanted.contains(codes[i])));
+
+    input.runChecks = !noChecks;
+    const RunResult result = engine.runReport(input, false);
+    op.clearProgress();
+    if (result.status == RunStatus::Failed && !result.unshown.isEmpty())
+        QTextStream(stderr) << result.unshown << Qt::endl;
+    if (result.status == RunStatus::Written) {
+        out() << QStringLiteral("Workbook: ") << engine.state().OutputFileName << Qt::endl;
+        out() << QStringLiteral("Trace file: ") << engine.state().ProgramFolder << QStringLiteral("TEVRA.TXT") << Qt::endl;
+        out() << QStringLiteral("Report number: ") << engine.state().IdPor << Qt::endl;
+        if (!noChecks) return reportChecks(engine.lastChecks(), strict);
+    }
+    return static_cast<int>(result.status);
+}

@@ -1,0 +1,360 @@
+#include "engine/Engine.h"
+
+#include "aggregate/ReportSteps.h"
+#include "checks/ChecksWorkbook.h"
+#include "collect/DetailRows.h"
+#include "rules/ReporterIdentity.h"
+#include "run/ConfigFiles.h"
+#include "run/Credentials.h"
+#include "run/Dates.h"
+#include "run/OutputFiles.h"
+#include "run/ReferenceData.h"
+#include "run/ReportNumber.h"
+#include "run/RunRegistration.h"
+#include "run/StepErrors.h"
+#include "run/TextFile.h"
+#include "store/Aliases.h"
+#include "store/RunRegister.h"
+#include "store/WorkTables.h"
+#include "review/ReviewData.h"
+#include "workbook/ReportOutput.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+QString busyMessage() { return QStringLiteral("Obdelava že poteka. Počakajte, da se konča."); }
+
+namespace {
+
+/// The first configuration file of the program that exists but is not a regular file; empty when none.
+QString irregularConfigFile(const QString& folder) {
+    for (const char* name : {"TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF", "ALIASES.INI", "ZEL.INI", "../ZEL.INI",
+                             "../../ZEL.INI"}) {
+        const QString path = folder + QLatin1String(name);
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile()) return QDir::cleanPath(path);
+    }
+    return {};
+}
+
+} // namespace
+
+QString connectionFailureMessage(const QString& alias, const store::AliasDefinition* definition,
+                                 const QString& reason, const QString& password) {
+    QString text = QStringLiteral("Prijava v bazo z aliasom ") + alias + QStringLiteral(" ni uspela!");
+    QString details;
+    if (!reason.trimmed().isEmpty()) details += u'\n' + reason.trimmed();
+    if (!definition)
+        details += QStringLiteral("\nAlias ") + alias + QStringLiteral(" ni opisan v datoteki ALIASES.INI.");
+    else if (definition->kind == store::AliasDefinition::Kind::Sqlite)
+        details += QStringLiteral("\nDatoteka baze: ") + definition->database;
+    else
+        details += QStringLiteral("\nVir podatkov ODBC: ") + definition->database;
+    // A connection string or a driver's message may carry the password: it is never shown.
+    static const QRegularExpression secret(QStringLiteral("\\b(PWD|PASSWORD)\\s*=\\s*[^;\\n]*"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    details.replace(secret, QStringLiteral("\\1=***"));
+    if (!password.isEmpty()) details.replace(password, QStringLiteral("***"));
+    return text + details;
+}
+
+QString Engine::accessPath() const {
+    if (!aliasDefinition_) return QString();
+    return aliasDefinition_->kind == store::AliasDefinition::Kind::Sqlite ? QStringLiteral("SQLite")
+                                                                          : QStringLiteral("ODBC");
+}
+
+Engine::Engine(Operator& op, QString programFolder)
+    : op_(op), trace_(programFolder), ctx_{state_, db_, shown_, trace_} {
+    state_.ProgramFolder = std::move(programFolder);
+    db_.setLoginCallback([this](store::LoginParams& params) {
+        params.userName = state_.DbUser;
+        params.password = state_.DbPassword;
+    });
+}
+
+Engine::~Engine() = default;
+
+bool Engine::enterBusy() {
+    if (busy_) return false;
+    busy_ = true;
+    return true;
+}
+
+StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) {
+    StartUpResult result;
+    if (!state_.firstActivation) return result;
+    state_.firstActivation = false;
+    op_.setBusy(true);
+    op_.processEvents();
+
+    const QString folder = state_.ProgramFolder;
+    if (const QString refused = irregularConfigFile(folder); !refused.isEmpty()) {
+        op_.showMessage(QStringLiteral("Datoteka ") + refused +
+                        QStringLiteral(" ni navadna datoteka (cev, naprava ali mapa): ni prebrana, program se ustavi."));
+        op_.requestTermination();
+        return result;
+    }
+    result.outputPath = readOutputPath(folder);
+    listProblems_.clear();
+    state_.SfdogExclusionList = readDocumentTypeExclusions(folder, &listProblems_);
+    state_.IdpogExclusionList = readContractExclusions(folder, &listProblems_);
+    for (const ListFileProblem& p : std::as_const(listProblems_)) op_.showMessage(listFileProblemMessage(p));
+
+    const ProposedPeriod period = proposedPeriod(today);
+    result.dateFrom = period.from;
+    result.dateTo = period.to;
+
+    state_.DbAlias = QStringLiteral("LB");
+    state_.DbUser = QStringLiteral("BEJIWG");
+    state_.DbPassword = QStringLiteral("KDRWMO");
+    QString environment;
+    ReadZelCredentials(folder, state_.DbAlias, state_.DbUser, state_.DbPassword, environment);
+    if (arguments.size() > 0) state_.DbAlias = arguments[0];
+    if (arguments.size() > 1) state_.DbUser = arguments[1];
+    if (arguments.size() > 2) state_.DbPassword = arguments[2];
+
+    QString aliasText;
+    QList<store::AliasFileProblem> aliasProblems;
+    QHash<QString, store::AliasDefinition> aliases;
+    if (readConfigFile(folder + QStringLiteral("ALIASES.INI"), &aliasText) == ReadResult::Ok)
+        aliases = store::parseAliases(aliasText, folder, &aliasProblems);
+    for (const store::AliasFileProblem& p : std::as_const(aliasProblems))
+        op_.showMessage(QStringLiteral("Neveljavna vrstica %1 v datoteki ALIASES.INI: %2").arg(p.line).arg(p.what));
+    const auto definition =
+        store::resolveAlias(aliases, state_.DbAlias, folder + QStringLiteral("demo/backoffice.db"));
+    QString reason;
+    if (!definition || !db_.open(state_.DbAlias, *definition, &reason)) {
+        op_.showMessage(
+            connectionFailureMessage(state_.DbAlias, definition ? &*definition : nullptr, reason, state_.DbPassword));
+        op_.requestTermination();
+        return result;
+    }
+    result.connected = true;
+    aliasDefinition_ = definition;
+
+    try {
+        state_.DbOracle = !db_.driverName().toUpper().contains(QLatin1String("DB2"));
+        op_.stateChanged();
+        op_.processEvents();
+        readActivities(ctx_);
+        op_.processEvents();
+        readEuroChangeover(ctx_, today);
+        addLotColumns(db_);
+        try {
+            store::ensureRunRegister(db_);
+        } catch (const store::SqlError& e) {
+            throw store::SqlError(e.statement(), QStringLiteral("Tabele ") + QLatin1String(store::kRunRegisterTable) +
+                                                     QStringLiteral(" ni mogoče ustvariti (") + e.reason() +
+                                                     QStringLiteral("); ustvarite jo s skripto runregister_*.sql."));
+        }
+        readReporterIdentity(ctx_);
+        op_.processEvents();
+        nextReportNumber(ctx_);
+        result.completed = true;
+    } catch (const store::SqlError& e) {
+        op_.showMessage(e.reason());
+        return result;
+    } catch (const store::ReportNumberError& e) {
+        op_.showMessage(e.message());
+        return result;
+    } catch (const std::exception& e) {
+        op_.showMessage(QString::fromStdString(e.what()));
+        return result;
+    }
+    op_.setBusy(false);
+    op_.stateChanged();
+    return result;
+}
+
+ReviewRows Engine::completeReview(const QDate& from, const QDate& to, const QList<bool>& ticked) {
+    ReviewRows rows;
+    rows.reportNumber = ReviewData(ctx_).complete(from, to, ticked);
+    rows.statement = ReviewData::displayStatement(rows.reportNumber);
+    return rows;
+}
+
+ReviewRows Engine::completeReview(const ShownReport& report) {
+    ReviewData(ctx_).complete(report);
+    return {report.number, ReviewData::displayStatement(report.number)};
+}
+
+ShownReport Engine::reportToReview(const QDate& from, const QDate& to, const QList<bool>& ticked) {
+    ReviewData review(ctx_);
+    if (const std::optional<ShownReport> finished = review.lastFinishedReport()) return *finished;
+    // A database without a finished run: the newest rows, with the dates and boxes given.
+    ShownReport report;
+    report.from = from;
+    report.to = to;
+    report.sfdjvList = buildSfdjvList(state_.ActivityCodes, ticked);
+    report.number = review.lastReportNumber();
+    return report;
+}
+
+bool Engine::unfinishedRun(qint64 number) { return ReviewData(ctx_).unfinishedRun(number); }
+
+RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
+    BusyGuard busy(*this);
+    if (!busy.acquired()) {
+        op_.showNotice(busyMessage());
+        return {RunStatus::Refused, busyMessage()};
+    }
+    RunResult result;
+    shown_.clear();
+    RunRegistration registration(ctx_);
+    qint64 detailRows = -1;
+    lastChecks_ = {};
+    try {
+        result = run(input, showWorkbook, registration, detailRows);
+    } catch (const store::SqlError& e) {
+        result = {RunStatus::Failed, e.reason() + QStringLiteral("\n") + e.statement()};
+    } catch (const store::ReportNumberError& e) {
+        result = {RunStatus::Failed, e.message()};
+    } catch (const std::exception& e) {
+        result = {RunStatus::Failed, QString::fromStdString(e.what())};
+    }
+    if (registration.claimed()) {
+        try {
+            if (result.status == RunStatus::Written)
+                registration.finished(detailRows, state_.ProgressTotal);
+            else if (result.status == RunStatus::NoData)
+                registration.finished(0, 0);
+            else if (result.status == RunStatus::StoppedAtUnsectored)
+                registration.failed(QStringLiteral("stopped at the question about clients without a sector"), detailRows);
+            else
+                registration.failed(result.message, detailRows);
+        } catch (const std::exception& e) {
+            // The outputs are in place; a register that cannot record it is told, the run stays written.
+            op_.showMessage(QStringLiteral("Zapisa o izdelavi poročila ni mogoče shraniti: ") +
+                            QString::fromStdString(e.what()));
+        }
+    }
+    result.unshown = shown_.unshown(result.message);
+    return result;
+}
+
+RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration& registration, qint64& detailRows) {
+    auto reject = [&](const QString& message) {
+        op_.showMessage(message);
+        return RunResult{RunStatus::InputRejected, message};
+    };
+    if (input.dateFromText.trimmed().isEmpty()) return reject(QStringLiteral("Neveljavni datum!"));
+    if (input.dateToText.trimmed().isEmpty()) return reject(QStringLiteral("Neveljavni datum!"));
+    op_.setProgressText(QStringLiteral("0"));
+    op_.processEvents();
+    state_.SfdjvList = buildSfdjvList(state_.ActivityCodes, input.ticked);
+    if (input.outputPath.trimmed().isEmpty()) return reject(QStringLiteral("Izberi izhodno datoteko!"));
+    const auto from = parseShortDate(input.dateFromText);
+    if (!from) return reject(QStringLiteral("'") + input.dateFromText.trimmed() + QStringLiteral("' ni veljaven datum"));
+    const auto to = parseShortDate(input.dateToText);
+    if (!to) return reject(QStringLiteral("'") + input.dateToText.trimmed() + QStringLiteral("' ni veljaven datum"));
+    if (*to < *from) return reject(QStringLiteral("Datum OD mora biti manjši od datuma DO!"));
+    if (!listProblems_.isEmpty()) return reject(listFileProblemMessage(listProblems_.first()));
+    if (const auto problem = outputPathProblem(input.outputPath, ownFiles()))
+        return reject(QStringLiteral("Delovnega zvezka ni mogoče ustvariti: ") + input.outputPath +
+                      QStringLiteral(": ") + *problem);
+    if (!ensureConnected()) return reject(QStringLiteral("Prijava v bazo z aliasom ") + state_.DbAlias + QStringLiteral(" ni uspela!"));
+    // Temporary output files of runs that were killed.
+    removeStaleTemporaries({QFileInfo(input.outputPath).absolutePath(), state_.ProgramFolder});
+
+    prepareReportRun(ctx_, *from, *to);
+    store::RunRecord record;
+    record.periodFrom = *from;
+    record.periodTo = *to;
+    record.activities = state_.SfdjvList.simplified();
+    record.workbook = QFileInfo(input.outputPath).absoluteFilePath();
+    record.traceFile = state_.ProgramFolder + QStringLiteral("TEVRA.TXT");
+    const auto refused = registration.claim(record, [&](const store::RunRecord& other) {
+        if (input.takeOver) return *input.takeOver;
+        return op_.askYesNo(runInProgressMessage(other) + QChar(13) +
+                            QStringLiteral("Je ta izdelava prekinjena? Ali jo prevzamem?"));
+    });
+    if (refused) return {RunStatus::Failed, *refused}; // told by the window's error display, or the batch
+    const int rows = collectDetailRows(ctx_);
+    detailRows = rows;
+    if (rows < 0) return {RunStatus::StoppedAtUnsectored, {}};
+    if (rows == 0) {
+        const QString message = QStringLiteral("Za obdobje ") + input.dateFromText + QStringLiteral(" - ") +
+                                input.dateToText + QChar(13) + QStringLiteral(" ni podatkov!");
+        op_.showMessage(message);
+        return {RunStatus::NoData, message};
+    }
+    groupReportRows(ctx_);
+    completeReportRows(ctx_);
+    removeZeroRows(ctx_);
+
+    state_.OutputFileName = input.outputPath;
+    state_.SheetRow = 1;
+    state_.ProgressTotal = 0;
+    ReportOutput output(ctx_);
+    output.GlavaExcel();
+    output.PrepisVExcel();
+    output.openWorkbook(showWorkbook);
+    output.closeTraceFile();
+    // A report that zero-row removal left empty has nothing to check.
+    if (input.runChecks && state_.ProgressTotal > 0)
+        lastChecks_ = checkReport(state_.IdPor, std::nullopt, checksWorkbookPath(state_.OutputFileName));
+    return {RunStatus::Written, {}};
+}
+
+QStringList Engine::ownFiles() const {
+    const QString folder = state_.ProgramFolder;
+    QStringList files;
+    for (const char* name : {"TEVRA.TXT", "TEVRA.INI", "idpogi.INI", "ZEL.INI", "../ZEL.INI", "../../ZEL.INI",
+                             "PREKNJIZBE.CONF", "ALIASES.INI", "OsbBrezSektorja.txt", "_stanje.sql", "_31dog.sql",
+                             "_tecaj.sql", "_31.sql", "_32.sql", "_33.sql", "_34.sql", "_35.sql", "_37.sql",
+                             "_grupira1.sql", "_38.sql", "_38b.sql", "_312.sql"})
+        files.append(folder + QLatin1String(name));
+    if (aliasDefinition_ && aliasDefinition_->kind == store::AliasDefinition::Kind::Sqlite)
+        files.append(aliasDefinition_->database);
+    return files;
+}
+
+CheckThresholds Engine::checkThresholds() {
+    QString text;
+    QStringList problems;
+    CheckThresholds thresholds;
+    if (readConfigFile(state_.ProgramFolder + QLatin1String(kCheckSettingsFile), &text) == ReadResult::Ok)
+        thresholds = parseCheckThresholds(text, &problems);
+    for (const QString& p : std::as_const(problems)) op_.showMessage(p);
+    return thresholds;
+}
+
+ChecksOutcome Engine::checkReport(qint64 idPor, std::optional<qint64> compareWith, const QString& workbookPath) {
+    ChecksOutcome outcome;
+    try {
+        outcome.result = runReportChecks(ctx_, idPor, compareWith, checkThresholds());
+    } catch (const store::SqlError& e) {
+        outcome.failure = QStringLiteral("Kontrole poročila %1 niso uspele: ").arg(idPor) + e.reason() + QStringLiteral("\n") + e.statement();
+    } catch (const std::exception& e) {
+        outcome.failure = QStringLiteral("Kontrole poročila %1 niso uspele: ").arg(idPor) + QString::fromStdString(e.what());
+    }
+    if (outcome.result && !workbookPath.isEmpty()) {
+        const QString reason = writeChecksWorkbook(workbookPath, *outcome.result);
+        if (reason.isEmpty())
+            outcome.workbook = workbookPath;
+        else
+            outcome.failure = QStringLiteral("Delovnega zvezka kontrol ni bilo mogoče shraniti v ") + workbookPath +
+                              QStringLiteral(": ") + reason;
+    }
+    if (!outcome.failure.isEmpty()) op_.showMessage(outcome.failure);
+    return outcome;
+}
+
+bool Engine::ensureConnected() {
+    if (!db_.isOpen() && aliasDefinition_) db_.open(state_.DbAlias, *aliasDefinition_);
+    return db_.isOpen();
+}
+
+void Engine::leaveDateFrom(const QString& dateFromText) {
+    const auto date = parseShortDate(dateFromText);
+    if (!date || !db_.isOpen()) return;
+    try {
+        readEuroChangeover(ctx_, *date);
+    } catch (const std::exception& e) {
+        op_.showMessage(QString::fromStdString(e.what()));
+    }
+}
+
+void Engine::exit(const QString& outputPath) { writeOutputPath(state_.ProgramFolder, outputPath); }

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "checks/ReportChecks.h"
+#include "review/ShownReport.h"
+#include "run/ConfigFiles.h"
+#include "run/Context.h"
+#include "run/Operator.h"
+#include "run/RunState.h"
+#include "run/ShownMessages.h"
+#include "run/TraceFiles.h"
+#include "store/Database.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class RunRegistration;
+
+/// What the main window holds when a report run starts.
+struct RunInput {
+    QString dateFromText; ///< DATUM OD as typed (dd.mm.yyyy)
+    QString dateToText;   ///< DATUM DO as typed
+    QString outputPath;   ///< IZHODNA DATOTEKA as entered
+    QList<bool> ticked;   ///< cbD1..cbD5
+    /// Whether to take over a run of another host that the register shows in progress; unset:
+    /// the operator is asked.
+    std::optional<bool> takeOver = std::nullopt;
+    bool runChecks = true; ///< check the report once it is written
+};
+
+/// How a run ended; the batch mode's exit status is the enum's value.
+enum class RunStatus {
+    Written = 0,
+    Failed = 1, ///< also: refused because another run of the database is in progress
+    InputRejected = 2,
+    NoData = 3,
+    StoppedAtUnsectored = 4,
+    Refused = 5, ///< a run or review was already in progress
+};
+
+/// The checks of a report and where their workbook went.
+struct ChecksOutcome {
+    std::optional<ReportCheckResult> result; ///< nothing when the checks could not run
+    QString workbook;                        ///< the findings workbook written (empty when none)
+    QString failure;                         ///< why the checks or their workbook failed (empty when not)
+};
+
+/// What the review window shows: the report number of the completed rows (0 for an empty table)
+/// and the statement that lists them.
+struct ReviewRows {
+    qint64 reportNumber = 0;
+    QString statement;
+};
+
+struct RunResult {
+    RunStatus status = RunStatus::Failed;
+    QString message; ///< for Failed: the error as the operator is told it
+    /// The part of `message` the run's steps have not shown yet (what an error display still has to say).
+    QString unshown = QString();
+};
+
+/// The values start-up proposes to the window.
+struct StartUpResult {
+    bool connected = false;
+    bool completed = false;         ///< every start-up step ran
+    std::optional<QString> outputPath; ///< from TEVRA.INI
+    QDate dateFrom;
+    QDate dateTo;
+};
+
+/// The report program without its windows: start-up, report run, leaving DATUM OD, exit.
+/// The main window and the batch mode drive it through the same operations.
+class Engine {
+public:
+    Engine(Operator& op, QString programFolder);
+    ~Engine();
+
+    /// The start-up sequence; runs once (later calls return at once with `completed` false).
+    /// `arguments` are the positional command-line arguments: alias, user, password.
+    StartUpResult startUp(const QStringList& arguments, const QDate& today);
+
+    /// A report run (PREPIS). Refused while a run or review is in progress.
+    RunResult runReport(const RunInput& input, bool showWorkbook);
+
+    /// Leaving DATUM OD: EuroPeriod for the date now in the field.
+    void leaveDateFrom(const QString& dateFromText);
+
+    /// Checks report `idPor` and compares it with `compareWith` (by default the latest finished
+    /// report of the month before); writes the findings workbook to `workbookPath` when it is not empty.
+    /// Thresholds come from KONTROLE.INI in the program folder.
+    ChecksOutcome checkReport(qint64 idPor, std::optional<qint64> compareWith, const QString& workbookPath);
+    /// The checks of the last report run (empty before the first, or when the run did not write a report).
+    const ChecksOutcome& lastChecks() const { return lastChecks_; }
+
+    /// Exit: remembers the output path in TEVRA.INI.
+    void exit(const QString& outputPath);
+
+    /// Opens the connection again with the alias of start-up when it was lost (closed) since;
+    /// returns whether the connection is open.
+    bool ensureConnected();
+
+    /// How the database is reached: "SQLite" or "ODBC" (empty before a connection).
+    QString accessPath() const;
+
+    /// True while a run or review is in progress.
+    bool busy() const { return busy_; }
+    /// Marks work in progress; returns false when already busy. BusyGuard pairs it with leaveBusy.
+    bool enterBusy();
+    void leaveBusy() { busy_ = false; }
+
+    /// Marks work in progress for as long as it lives, also when the work ends by an exception;
+    /// acquired() is false when work was already in progress (nothing is marked then).
+    class BusyGuard {
+    public:
+        explicit BusyGuard(Engine& engine) : engine_(engine), acquired_(engine.enterBusy()) {}
+        ~BusyGuard() { release(); }
+        BusyGuard(const BusyGuard&) = delete;
+        BusyGuard& operator=(const BusyGuard&) = delete;
+        bool acquired() const { return acquired_; }
+        /// Ends the mark before the guard's scope does.
+        void release() {
+            if (acquired_) engine_.leaveBusy();
+            acquired_ = false;
+        }
+
+    private:
+        Engine& engine_;
+        bool acquired_;
+    };
+
+    /// The review (Pregled): completes the detail rows of the last report for the window's period
+    /// and boxes. Called under a BusyGuard; a failing statement is shown and passed on.
+    ReviewRows completeReview(const QDate& from, const QDate& to, const QList<bool>& ticked);
+    /// The review of a known report: completes its rows with that run's own period and activities.
+    ReviewRows completeReview(const ShownReport& report);
+    /// The report the review shows: the last one whose run finished (from the run register), or,
+    /// in a database without one, the newest rows with the period and boxes given (not finished).
+    ShownReport reportToReview(const QDate& from, const QDate& to, const QList<bool>& ticked);
+    /// Whether the run register knows report `number` as a run that did not finish.
+    bool unfinishedRun(qint64 number);
+
+    RunState& state() { return state_; }
+    const RunState& state() const { return state_; }
+    store::Database& database() { return db_; }
+    TraceFiles& traceFiles() { return trace_; }
+    Context& context() { return ctx_; }
+
+    /// The files the program itself reads or writes in its folder and the database file of a local alias.
+    QStringList ownFiles() const;
+
+    /// Problems found in the list files at start-up; a run does not start while there are any.
+    const QList<ListFileProblem>& listFileProblems() const { return listProblems_; }
+
+private:
+    CheckThresholds checkThresholds();
+    RunResult run(const RunInput& input, bool showWorkbook, RunRegistration& registration, qint64& detailRows);
+
+    Operator& op_;
+    ShownMessages shown_{op_}; ///< the operator as the steps reach it
+    RunState state_;
+    store::Database db_;
+    TraceFiles trace_;
+    Context ctx_;
+    QList<ListFileProblem> listProblems_;
+    std::optional<store::AliasDefinition> aliasDefinition_; ///< of the connection opened at start-up
+    bool busy_ = false;
+    ChecksOutcome lastChecks_;
+};
+
+/// The message for an operator whose second press comes during a run or review.
+QString busyMessage();
+
+/// The start-up message of a failed connection: "Prijava v bazo z aliasom ... ni uspela!", then the
+/// driver's reason and the database file or data source the alias leads to, with any password
+/// (the given one, or PWD= / PASSWORD= of a connection string) replaced by ***.
+QString connectionFailureMessage(const QString& alias, const store::AliasDefinition* definition,
+                                 const QString& reason, const QString& password);

@@ -1,0 +1,64 @@
+#include "rules/ReporterIdentity.h"
+
+#include "rules/ClientVariants.h"
+
+#include "run/StepErrors.h"
+#include "store/Query.h"
+
+// Old name: PomoznaPolja.
+void readReporterIdentity(Context& ctx) {
+    RunState& s = ctx.state;
+    s.ReporterRegNo.clear();
+    QString mts;
+    store::Query query(ctx.db);
+    // The reporter's registration number goes into every report row: a failing look-up stops start-up.
+    showingStatementOnFailure(ctx.op, [&] {
+        query.setSql(QStringLiteral("SELECT NZV, MTS FROM OSB WHERE SFOSB=2"));
+        query.open();
+        if (!query.eof()) mts = query.text(QStringLiteral("MTS"));
+        s.ReporterRegNo = QStringLiteral(" ") + mts;
+    });
+
+    const QString value = showingStatementOnFailure(ctx.op, [&] {
+        query.setSql(QStringLiteral("SELECT vrednost FROM INISET WHERE Kljuc = 'RW_ClientId' "));
+        query.open();
+        return query.eof() ? QString() : query.text(QStringLiteral("VREDNOST"));
+    });
+    s.Client = clientVariantFor(clientIdFor(value, mts));
+    ctx.op.stateChanged();
+
+    // The country table holds every country of DRZ.
+    s.CountryTable.clear();
+    query.setSql(QStringLiteral("SELECT KRT, SFDRZ FROM DRZ "));
+    query.open();
+    while (!query.eof()) {
+        s.CountryTable.append({query.text(QStringLiteral("SFDRZ")), query.text(QStringLiteral("KRT"))});
+        query.next();
+    }
+}
+
+// Old name: NazivDrzave.
+QString countryAbbreviation(const RunState& state, const QString& key) {
+    const QString* abbreviation = state.CountryTable.abbreviation(key);
+    return abbreviation ? *abbreviation : key;
+}
+
+// Old name: VrniNazivOsb.
+QString personName(Context& ctx, qint32 personId) {
+    // A statement that fails (not one that finds no row) is passed on: a report without the
+    // client's name would go out as if it were complete.
+    store::Query query(ctx.db);
+    query.setSql(QStringLiteral("SELECT NZV, IME FROM OSB") + QStringLiteral(" WHERE SFOSB=") +
+                 QString::number(personId));
+    query.open();
+    if (query.eof()) return QStringLiteral(" ");
+    return query.text(QStringLiteral("NZV")).trimmed() + u' ' + query.text(QStringLiteral("IME")).trimmed();
+}
+
+// Old name: VrniMaticnoOsb.
+QString personRegistrationNumber(Context& ctx, qint32 personId) {
+    store::Query query(ctx.db);
+    query.setSql(QStringLiteral("SELECT MTS FROM OSB") + QStringLiteral(" WHERE SFOSB=") + QString::number(personId));
+    query.open();
+    return query.eof() ? QString() : query.text(QStringLiteral("MTS")).trimmed();
+}

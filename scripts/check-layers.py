@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Checks the include graph of the program's folders against their layers.
+
+Each folder may include its own files and those of the layers below it, never a layer above it
+nor, among the steps, another step's folder:
+
+    base < store < run < rules < {collect, aggregate, workbook, review, checks} < engine < ui
+
+grid/ is an independent framework: it includes only itself and base/; ui/ may use it, the engine
+may not. base/ (placeholders, Windows-1250) includes nothing of the program.
+demo/ (the demo back office) includes only itself. Tests, benchmarks and fuzz targets may include
+anything. Prints every include that breaks the order and exits 1 when there is one.
+
+    scripts/check-layers.py [SOURCE_DIR]
+"""
+import os
+import re
+import sys
+
+RANK = {"base": -1, "store": 0, "run": 1, "rules": 2, "collect": 3, "aggregate": 3, "workbook": 3, "review": 3,
+        "checks": 3, "engine": 4, "ui": 5}
+STEPS = {"collect", "aggregate", "workbook", "review", "checks"}
+INDEPENDENT = {"grid", "demo"}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def allowed(src, dst):
+    if src == dst:
+        return True
+    if dst == "base":
+        return src != "demo"  # the shared library below the engine and the grid
+    if src in INDEPENDENT:
+        return False
+    if dst in INDEPENDENT:
+        return src == "ui" and dst == "grid"
+    if dst not in RANK:
+        return True  # a header beside the file, not a folder of the program
+    if src in STEPS and dst in STEPS:
+        return False
+    return RANK[dst] < RANK[src]
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    problems = []
+    checked = 0
+    for folder in sorted(set(RANK) | INDEPENDENT):
+        base = os.path.join(root, folder)
+        for dirpath, _, names in os.walk(base):
+            for name in sorted(names):
+                if not name.endswith((".h", ".cpp")):
+                    continue
+                path = os.path.join(dirpath, name)
+                checked += 1
+                with open(path, encoding="utf-8") as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m or "/" not in m.group(1):
+                            continue
+                        target = m.group(1).split("/")[0]
+                        if not allowed(folder, target):
+                            problems.append("%s:%d: %s includes %s" %
+                                            (os.path.relpath(path, root), number, folder, m.group(1)))
+    for p in problems:
+        print(p)
+    if problems:
+        print("%d include(s) against the layer order" % len(problems))
+        return 1
+    print("include layers: %d files checked, no include against the order" % checked)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,165 @@
+#include "FixtureDb.h"
+#include "run/Dates.h"
+#include "engine/Engine.h"
+#include "demo/DemoBackOffice.h"
+#include "review/ReviewData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <set>
+
+// Every statement text a report run and the review of its rows send, recorded on the demo back
+// office for each variant that changes statement texts, and compared with the golden files in
+// tests/golden/statements/. A missing or different file fails. To rewrite the files on purpose
+// (after a deliberate change of a statement) run the test with TEVRA_WRITE_GOLDEN=1 and review
+// the difference before committing it.
+
+namespace {
+
+const QDate kToday(2026, 6, 15); // the changeover is then 2025-12-01
+
+/// Answers every question with Yes (the run goes on past clients without a sector).
+class YesOperator : public Operator {
+public:
+    void showMessage(const QString&) override {}
+    bool askYesNo(const QString&) override { return true; }
+    void setProgressText(const QString&) override {}
+    void processEvents() override {}
+    void requestTermination() override {}
+};
+
+struct Variant {
+    const char* name;
+    const char* clientSetting; ///< INISET 'RW_ClientId'
+    bool db2;
+    bool euro; ///< a period after the changeover
+    bool exclusionLists;
+};
+
+const Variant kVariants[] = {
+    {"oracle-euro-default", "Demo banka d.d.", false, true, false},
+    {"oracle-before-default", "Demo banka d.d.", false, false, false},
+    {"db2-euro-default", "Demo banka d.d.", true, true, false},
+    {"db2-before-default", "Demo banka d.d.", true, false, false},
+    {"oracle-euro-default-lists", "Demo banka d.d.", false, true, true},
+    {"oracle-before-default-lists", "Demo banka d.d.", false, false, true},
+    {"oracle-euro-ZOZE", "ZOZE", false, true, false},
+    {"oracle-before-ZOZE", "ZOZE", false, false, false},
+    {"oracle-euro-FB", "DIREVE", false, true, false},
+    {"oracle-before-FB", "DIREVE", false, false, false},
+    {"oracle-euro-VEDO", "VEDO", false, true, false},
+    {"oracle-before-VEDO", "VEDO", false, false, false},
+    {"oracle-euro-VERUVI", "VERUVI", false, true, false},
+    {"oracle-before-VERUVI", "VERUVI", false, false, false},
+    {"oracle-euro-ZOV", "ZOV", false, true, false},
+    {"oracle-before-ZOV", "ZOV", false, false, false},
+    {"oracle-euro-BK", "BK", false, true, false},
+    {"oracle-before-BK", "BK", false, false, false},
+};
+
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(content);
+}
+
+class StatementGoldenTest : public testing::TestWithParam<Variant> {
+protected:
+    static void SetUpTestSuite() {
+        demo_ = new FixtureDb();
+        demo::GeneratorOptions options;
+        options.seed = 1;
+        options.scale = 1;
+        options.today = kToday;
+        ASSERT_TRUE(demo_->generateDemoData(options)) << demo_->error().toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete demo_;
+        demo_ = nullptr;
+    }
+
+    /// The recorded statements of one variant, sorted, each followed by an empty line.
+    QByteArray record(const Variant& v) {
+        QTemporaryDir dir;
+        EXPECT_TRUE(dir.isValid());
+        const QString folder = dir.path() + u'/';
+        EXPECT_TRUE(QFile::copy(demo_->path(), folder + "bo.db"));
+        {
+            TestConnection c(folder + "bo.db");
+            QSqlQuery q(c.db());
+            q.prepare(QStringLiteral("UPDATE INISET SET VREDNOST = ? WHERE KLJUC = 'RW_ClientId'"));
+            q.addBindValue(QString::fromUtf8(v.clientSetting));
+            EXPECT_TRUE(q.exec());
+        }
+        writeFile(folder + "ALIASES.INI", v.db2 ? "[LB]\nDRIVER=SQLITE\nDATABASE=bo.db\nDRIVER NAME=DB2\n"
+                                                : "[LB]\nDRIVER=SQLITE\nDATABASE=bo.db\n");
+        if (v.exclusionLists) {
+            writeFile(folder + "PREKNJIZBE.CONF", "'PK'\n'ST'\n");
+            writeFile(folder + "idpogi.INI", "50838\n4711\n");
+        }
+
+        std::set<QString> statements;
+        YesOperator op;
+        Engine engine(op, folder);
+        engine.database().setStatementObserver([&](const QString& s) { statements.insert(s); });
+        EXPECT_TRUE(engine.startUp({}, kToday).completed);
+        const QDate from = v.euro ? QDate(2026, 5, 1) : QDate(2025, 10, 1);
+        const QDate to = from.addMonths(1).addDays(-1);
+        RunInput input;
+        input.dateFromText = shortDateText(from);
+        input.dateToText = shortDateText(to);
+        input.outputPath = folder + "report.xlsx";
+        for (int i = 0; i < 5; ++i) input.ticked.append(i < engine.state().ActivityCodes.size());
+        engine.leaveDateFrom(input.dateFromText);
+        const RunResult result = engine.runReport(input, false);
+        EXPECT_EQ(result.status, RunStatus::Written) << result.message.toStdString();
+        ReviewData review(engine.context());
+        const qint32 number = review.complete(from, to, input.ticked);
+        statements.insert(ReviewData::displayStatement(number));
+
+        QByteArray out;
+        for (const QString& s : statements) out += s.toUtf8() + "\n\n";
+        return out;
+    }
+
+    static FixtureDb* demo_;
+};
+
+FixtureDb* StatementGoldenTest::demo_ = nullptr;
+
+TEST_P(StatementGoldenTest, StatementsMatchGoldenFile) {
+    const Variant& v = GetParam();
+    const QByteArray actual = record(v);
+    const QString path =
+        FixtureDb::sourceDir() + QStringLiteral("/tests/golden/statements/") + QLatin1String(v.name) + ".sql";
+    if (qEnvironmentVariable("TEVRA_WRITE_GOLDEN") == QLatin1String("1")) {
+        writeFile(path, actual);
+        return;
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly))
+        << path.toStdString() << " is missing; TEVRA_WRITE_GOLDEN=1 writes it (review it before committing)";
+    const QByteArray expected = f.readAll();
+    if (expected == actual) return;
+    // The first statement that differs, for a readable failure.
+    const QList<QByteArray> e = expected.split('\n'), a = actual.split('\n');
+    for (qsizetype i = 0; i < std::max(e.size(), a.size()); ++i) {
+        const QByteArray el = i < e.size() ? e[i] : QByteArray("<end>");
+        const QByteArray al = i < a.size() ? a[i] : QByteArray("<end>");
+        ASSERT_EQ(el.toStdString(), al.toStdString()) << path.toStdString() << " line " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, StatementGoldenTest, testing::ValuesIn(kVariants),
+                         [](const testing::TestParamInfo<Variant>& info) {
+                             QString n = QString::fromLatin1(info.param.name);
+                             n.replace(u'-', u'_');
+                             return n.toStdString();
+                         });
+
+} // namespace
