@@ -225,6 +225,7 @@ TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportAndSaysWhenItsRowsAreUnfi
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
     });
     auto runFailingAtItsOutputs = [&] {
+        QFile::remove(folder + "TEVRA.TXT");
         ASSERT_TRUE(QDir().mkdir(folder + "TEVRA.TXT"));
         closer.start(20);
         QTest::mouseClick(form->btnPrepis, Qt::LeftButton);

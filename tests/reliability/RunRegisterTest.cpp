@@ -216,7 +216,10 @@ TEST(RunRegister, ThroughOdbcTheRegisterWorksAndStartUpIsQuiet) {
         BatchProcess run(home.folder(), mayOptions(home.output()));
         EXPECT_EQ(run.finish(), 0) << run.err().toStdString();
         EXPECT_EQ(run.reportNumber(), expected);
-        EXPECT_EQ(run.err(), QString());
+        // Standard error holds the checks' summary and nothing else: no driver warning.
+        const QStringList lines = run.err().split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << run.err().toStdString();
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Checks of report %1:").arg(expected))) << run.err().toStdString();
         EXPECT_EQ(runState(home, expected), QStringLiteral("finished"));
     }
 }
