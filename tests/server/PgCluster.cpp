@@ -1,6 +1,7 @@
 #include "PgCluster.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -137,6 +138,7 @@ bool PgCluster::start(QString* error) {
                      QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")},
                     &output) == 0) {
             running_ = true;
+            startWatchdog();
             return true;
         }
         QFile logFile(log);
@@ -144,6 +146,20 @@ bool PgCluster::start(QString* error) {
         if (!output.contains(QLatin1String("already in use"))) break;
     }
     return fail(QStringLiteral("the server did not start:\n") + output);
+}
+
+void PgCluster::startWatchdog() {
+    // A test process killed before its teardown (a timeout, a closed pipe) would leave the server
+    // running: a detached shell waits for the process to end and then stops the server and
+    // removes its folder, unless stop() did so first.
+    const QString pgCtl = bin_ + QStringLiteral("/pg_ctl");
+    const QString stopCommand = (asPostgres_ ? QStringLiteral("runuser -u postgres -- ") : QString()) + u'\'' +
+                                pgCtl + QStringLiteral("' -D '") + data_ + QStringLiteral("' -m immediate stop");
+    const QString script = QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done; "
+                                          "if [ -d '%2' ]; then %3 >/dev/null 2>&1; rm -rf '%4'; fi")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(data_, stopCommand, dir_->path());
+    QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
 }
 
 void PgCluster::stop() {

@@ -46,6 +46,8 @@ public:
 
 private:
     /// Runs a server binary (as postgres where needed); returns its exit status, its output in *output.
+    /// Stops the server when this process ends without stop().
+    void startWatchdog();
     int runTool(const QString& tool, const QStringList& arguments, QString* output, int timeoutMs = 120000);
 
     std::unique_ptr<QTemporaryDir> dir_;
