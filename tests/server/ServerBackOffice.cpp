@@ -46,7 +46,9 @@ QString emptyTextToNull(const QString& file) {
 
 } // namespace
 
-ServerBackOffice::ServerBackOffice(const QString& name, const demo::GeneratorOptions& options) : name_(name) {
+ServerBackOffice::ServerBackOffice(const QString& name, const demo::GeneratorOptions& options) {
+    static int made = 0;
+    name_ = name + QStringLiteral("_%1").arg(++made); // a repeated test gets a database of its own
     PgCluster* cluster = PgCluster::shared();
     if (!cluster) {
         error_ = QStringLiteral("no server is running");

@@ -20,7 +20,7 @@ QDate demoToday();
 /// Further databases of the cluster can be made as copies of the loaded one.
 class ServerBackOffice {
 public:
-    /// Generates the demo data and loads it into a new database `name` of the cluster.
+    /// Generates the demo data and loads it into a new database of the cluster named after `name`.
     ServerBackOffice(const QString& name, const demo::GeneratorOptions& options);
 
     bool ok() const { return error_.isEmpty(); }
