@@ -8,8 +8,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSysInfo>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace reliability;
 
@@ -48,6 +50,13 @@ public:
             rows.append(fields.join(u'|'));
         }
         return rows;
+    }
+    /// Runs statements; returns the first error, empty when none.
+    QString exec(const QStringList& statements) {
+        QSqlQuery q(db_);
+        for (const QString& statement : statements)
+            if (!q.exec(statement)) return statement + QStringLiteral(": ") + q.lastError().text();
+        return {};
     }
     /// The first field of the first row as a number (-1 when there is none).
     qint64 number(const QString& sql) {
@@ -171,6 +180,47 @@ TEST(ServerRuns, KilledRunIsAbandonedByTheNextWithItsRowsAndTemporaryFiles) {
         EXPECT_EQ(leftovers(s.folder()), QStringList());
     }
     EXPECT_EQ(caught, 4);
+}
+
+/// A run the register shows in progress (another computer's, or a live process of this one) is
+/// refused by name and uses no number; taken over, its rows go and the new run finishes.
+TEST(ServerRuns, RunInProgressIsRefusedByNameUnlessTakenOver) {
+    ServerHome s(QStringLiteral("runs_in_progress"));
+    const QString output = s.home().output();
+    ASSERT_EQ(runBatchIn(s.folder(), mayOptions(output)), 0);
+    const QString insert = QStringLiteral(
+        "INSERT INTO TEVRA_RUNS (IDPOR, RUN_STATE, RUN_USER, RUN_HOST, RUN_PROCESS, STARTED) "
+        "VALUES (%1, 'running', 'mojca', '%2', %3, '2024-06-03 08:15:00')");
+    const struct {
+        const char* name;
+        QString host;
+        qint64 process;
+    } cases[] = {{"another computer", QStringLiteral("drugi-racunalnik"), 99999},
+                 {"a live process of this computer", QSysInfo::machineHostName(), qint64(::getpid())}};
+    qint64 number = s.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        ASSERT_EQ(s.exec({insert.arg(number).arg(c.host).arg(c.process),
+                          QStringLiteral("INSERT INTO TEMP_TEVRA1 (IDPOR, CTRL) VALUES (%1, 1)").arg(number)}),
+                  QString());
+        const QByteArray workbook = fileBytes(output);
+        BatchProcess refused(s.folder(), mayOptions(output));
+        EXPECT_EQ(refused.finish(), 1);
+        EXPECT_TRUE(refused.err().contains(
+            QStringLiteral("Poročilo št. %1 že izdeluje mojca na računalniku %2").arg(number).arg(c.host)))
+            << refused.err().toStdString();
+        EXPECT_EQ(fileBytes(output), workbook);
+        EXPECT_EQ(s.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS"), number) << "a refused run uses no number";
+        EXPECT_EQ(s.detailRows(number), 1);
+
+        BatchProcess takeOver(s.folder(), mayOptions(output) << "--take-over");
+        EXPECT_EQ(takeOver.finish(), 0) << takeOver.err().toStdString();
+        EXPECT_EQ(s.runState(number), QStringLiteral("abandoned"));
+        EXPECT_EQ(s.detailRows(number), 0);
+        number = takeOver.reportNumber();
+        EXPECT_EQ(s.runState(number), QStringLiteral("finished"));
+    }
 }
 
 } // namespace
