@@ -1,13 +1,16 @@
 // tevra-demo: writes a demo back-office database (SQLite) for trying the report without a
-// real back office.
+// real back office, and loads it into a database server on request.
 
 #include "demo/DemoBackOffice.h"
+#include "demo/ServerLoader.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QTextStream>
 
 namespace {
@@ -18,6 +21,22 @@ int usageError(const QCommandLineParser& parser, const QString& message) {
     QTextStream err(stderr);
     err << "tevra-demo: " << message << "\n\n" << parser.helpText();
     return kUsageError;
+}
+
+/// Loads the written file into the server database the connection string names.
+bool loadIntoServer(const QString& file, const QString& connection, QString* error) {
+    const QString name = QStringLiteral("tevra-demo-server");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        db.setDatabaseName(connection);
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_ODBC_VERSION=SQL_OV_ODBC3"));
+        if (!db.open()) *error = QStringLiteral("cannot connect to the server: ") + db.lastError().text();
+        else ok = demo::loadIntoServer(file, db, error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 } // namespace
@@ -47,7 +66,13 @@ int main(int argc, char* argv[]) {
                                       QStringLiteral("Value of the setting RW_ClientId (default \"%1\").")
                                           .arg(demo::GeneratorOptions().clientId),
                                       QStringLiteral("TEXT"));
-    parser.addOptions({out, seed, scale, today, clientId});
+    const QCommandLineOption server(
+        QStringLiteral("server"),
+        QStringLiteral("Also loads the written back office into an empty database server reached by this ODBC "
+                       "connection string (for example \"Driver=PostgreSQL Unicode;Servername=127.0.0.1;"
+                       "Port=5432;Database=bo;UID=user\"): tables, work tables and rows."),
+        QStringLiteral("CONNECTION"));
+    parser.addOptions({out, seed, scale, today, clientId, server});
 
     if (!parser.parse(QCoreApplication::arguments())) return usageError(parser, parser.errorText());
     if (parser.isSet(helpOption)) {
@@ -89,6 +114,10 @@ int main(int argc, char* argv[]) {
     demo::GeneratorStats stats;
     QString error;
     if (!demo::createDemoFile(file, options, &stats, &error)) {
+        errStream << "tevra-demo: " << error << "\n";
+        return 1;
+    }
+    if (parser.isSet(server) && !loadIntoServer(file, parser.value(server), &error)) {
         errStream << "tevra-demo: " << error << "\n";
         return 1;
     }

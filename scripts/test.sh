@@ -16,5 +16,7 @@ if [ "${TEVRA_SKIP_SANITIZERS:-0}" != "1" ]; then
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$ROOT/tests/sanitizers/ubsan.supp"
   # The SQLite ODBC driver keeps what it reads for a DSN until the process ends and is unloaded
   # before the leak check, where nothing can name it; the DSN path is tested in the normal build.
-  ctest --test-dir "$SAN" --output-on-failure -j"$JOBS" --timeout 900 -E 'OdbcDsn'
+  # The server tests (a private PostgreSQL cluster through its ODBC driver) run in the normal build
+  # only, which keeps the whole run within CI's time on two cores.
+  ctest --test-dir "$SAN" --output-on-failure -j"$JOBS" --timeout 900 -E 'OdbcDsn|server_tests'
 fi

@@ -79,6 +79,8 @@ bool Database::open(const QString& alias, const AliasDefinition& definition, QSt
         sqliteEngine_ = engineName.contains(QLatin1String("SQLITE"), Qt::CaseInsensitive);
     }
     driverName_ = definition.driverName.isEmpty() ? engineName : definition.driverName;
+    engineName_ = engineName;
+    rewritesOracleNotation_ = sqliteEngine_ || engineName.contains(QLatin1String("POSTGRES"), Qt::CaseInsensitive);
     return true;
 }
 
@@ -96,8 +98,8 @@ void Database::close() {
 
 QString Database::engineText(const QString& statement, QStringList* parameterNames) const {
     QString text = normalisePlaceholders(statement, parameterNames);
-    if (sqliteEngine_ && text.contains(QLatin1String("(+)"))) text = rewriteOuterJoins(text);
-    if (sqliteEngine_ && text.contains(QLatin1String("||"))) text = rewriteConcatenation(text);
+    if (rewritesOracleNotation_ && text.contains(QLatin1String("(+)"))) text = rewriteOuterJoins(text, !sqliteEngine_);
+    if (rewritesOracleNotation_ && text.contains(QLatin1String("||"))) text = rewriteConcatenation(text);
     return text;
 }
 

@@ -44,8 +44,14 @@ public:
     /// True when the engine behind the connection is SQLite (embedded or through ODBC): dates are
     /// bound as text and the outer-join notation is rewritten.
     bool sqliteEngine() const { return sqliteEngine_; }
+    /// The engine's own name (the ODBC driver's DBMS name, "SQLITE" for the embedded engine).
+    const QString& engineName() const { return engineName_; }
+    /// True when the engine lacks Oracle's outer-join notation and its NULL-as-empty "||" (SQLite,
+    /// PostgreSQL): the store layer rewrites both in every statement.
+    bool rewritesOracleNotation() const { return rewritesOracleNotation_; }
 
-    /// Statement text as this engine runs it: placeholders upper-cased and, for SQLite, outer joins rewritten.
+    /// Statement text as this engine runs it: placeholders upper-cased and, where the engine lacks
+    /// them, Oracle's outer joins and "||" rewritten.
     QString engineText(const QString& statement, QStringList* parameterNames) const;
 
     QSqlDatabase& connection() { return db_; }
@@ -74,6 +80,8 @@ private:
     QString alias_;
     QString driverName_;
     bool sqliteEngine_ = false;
+    QString engineName_;
+    bool rewritesOracleNotation_ = false;
     bool inBatch_ = false;
     bool reusePrepared_ = true;
     std::function<void(LoginParams&)> login_;

@@ -61,7 +61,10 @@ std::optional<qint64> wholeNumber(const QVariant& v) {
 SqlFamily sqlFamily(const Database& db) {
     if (db.sqliteEngine()) return SqlFamily::Sqlite;
     const QString driver = db.driverName().toUpper();
-    if (driver.contains(QLatin1String("DB2")) || driver.contains(QLatin1String("POSTGRES"))) return SqlFamily::Db2;
+    // The engine decides the column types, whatever statement family the alias's driver name chooses.
+    if (driver.contains(QLatin1String("DB2")) || driver.contains(QLatin1String("POSTGRES")) ||
+        db.engineName().contains(QLatin1String("POSTGRES"), Qt::CaseInsensitive))
+        return SqlFamily::Db2;
     return SqlFamily::Oracle;
 }
 

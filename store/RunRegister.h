@@ -45,7 +45,7 @@ struct RunRecord {
 enum class SqlFamily { Sqlite, Oracle, Db2 };
 
 /// The family of an open connection: SQLite engines, DB2 (and other servers that name a BIGINT type)
-/// by the driver name, otherwise Oracle.
+/// by the driver name or a PostgreSQL engine, otherwise Oracle.
 SqlFamily sqlFamily(const Database& db);
 
 /// The CREATE TABLE statement of the register in a family (the installation scripts hold the same text).

@@ -112,6 +112,39 @@ QString rewriteConcatenation(const QString& sql) {
     return out;
 }
 
+namespace {
+
+/// The top-level FROM list of a statement with its comma joins written as CROSS JOIN, so that a
+/// LEFT JOIN after them joins the whole list (and its ON may name any item of it).
+QString chainFromList(const QString& s) {
+    const qsizetype fromPos = findTopLevelKeyword(s, QStringLiteral("FROM"), 0);
+    const qsizetype wherePos = fromPos < 0 ? -1 : findTopLevelKeyword(s, QStringLiteral("WHERE"), fromPos);
+    if (wherePos < 0) return s;
+    QString out = s.left(fromPos + 4);
+    int depth = 0;
+    for (qsizetype i = fromPos + 4; i < wherePos; ++i) {
+        const QChar c = s[i];
+        if (c == u'\'') {
+            const qsizetype end = skipLiteral(s, i);
+            out += QStringView(s).mid(i, end - i);
+            i = end - 1;
+            continue;
+        }
+        if (c == u'(') ++depth;
+        else if (c == u')') --depth;
+        if (c == u',' && depth == 0) out += QStringLiteral(" CROSS JOIN");
+        else out += c;
+    }
+    return out + s.mid(wherePos);
+}
+
+} // namespace
+
+QString rewriteOuterJoins(const QString& sql, bool chainJoins) {
+    const QString rewritten = rewriteOuterJoins(sql);
+    return chainJoins && rewritten != sql ? chainFromList(rewritten) : rewritten;
+}
+
 QString rewriteOuterJoins(const QString& sql) {
     static const QRegularExpression condition(
         QStringLiteral(R"(([A-Za-z_][\w$#]*\.[A-Za-z_][\w$#]*)\s*=\s*([A-Za-z_][\w$#]*)\.([A-Za-z_][\w$#]*)\s*\(\+\))"));

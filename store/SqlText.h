@@ -16,6 +16,10 @@ using ::normalisePlaceholders;
 /// the condition is replaced by "1=1" so that the surrounding ANDs stay valid.
 /// A statement without the notation is returned unchanged.
 QString rewriteOuterJoins(const QString& sql);
+/// As above; with `chainJoins` the remaining comma joins of the FROM list become CROSS JOIN, for
+/// engines on which a LEFT JOIN binds only to the item just before it (PostgreSQL). SQLite keeps
+/// the comma list, whose join order its planner is free to choose.
+QString rewriteOuterJoins(const QString& sql, bool chainJoins);
 
 /// Oracle joins texts with "||" treating NULL as an empty text; SQLite gives NULL. Column operands
 /// of "||" (plain or qualified names) are wrapped as COALESCE(name,'') so both engines agree.

@@ -1,18 +1,21 @@
 // Whole-report speed: builds the demo back office at each scale and runs a report on it headless
-// (collection, grouping, completion, zero rows, workbook), through SQLite and through ODBC, then
+// (collection, grouping, completion, zero rows, workbook), through SQLite, through ODBC and through
+// ODBC to a PostgreSQL server (a private cluster started here, the demo file loaded into it), then
 // the review's row completion and the grid over the review's result. Each run is repeated in the
 // naive mode (every statement prepared anew, every trace file rewritten) for the speed-up, and the
 // workbook's cells are written once more by libxlsxwriter alone for the writer's own speed.
 // Every run is a process of its own on a fresh copy of the demo file, so its peak memory is its own.
 //
-//   bench-report [--scales 1,10,100] [--large] [--drivers sqlite,odbc] [--naive-scales LIST] [--keep FOLDER]
-//   bench-report --run --scale N --folder FOLDER --driver sqlite|odbc [--naive]   (one run; used by the above)
+//   bench-report [--scales 1,10,100] [--large] [--drivers sqlite,odbc,postgres] [--naive-scales LIST] [--keep FOLDER]
+//   bench-report --run --scale N --folder FOLDER --driver sqlite|odbc|postgres [--naive] [--connection ODBC]
+//                (one run; used by the above)
 
 #include "aggregate/ReportSteps.h"
 #include "checks/ChecksWorkbook.h"
 #include "checks/ReportChecks.h"
 #include "collect/DetailRows.h"
 #include "demo/DemoBackOffice.h"
+#include "demo/ServerLoader.h"
 #include "grid/GridDataset.h"
 #include "review/ReviewData.h"
 #include "rules/ReporterIdentity.h"
@@ -32,10 +35,14 @@
 #include <QLocale>
 #include <QMap>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <xlsxwriter.h>
+
+#include "PgCluster.h"
 
 #include <algorithm>
 #include <vector>
@@ -113,7 +120,7 @@ double rawWorkbookSeconds(const std::vector<RawCell>& cells, const QString& path
 }
 
 /// One run: the report at one scale through one driver, printed as one "RESULT key=value ..." line.
-int runOnce(int scale, const QString& folder, const QString& driver, bool naive) {
+int runOnce(int scale, const QString& folder, const QString& driver, bool naive, const QString& connection) {
     QTextStream out(stdout);
     const QString tag = QStringLiteral("%1-%2-%3").arg(driver).arg(scale).arg(naive ? "naive" : "normal");
     const QString runFolder = folder + tag + u'/';
@@ -121,7 +128,7 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive)
     // A fresh copy: every run starts from the same work tables.
     const QString file = runFolder + QStringLiteral("backoffice.db");
     QFile::remove(file);
-    if (!QFile::copy(demoFile(folder, scale), file)) {
+    if (driver != QLatin1String("postgres") && !QFile::copy(demoFile(folder, scale), file)) {
         out << tag << ": cannot copy the demo file" << Qt::endl;
         return 1;
     }
@@ -132,7 +139,11 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive)
     TraceFiles trace(runFolder);
     Context ctx{state, db, op, trace};
     store::AliasDefinition alias;
-    if (driver == QLatin1String("odbc")) {
+    if (driver == QLatin1String("postgres")) {
+        // A fresh copy of the loaded back office on the server, made by the parent for this run.
+        alias.kind = store::AliasDefinition::Kind::Odbc;
+        alias.database = connection;
+    } else if (driver == QLatin1String("odbc")) {
         alias.kind = store::AliasDefinition::Kind::Odbc;
         alias.database = QStringLiteral("DRIVER=SQLite3;Database=") + file;
     } else {
@@ -140,6 +151,7 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive)
         alias.database = file;
     }
     QString error;
+    db.setLoginCallback([](store::LoginParams& login) { login.userName = server::PgCluster::superUser(); });
     if (!db.open(QStringLiteral("LB"), alias, &error)) {
         out << tag << ": " << error << Qt::endl;
         return 1;
@@ -249,10 +261,12 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive)
 using Run = QMap<QString, QString>;
 
 /// Runs one measurement in a child process and returns its figures (empty when it failed).
-Run childRun(const QString& program, int scale, const QString& folder, const QString& driver, bool naive) {
+Run childRun(const QString& program, int scale, const QString& folder, const QString& driver, bool naive,
+             const QString& connection) {
     QStringList args{QStringLiteral("--run"), QStringLiteral("--scale"), QString::number(scale),
                      QStringLiteral("--folder"), folder, QStringLiteral("--driver"), driver};
     if (naive) args << QStringLiteral("--naive");
+    if (!connection.isEmpty()) args << QStringLiteral("--connection") << connection;
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(program, args);
@@ -277,6 +291,24 @@ QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals)
 
 QString verdict(bool met) { return met ? QStringLiteral("met") : QStringLiteral("MISSED"); }
 
+/// Loads the demo file of a scale into the database bench_<scale> of the cluster (the runs copy it).
+bool loadScale(server::PgCluster& cluster, const QString& file, int scale, QString* error) {
+    const QString database = QStringLiteral("bench_%1").arg(scale);
+    if (!cluster.createDatabase(database, error)) return false;
+    const QString name = QStringLiteral("bench-load");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        db.setDatabaseName(cluster.connectionString(database));
+        db.setUserName(server::PgCluster::superUser());
+        if (!db.open()) *error = db.lastError().text();
+        else ok = demo::loadIntoServer(file, db, error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -289,7 +321,8 @@ int main(int argc, char** argv) {
     if (args.contains(QStringLiteral("--run"))) {
         try {
             return runOnce(option("--scale", QStringLiteral("1")).toInt(), option("--folder", {}),
-                           option("--driver", QStringLiteral("sqlite")), args.contains(QStringLiteral("--naive")));
+                           option("--driver", QStringLiteral("sqlite")), args.contains(QStringLiteral("--naive")),
+                           option("--connection", {}));
         } catch (const std::exception& e) {
             QTextStream(stdout) << "run failed: " << e.what() << Qt::endl;
             return 1;
@@ -298,7 +331,8 @@ int main(int argc, char** argv) {
 
     QStringList scales = option("--scales", QStringLiteral("1,10,100")).split(u',', Qt::SkipEmptyParts);
     if (args.contains(QStringLiteral("--large"))) scales << QStringLiteral("1000");
-    const QStringList drivers = option("--drivers", QStringLiteral("sqlite,odbc")).split(u',', Qt::SkipEmptyParts);
+    const QStringList drivers =
+        option("--drivers", QStringLiteral("sqlite,odbc,postgres")).split(u',', Qt::SkipEmptyParts);
     const QStringList naiveScales = option("--naive-scales", scales.join(u',')).split(u',', Qt::SkipEmptyParts);
     QTemporaryDir temporary;
     QString folder = option("--keep", temporary.path());
@@ -319,6 +353,26 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The server path: a private cluster for the benchmark's life, each scale loaded once.
+    server::PgCluster cluster;
+    if (drivers.contains(QStringLiteral("postgres"))) {
+        QString error;
+        if (!cluster.start(&error)) {
+            out << "postgres: " << error << Qt::endl;
+            return 1;
+        }
+        for (const QString& scale : std::as_const(scales)) {
+            QElapsedTimer load;
+            load.start();
+            if (!loadScale(cluster, demoFile(folder, scale.toInt()), scale.toInt(), &error)) {
+                out << "postgres scale " << scale << ": " << error << Qt::endl;
+                return 1;
+            }
+            out << "postgres: scale " << scale << " loaded in " << fixed(load.nsecsElapsed() / 1e9, 1) << " s"
+                << Qt::endl;
+        }
+    }
+
     QMap<QString, Run> runs; // by "driver/scale/mode"
     auto key = [](const QString& driver, int scale, bool naive) {
         return driver + u'/' + QString::number(scale) + (naive ? QStringLiteral("/naive") : QStringLiteral("/normal"));
@@ -328,7 +382,19 @@ int main(int argc, char** argv) {
         for (const QString& scale : std::as_const(scales)) {
             for (bool naive : {false, true}) {
                 if (naive && !naiveScales.contains(scale)) continue;
-                const Run run = childRun(app.applicationFilePath(), scale.toInt(), folder, driver, naive);
+                QString connection;
+                if (driver == QLatin1String("postgres")) {
+                    const QString copy = QStringLiteral("bench_%1_%2").arg(scale, naive ? "naive" : "normal");
+                    const QString failure = cluster.exec(
+                        QStringLiteral("postgres"), {QStringLiteral("CREATE DATABASE %1 TEMPLATE bench_%2").arg(copy, scale)});
+                    if (!failure.isEmpty()) {
+                        out << failure << Qt::endl;
+                        status = 1;
+                        continue;
+                    }
+                    connection = cluster.connectionString(copy);
+                }
+                const Run run = childRun(app.applicationFilePath(), scale.toInt(), folder, driver, naive, connection);
                 if (run.isEmpty()) {
                     out << driver << " scale " << scale << (naive ? " naive" : "") << ": the run failed" << Qt::endl;
                     status = 1;
@@ -427,6 +493,10 @@ int main(int argc, char** argv) {
                 << " rows compared), " << fixed(share * 100, 1) << " % of the run (at most 10 %: "
                 << verdict(share <= 0.10) << ')' << Qt::endl;
         }
+        out << driver << ": per position at scale 100 = " << fixed(1000 * num(big, "total") / num(big, "positions"), 2)
+            << " ms, " << fixed(num(big, "statements") / num(big, "positions"), 1) << " statements, "
+            << fixed(1e6 * num(big, "engine") / num(big, "statements"), 0) << " us inside the driver per statement"
+            << Qt::endl;
         if (num(big, "rawWorkbook") > 0) {
             const double ours = num(big, "reportRows") / num(big, "workbook");
             const double raw = num(big, "reportRows") / num(big, "rawWorkbook");

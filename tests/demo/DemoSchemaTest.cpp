@@ -124,6 +124,7 @@ TEST(DemoSchema, InstallationScriptsMatchTheSqliteWorkTables) {
     const auto sqlite = scriptColumns("worktables_sqlite.sql");
     const auto oracle = scriptColumns("worktables_oracle.sql");
     const auto db2 = scriptColumns("worktables_db2.sql");
+    const auto postgres = scriptColumns("worktables_postgres.sql");
     ASSERT_EQ(sqlite.size(), 2u);
     for (const auto& [table, columns] : sqlite) {
         ASSERT_EQ(oracle.at(table).size(), columns.size()) << table.toStdString();
@@ -136,6 +137,11 @@ TEST(DemoSchema, InstallationScriptsMatchTheSqliteWorkTables) {
             QString db2Type = type;
             db2Type.replace("VARCHAR2(", "CHAR(");
             EXPECT_EQ(db2.at(table)[i].second, db2Type) << name.toStdString();
+            ASSERT_EQ(postgres.at(table).size(), columns.size()) << table.toStdString();
+            QString postgresType = type == QLatin1String("DATE") ? QStringLiteral("TIMESTAMP(0)") : type;
+            postgresType.replace("VARCHAR2(", "VARCHAR(");
+            EXPECT_EQ(postgres.at(table)[i].first, name);
+            EXPECT_EQ(postgres.at(table)[i].second, postgresType) << name.toStdString();
         }
     }
 }

@@ -51,6 +51,16 @@ TEST(OuterJoinRewrite, MovesTheOptionalItemIntoALeftJoin) {
         "STO ON PSL.IDPSL=STO.IDPSL WHERE")))
         << out.toStdString();
     EXPECT_TRUE(out.contains(QLatin1String("AND 1=1 AND D.X=1"))) << out.toStdString();
+
+    // Where a LEFT JOIN binds only to the item before it, the comma list becomes a join chain (the
+    // ON names PSL, an earlier item); commas inside the joined item stay.
+    const QString chained = store::rewriteOuterJoins(in, true);
+    EXPECT_TRUE(chained.contains(QLatin1String(
+        "DOG D CROSS JOIN PSL PSL CROSS JOIN TRG T1 CROSS JOIN POG P CROSS JOIN OSB O LEFT JOIN (select idpsl, "
+        "sum(tcjvlt*vrd) vrd from sto group by idpsl) STO ON PSL.IDPSL=STO.IDPSL WHERE")))
+        << chained.toStdString();
+    EXPECT_EQ(store::rewriteOuterJoins(QStringLiteral("SELECT 1 FROM A, B WHERE A.X=B.X"), true),
+              QStringLiteral("SELECT 1 FROM A, B WHERE A.X=B.X"));
 }
 
 TEST(OuterJoinRewrite, LeavesOtherStatementsAlone) {

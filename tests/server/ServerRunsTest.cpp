@@ -1,0 +1,226 @@
+#include "ReliabilitySupport.h"
+#include "ServerBackOffice.h"
+
+#include "demo/DemoBackOffice.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSysInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace reliability;
+
+namespace {
+
+/// A program folder whose alias LB leads to a demo back office of its own on the server, and a
+/// connection of the test's own to that database (each statement commits on its own, so it sees
+/// what the runs committed and waits for no lock of theirs).
+class ServerHome {
+public:
+    explicit ServerHome(const QString& name) : backOffice_(name, options()) {
+        EXPECT_TRUE(backOffice_.ok()) << backOffice_.error().toStdString();
+        home_.write(QStringLiteral("ALIASES.INI"), server::serverAlias(backOffice_.database()));
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connection_);
+        db_.setDatabaseName(server::PgCluster::shared()->connectionString(backOffice_.database()));
+        db_.setUserName(server::PgCluster::superUser());
+        EXPECT_TRUE(db_.open()) << db_.lastError().text().toStdString();
+    }
+    ~ServerHome() {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection_);
+    }
+
+    ProgramHome& home() { return home_; }
+    QString folder() const { return home_.folder(); }
+
+    /// The rows of a query, fields joined by "|"; a failing statement gives one row holding its error.
+    QStringList select(const QString& sql) {
+        QSqlQuery q(db_);
+        if (!q.exec(sql)) return {q.lastError().text()};
+        QStringList rows;
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < q.record().count(); ++i) fields.append(q.value(i).toString().trimmed());
+            rows.append(fields.join(u'|'));
+        }
+        return rows;
+    }
+    /// Runs statements; returns the first error, empty when none.
+    QString exec(const QStringList& statements) {
+        QSqlQuery q(db_);
+        for (const QString& statement : statements)
+            if (!q.exec(statement)) return statement + QStringLiteral(": ") + q.lastError().text();
+        return {};
+    }
+    /// The first field of the first row as a number (-1 when there is none).
+    qint64 number(const QString& sql) {
+        const QStringList rows = select(sql);
+        bool ok = false;
+        const qint64 n = rows.isEmpty() ? -1 : rows.first().section(u'|', 0, 0).toLongLong(&ok);
+        return ok ? n : -1;
+    }
+    qint64 reportRows(qint64 n) { return number(QStringLiteral("SELECT COUNT(*) FROM TEMP_TEVRA WHERE IDPOR=%1").arg(n)); }
+    qint64 detailRows(qint64 n) { return number(QStringLiteral("SELECT COUNT(*) FROM TEMP_TEVRA1 WHERE IDPOR=%1").arg(n)); }
+    QString runState(qint64 n) {
+        const QStringList rows = select(QStringLiteral("SELECT RUN_STATE FROM TEVRA_RUNS WHERE IDPOR=%1").arg(n));
+        return rows.isEmpty() ? QStringLiteral("<none>") : rows.first();
+    }
+
+private:
+    static demo::GeneratorOptions options() {
+        demo::GeneratorOptions o;
+        o.today = server::demoToday();
+        return o;
+    }
+
+    server::ServerBackOffice backOffice_;
+    ProgramHome home_;
+    QString connection_ = QStringLiteral("server-runs");
+    QSqlDatabase db_;
+};
+
+QStringList mayOptions(const QString& output) {
+    return {"--from", "2024-05-01", "--to", "2024-05-31", "--out", output};
+}
+
+/// Two runs of one server database started a little apart: under the server's own transactions
+/// and locks they never share a number, no finished report loses rows, each ends clearly.
+TEST(ServerRuns, OverlappingRunsNeverShareANumberOrLoseAReport) {
+    ServerHome s(QStringLiteral("runs_overlap"));
+    for (int delayMs : {0, 100, 500, 1000}) {
+        SCOPED_TRACE(delayMs);
+        BatchProcess a(s.folder(), mayOptions(s.folder() + "out/a.xlsx"));
+        QThread::msleep(delayMs);
+        BatchProcess b(s.folder(), mayOptions(s.folder() + "out/b.xlsx"));
+        QList<qint64> numbers;
+        for (BatchProcess* run : {&a, &b}) {
+            const int status = run->finish();
+            if (status == 0) {
+                numbers.append(run->reportNumber());
+            } else {
+                EXPECT_EQ(status, 1) << run->err().toStdString();
+                EXPECT_TRUE(run->err().contains(QStringLiteral("že izdeluje"))) << run->err().toStdString();
+            }
+        }
+        ASSERT_FALSE(numbers.isEmpty()) << a.err().toStdString() << b.err().toStdString();
+        if (numbers.size() == 2) {
+            EXPECT_NE(numbers[0], numbers[1]);
+        }
+        for (qint64 n : numbers) {
+            EXPECT_EQ(s.runState(n), QStringLiteral("finished"));
+            EXPECT_GT(s.reportRows(n), 0);
+            EXPECT_EQ(s.number(QStringLiteral("SELECT REPORT_ROWS FROM TEVRA_RUNS WHERE IDPOR=%1").arg(n)),
+                      s.reportRows(n));
+        }
+        EXPECT_EQ(s.select("SELECT IDPOR FROM TEVRA_RUNS WHERE RUN_STATE='running'"), QStringList());
+    }
+    for (const QString& n : s.select("SELECT IDPOR FROM TEVRA_RUNS WHERE RUN_STATE='finished'"))
+        EXPECT_GT(s.reportRows(n.toLongLong()), 0) << n.toStdString();
+}
+
+/// A run killed in each step: the server rolls back what it had not committed, and the next run
+/// marks it abandoned and removes its committed rows and its temporary files.
+TEST(ServerRuns, KilledRunIsAbandonedByTheNextWithItsRowsAndTemporaryFiles) {
+    ServerHome s(QStringLiteral("runs_killed"));
+    const QString output = s.home().output();
+    ASSERT_EQ(runBatchIn(s.folder(), mayOptions(output)), 0);
+    const QString running = QStringLiteral("SELECT IDPOR FROM TEVRA_RUNS WHERE RUN_STATE='running'");
+    const struct {
+        const char* step;
+        std::function<bool(qint64 number)> reached;
+    } steps[] = {
+        {"collection", [&](qint64) { return true; }},
+        {"grouping (detail rows committed)", [&](qint64 n) { return s.detailRows(n) > 0; }},
+        {"completion (report rows committed)", [&](qint64 n) { return s.reportRows(n) > 0; }},
+        {"output (temporary workbook written)", [&](qint64) { return !leftovers(s.folder() + "out").isEmpty(); }},
+    };
+    int caught = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        const QByteArray workbook = fileBytes(output);
+        const QByteArray trace = fileBytes(s.home().traceFile());
+        bool killed = false;
+        qint64 number = -1;
+        for (int attempt = 0; attempt < 4 && !killed; ++attempt) {
+            BatchProcess run(s.folder(), mayOptions(output));
+            QElapsedTimer timer;
+            timer.start();
+            while (run.running() && timer.elapsed() < 120000) {
+                number = s.number(running);
+                if (number > 0 && step.reached(number)) {
+                    run.kill();
+                    killed = true;
+                    break;
+                }
+                QThread::msleep(1);
+            }
+            if (!killed) run.finish();
+        }
+        if (!killed) {
+            ADD_FAILURE() << "the run ended before it reached the step four times";
+            continue;
+        }
+        ++caught;
+        EXPECT_EQ(s.runState(number), QStringLiteral("running"));
+        EXPECT_EQ(fileBytes(output), workbook);
+        EXPECT_EQ(fileBytes(s.home().traceFile()), trace);
+
+        CapturedStderr err;
+        EXPECT_EQ(runBatchIn(s.folder(), mayOptions(output)), 0) << err.finish().toStdString();
+        EXPECT_EQ(s.runState(number), QStringLiteral("abandoned"));
+        EXPECT_EQ(s.detailRows(number), 0);
+        EXPECT_EQ(s.reportRows(number), 0);
+        EXPECT_EQ(leftovers(s.folder() + "out"), QStringList());
+        EXPECT_EQ(leftovers(s.folder()), QStringList());
+    }
+    EXPECT_EQ(caught, 4);
+}
+
+/// A run the register shows in progress (another computer's, or a live process of this one) is
+/// refused by name and uses no number; taken over, its rows go and the new run finishes.
+TEST(ServerRuns, RunInProgressIsRefusedByNameUnlessTakenOver) {
+    ServerHome s(QStringLiteral("runs_in_progress"));
+    const QString output = s.home().output();
+    ASSERT_EQ(runBatchIn(s.folder(), mayOptions(output)), 0);
+    const QString insert = QStringLiteral(
+        "INSERT INTO TEVRA_RUNS (IDPOR, RUN_STATE, RUN_USER, RUN_HOST, RUN_PROCESS, STARTED) "
+        "VALUES (%1, 'running', 'mojca', '%2', %3, '2024-06-03 08:15:00')");
+    const struct {
+        const char* name;
+        QString host;
+        qint64 process;
+    } cases[] = {{"another computer", QStringLiteral("drugi-racunalnik"), 99999},
+                 {"a live process of this computer", QSysInfo::machineHostName(), qint64(::getpid())}};
+    qint64 number = s.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        ASSERT_EQ(s.exec({insert.arg(number).arg(c.host).arg(c.process),
+                          QStringLiteral("INSERT INTO TEMP_TEVRA1 (IDPOR, CTRL) VALUES (%1, 1)").arg(number)}),
+                  QString());
+        const QByteArray workbook = fileBytes(output);
+        BatchProcess refused(s.folder(), mayOptions(output));
+        EXPECT_EQ(refused.finish(), 1);
+        EXPECT_TRUE(refused.err().contains(
+            QStringLiteral("Poročilo št. %1 že izdeluje mojca na računalniku %2").arg(number).arg(c.host)))
+            << refused.err().toStdString();
+        EXPECT_EQ(fileBytes(output), workbook);
+        EXPECT_EQ(s.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS"), number) << "a refused run uses no number";
+        EXPECT_EQ(s.detailRows(number), 1);
+
+        BatchProcess takeOver(s.folder(), mayOptions(output) << "--take-over");
+        EXPECT_EQ(takeOver.finish(), 0) << takeOver.err().toStdString();
+        EXPECT_EQ(s.runState(number), QStringLiteral("abandoned"));
+        EXPECT_EQ(s.detailRows(number), 0);
+        number = takeOver.reportNumber();
+        EXPECT_EQ(s.runState(number), QStringLiteral("finished"));
+    }
+}
+
+} // namespace
