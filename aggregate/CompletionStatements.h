@@ -16,7 +16,7 @@ struct IncomeFilter {
     QString sfdjvList;            ///< activity codes as an SQL list
     qint64 idPor = 0;             ///< report number whose detail rows name the sector's clients
     bool keyHasClientName = true; ///< K16 is a grouping key of the run
-    bool veruvi = false;          ///< ClientId "VERUVI": V and S persons left out except contract 50838
+    bool veruvi = false;          ///< VERUVI's filter: V and S persons left out except contract 50838
 };
 
 /// Income of a row: parameters SFVP, DATUMOD, DATUMDO and, in the client group, SFOSB; in the

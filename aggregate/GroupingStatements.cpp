@@ -1,4 +1,6 @@
 #include "aggregate/GroupingStatements.h"
+#include "rules/ReportGroups.h"
+#include "store/SqlPieces.h"
 #include "store/WorkTables.h"
 
 namespace grouping {
@@ -7,97 +9,65 @@ namespace {
 QString k16Piece(bool withoutClientName) {
     return withoutClientName ? QStringLiteral(",MAX(K16) K16 ") : QStringLiteral(",K16 K16 ");
 }
+
+/// "SEKTORIZACIJA LIKE 'S.14%' OR ..." over the sector families; `lastJoint` goes before the
+/// last family (the client grouping has always written two blanks there).
+QString familyConditions(const char* lastJoint) {
+    const QStringList& families = sectorGroupFamilies();
+    SqlPieces s(SqlPieces::AsWritten);
+    for (qsizetype i = 0; i < families.size(); ++i) {
+        if (i > 0) s << (i + 1 == families.size() ? lastJoint : " OR ");
+        s << "SEKTORIZACIJA LIKE '" << families[i] << "%'";
+    }
+    return s.text();
+}
 } // namespace
 
 QString deleteReportRows(qint64 idPor) {
-    return QStringLiteral("DELETE FROM TEMP_TEVRA ") + QStringLiteral(" WHERE ") + reportNumberCondition(idPor);
+    SqlPieces s(SqlPieces::AsWritten);
+    s << "DELETE FROM TEMP_TEVRA " << " WHERE " << reportNumberCondition(idPor);
+    return s.text();
 }
 
 QString reportRows(qint64 idPor) {
-    return QStringLiteral("SELECT * FROM TEMP_TEVRA ") + QStringLiteral(" WHERE ") + reportNumberCondition(idPor);
+    SqlPieces s(SqlPieces::AsWritten);
+    s << "SELECT * FROM TEMP_TEVRA " << " WHERE " << reportNumberCondition(idPor);
+    return s.text();
 }
 
 QString sectorGroupRows(qint64 idPor, bool withoutClientName) {
-    QString s;
-    s += QStringLiteral("SELECT  MAX(DATUM) DATUM ");
-    s += QStringLiteral(", MAX(CTRL) CTRL");
-    s += QStringLiteral(",MAX(IDPOR) IDPOR");
-    s += QStringLiteral(",MAX(SFOSB) SFOSB");
-    s += QStringLiteral(",MAX(SFVP) SFVP");
-    s += QStringLiteral(",MAX(SFSOS) SFSOS");
-    s += QStringLiteral(",K15 K15 ");
-    s += QStringLiteral(",MAX(K11) K11 ");
-    s += QStringLiteral(",MAX(K12) K12 ");
-    s += QStringLiteral(",MAX(K13) K13 ");
-    s += QStringLiteral(",MAX(K14) K14 ");
-    s += k16Piece(withoutClientName);
-    s += QStringLiteral(",MAX(K17) K17");
-    s += QStringLiteral(",MAX(K21) K21");
-    s += QStringLiteral(",K25 K25");
-    s += QStringLiteral(",SUM(K31) K31");
-    s += QStringLiteral(",SUM(K32) K32");
-    s += QStringLiteral(",SUM(K33) K33");
-    s += QStringLiteral(",SUM(K34) K34");
-    s += QStringLiteral(",SUM(K35) K35");
-    s += QStringLiteral(",SUM(K37) K37 ");
-    s += QStringLiteral(",SUM(K39) K39 ");
-    s += QStringLiteral(",SUM(K310) K310 ");
-    s += QStringLiteral(",SUM(K311) K311 ");
-    s += QStringLiteral(",SUM(ZACLOT) ZACLOT ");
-    s += QStringLiteral(",K313 K313 ");
-    s += QStringLiteral(",SEKTORIZACIJA SEKTORIZACIJA ");
-    s += QStringLiteral(",OBLIKA OBLIKA");
-    s += QStringLiteral(" FROM TEMP_TEVRA1 ");
-    s += QStringLiteral(" WHERE ") + reportNumberCondition(idPor);
-    s += QStringLiteral(" AND (SEKTORIZACIJA LIKE 'S.14%' OR SEKTORIZACIJA LIKE 'S.15%' OR SEKTORIZACIJA LIKE "
-                        "'S.24%' OR SEKTORIZACIJA LIKE 'S.25%' OR SEKTORIZACIJA LIKE 'S.94%' OR SEKTORIZACIJA "
-                        "LIKE 'S.13%')  ");
-    s += QStringLiteral(" AND OBLIKA IS NOT NULL");
-    s += withoutClientName ? QStringLiteral(" GROUP BY  OBLIKA, SEKTORIZACIJA, K15, K313, K25 ")
-                           : QStringLiteral(" GROUP BY  OBLIKA, SEKTORIZACIJA, K15, K16, K313, K25  ");
-    return s;
+    SqlPieces s(SqlPieces::AsWritten);
+    s << "SELECT  MAX(DATUM) DATUM " << ", MAX(CTRL) CTRL" << ",MAX(IDPOR) IDPOR" << ",MAX(SFOSB) SFOSB"
+      << ",MAX(SFVP) SFVP" << ",MAX(SFSOS) SFSOS" << ",K15 K15 " << ",MAX(K11) K11 " << ",MAX(K12) K12 "
+      << ",MAX(K13) K13 " << ",MAX(K14) K14 " << k16Piece(withoutClientName) << ",MAX(K17) K17" << ",MAX(K21) K21"
+      << ",K25 K25" << ",SUM(K31) K31" << ",SUM(K32) K32" << ",SUM(K33) K33" << ",SUM(K34) K34" << ",SUM(K35) K35"
+      << ",SUM(K37) K37 " << ",SUM(K39) K39 " << ",SUM(K310) K310 " << ",SUM(K311) K311 " << ",SUM(ZACLOT) ZACLOT "
+      << ",K313 K313 " << ",SEKTORIZACIJA SEKTORIZACIJA " << ",OBLIKA OBLIKA";
+    s << " FROM TEMP_TEVRA1 ";
+    s << " WHERE " << reportNumberCondition(idPor);
+    s << " AND (" << familyConditions(" OR ") << ")  ";
+    s << " AND OBLIKA IS NOT NULL";
+    s << (withoutClientName ? " GROUP BY  OBLIKA, SEKTORIZACIJA, K15, K313, K25 "
+                            : " GROUP BY  OBLIKA, SEKTORIZACIJA, K15, K16, K313, K25  ");
+    return s.text();
 }
 
 QString clientGroupRows(qint64 idPor, bool withoutClientName) {
-    QString s;
-    s += QStringLiteral("SELECT  MAX(DATUM) DATUM ");
-    s += QStringLiteral(", MAX(CTRL) CTRL ");
-    s += QStringLiteral(",MAX(IDPOR) IDPOR ");
-    s += QStringLiteral(",SFOSB SFOSB ");
-    s += QStringLiteral(",MAX(SFVP) SFVP");
-    s += QStringLiteral(",MAX(SFSOS) SFSOS ");
-    s += QStringLiteral(",K15 K15 ");
-    s += QStringLiteral(",MAX(K11) K11 ");
-    s += QStringLiteral(",MAX(K12) K12 ");
-    s += QStringLiteral(",MAX(K13) K13 ");
-    s += QStringLiteral(",MAX(K14) K14 ");
-    s += k16Piece(withoutClientName);
-    s += QStringLiteral(",MAX(K17) K17 ");
-    s += QStringLiteral(",MAX(K21) K21 ");
-    s += QStringLiteral(",K25 K25 ");
-    s += QStringLiteral(",SUM(K31) K31 ");
-    s += QStringLiteral(",SUM(K32) K32 ");
-    s += QStringLiteral(",SUM(K33) K33 ");
-    s += QStringLiteral(",SUM(K34) K34 ");
-    s += QStringLiteral(",SUM(K35) K35 ");
-    s += QStringLiteral(",SUM(K37) K37 ");
-    s += QStringLiteral(",SUM(K39) K39 ");
-    s += QStringLiteral(",MAX(K310) K310 ");
-    s += QStringLiteral(",SUM(K311) K311 ");
-    s += QStringLiteral(",SUM(ZACLOT) ZACLOT ");
-    s += QStringLiteral(",K313 K313 ");
-    s += QStringLiteral(",MAX(SEKTORIZACIJA) SEKTORIZACIJA ");
-    s += QStringLiteral(",OBLIKA OBLIKA ");
-    s += QStringLiteral(" FROM TEMP_TEVRA1 ");
-    s += QStringLiteral(" WHERE ") + reportNumberCondition(idPor);
+    SqlPieces s(SqlPieces::AsWritten);
+    s << "SELECT  MAX(DATUM) DATUM " << ", MAX(CTRL) CTRL " << ",MAX(IDPOR) IDPOR " << ",SFOSB SFOSB "
+      << ",MAX(SFVP) SFVP" << ",MAX(SFSOS) SFSOS " << ",K15 K15 " << ",MAX(K11) K11 " << ",MAX(K12) K12 "
+      << ",MAX(K13) K13 " << ",MAX(K14) K14 " << k16Piece(withoutClientName) << ",MAX(K17) K17 " << ",MAX(K21) K21 "
+      << ",K25 K25 " << ",SUM(K31) K31 " << ",SUM(K32) K32 " << ",SUM(K33) K33 " << ",SUM(K34) K34 "
+      << ",SUM(K35) K35 " << ",SUM(K37) K37 " << ",SUM(K39) K39 " << ",MAX(K310) K310 " << ",SUM(K311) K311 "
+      << ",SUM(ZACLOT) ZACLOT " << ",K313 K313 " << ",MAX(SEKTORIZACIJA) SEKTORIZACIJA " << ",OBLIKA OBLIKA ";
+    s << " FROM TEMP_TEVRA1 ";
+    s << " WHERE " << reportNumberCondition(idPor);
     // Detail rows of clients without a sector belong here too: NOT (...) alone is not true for a NULL sector.
-    s += QStringLiteral(" AND (SEKTORIZACIJA IS NULL OR NOT (SEKTORIZACIJA LIKE 'S.14%' OR SEKTORIZACIJA LIKE "
-                        "'S.15%' OR SEKTORIZACIJA LIKE 'S.24%' OR SEKTORIZACIJA LIKE 'S.25%' OR SEKTORIZACIJA "
-                        "LIKE 'S.94%'  OR SEKTORIZACIJA LIKE 'S.13%'))  ");
-    s += QStringLiteral(" AND OBLIKA IS NOT NULL ");
-    s += withoutClientName ? QStringLiteral(" GROUP BY   SFOSB, OBLIKA,  K15, K313, K25 ")
-                           : QStringLiteral(" GROUP BY  SFOSB, OBLIKA,  K15, K16, K313, K25  ");
-    return s;
+    s << " AND (SEKTORIZACIJA IS NULL OR NOT (" << familyConditions("  OR ") << "))  ";
+    s << " AND OBLIKA IS NOT NULL ";
+    s << (withoutClientName ? " GROUP BY   SFOSB, OBLIKA,  K15, K313, K25 "
+                            : " GROUP BY  SFOSB, OBLIKA,  K15, K16, K313, K25  ");
+    return s.text();
 }
 
 } // namespace grouping

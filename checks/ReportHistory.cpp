@@ -3,12 +3,16 @@
 #include "rules/ReportCodes.h"
 #include "store/Query.h"
 #include "store/RunRegister.h"
+#include "store/SqlPieces.h"
+#include "store/WorkTables.h"
 
 #include <QList>
 
 std::optional<QString> reportPeriod(Context& ctx, qint64 idPor) {
     store::Query q(ctx.db);
-    q.setSql(QStringLiteral("SELECT MAX(K11) K11, COUNT(*) N FROM TEMP_TEVRA WHERE IDPOR=") + QString::number(idPor));
+    SqlPieces s(SqlPieces::AsWritten);
+    s << "SELECT MAX(K11) K11, COUNT(*) N FROM TEMP_TEVRA WHERE " << reportNumberCondition(idPor);
+    q.setSql(s.text());
     q.open();
     if (q.eof() || q.integer(QStringLiteral("N")) == 0) return std::nullopt;
     return q.text(QStringLiteral("K11")).trimmed();
@@ -28,8 +32,10 @@ std::optional<qint64> previousReport(Context& ctx, qint64 idPor, const QString& 
     if (before.isEmpty()) return std::nullopt;
     store::Query q(ctx.db);
     // K11 is compared trimmed: DB2 pads it to its width.
-    q.setSql(QStringLiteral("SELECT IDPOR FROM TEMP_TEVRA WHERE IDPOR<>") + QString::number(idPor) +
-             QStringLiteral(" AND TRIM(K11)='") + before + QStringLiteral("' GROUP BY IDPOR ORDER BY IDPOR DESC"));
+    SqlPieces s(SqlPieces::AsWritten);
+    s << "SELECT IDPOR FROM TEMP_TEVRA WHERE IDPOR<>" << QString::number(idPor) << " AND TRIM(K11)='" << before
+      << "' GROUP BY IDPOR ORDER BY IDPOR DESC";
+    q.setSql(s.text());
     QList<qint64> candidates;
     for (q.open(); !q.eof(); q.next()) candidates.append(q.bigInteger(QStringLiteral("IDPOR")));
     for (const qint64 number : std::as_const(candidates)) {

@@ -1,6 +1,8 @@
 #include "checks/ReportSnapshot.h"
 
 #include "store/Query.h"
+#include "store/SqlPieces.h"
+#include "store/WorkTables.h"
 
 #include <QHash>
 #include <tuple>
@@ -48,10 +50,12 @@ ReportSnapshot readReportSnapshot(Context& ctx, qint64 idPor) {
     ReportSnapshot snapshot;
     snapshot.idPor = idPor;
     store::Query q(ctx.db);
-    q.setSql(QStringLiteral("SELECT K11, K12, K14, K15, K16, K17, K18, K21, K24, K25, "
-                            "K31, K32, K33, K34, K35, K36, K37, K38, K39, K310, K311, K313, ZACLOT "
-                            "FROM TEMP_TEVRA WHERE IDPOR=") +
-             QString::number(idPor));
+    SqlPieces rows(SqlPieces::AsWritten);
+    rows << "SELECT K11, K12, K14, K15, K16, K17, K18, K21, K24, K25, "
+            "K31, K32, K33, K34, K35, K36, K37, K38, K39, K310, K311, K313, ZACLOT "
+            "FROM TEMP_TEVRA WHERE "
+         << reportNumberCondition(idPor);
+    q.setSql(rows.text());
     q.open();
     if (q.eof()) return snapshot;
     auto at = [&](const char* name) { return q.fieldIndex(QLatin1String(name)); };
@@ -73,7 +77,9 @@ ReportSnapshot readReportSnapshot(Context& ctx, qint64 idPor) {
         snapshot.rows.push_back(std::move(r));
     }
     q.close();
-    q.setSql(QStringLiteral("SELECT MAX(DATUM) DATUM FROM TEMP_TEVRA WHERE IDPOR=") + QString::number(idPor));
+    SqlPieces written(SqlPieces::AsWritten);
+    written << "SELECT MAX(DATUM) DATUM FROM TEMP_TEVRA WHERE " << reportNumberCondition(idPor);
+    q.setSql(written.text());
     q.open();
     if (!q.eof()) snapshot.written = store::toDateTime(q.value(QStringLiteral("DATUM")));
     return snapshot;

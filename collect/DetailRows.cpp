@@ -9,6 +9,7 @@
 #include "collect/PeriodFlows.h"
 #include "run/ReferenceData.h"
 #include "store/Query.h"
+#include "store/SqlPieces.h"
 #include "run/ReportNumber.h"
 #include "store/WorkTableWriter.h"
 #include "rules/ClientVariants.h"
@@ -34,7 +35,9 @@ QString personGroup(const QString& sector) {
 }
 
 QString detailRowsDeleteStatement(qint64 idPor) {
-    return QStringLiteral("DELETE FROM TEMP_TEVRA1 ") + QStringLiteral(" WHERE ") + reportNumberCondition(idPor);
+    SqlPieces s(SqlPieces::AsWritten);
+    s << "DELETE FROM TEMP_TEVRA1 " << " WHERE " << reportNumberCondition(idPor);
+    return s.text();
 }
 
 namespace {
@@ -200,9 +203,7 @@ void DetailTransfer::transfer(const SelectionRow& row) {
     if (s_.period.PeriodFrom >= s_.EuroChangeoverDate && !s_.Client.zozeRules &&
         !labelWithoutS(row.securityId))
         return;
-    if (veruvi && (row.status == QLatin1String("V") || row.status == QLatin1String("S")) &&
-        row.contractId != kVeruviContract)
-        return;
+    if (veruvi && !countsUnderVeruviFilter(row.status, row.contractId)) return;
     writeRow(row, code);
 }
 

@@ -1,6 +1,6 @@
 #include "collect/HoldingsSelection.h"
 
-#include "collect/SqlPieces.h"
+#include "store/SqlPieces.h"
 
 QString holdingsSelectionStatement(const QString& sfdjvList, bool euroPeriod) {
     SqlPieces s;

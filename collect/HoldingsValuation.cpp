@@ -3,7 +3,7 @@
 #include "rules/Rounding.h"
 #include "run/StepErrors.h"
 #include "collect/MissingRate.h"
-#include "collect/SqlPieces.h"
+#include "store/SqlPieces.h"
 #include "rules/ClientVariants.h"
 
 #include <cmath>

@@ -6,7 +6,8 @@
 #include <QString>
 #include <functional>
 
-/// Statement texts of the holdings valuation. `clientId` picks the variant ("BK", "ZOV", any other).
+/// Statement texts of the holdings valuation. The client variant picks the statements: the own
+/// holdings statements of BK and ZOV (in the security's currency for BK) or the common ones.
 namespace holdings {
 /// Net quantity of the client's trades in a security concluded before PeriodFrom and settled from it on.
 QString unsettledStatement();

@@ -2,7 +2,7 @@
 
 #include "rules/Rounding.h"
 #include "collect/MissingRate.h"
-#include "collect/SqlPieces.h"
+#include "store/SqlPieces.h"
 #include "store/SqlError.h"
 #include "rules/ClientVariants.h"
 

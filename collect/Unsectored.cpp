@@ -4,6 +4,7 @@
 #include "run/TextFile.h"
 #include "store/Query.h"
 #include "store/SqlError.h"
+#include "store/SqlPieces.h"
 
 #include <QFile>
 #include <stdexcept>
@@ -36,8 +37,9 @@ private:
 } // namespace
 
 QString unsectoredNameStatement(qint32 personId) {
-    return QStringLiteral("select sfosb, NZV||' '||IME ime from osb ") + QStringLiteral(" where sfosb=") +
-           QString::number(personId);
+    SqlPieces s(SqlPieces::AsWritten);
+    s << "select sfosb, NZV||' '||IME ime from osb " << " where sfosb=" << QString::number(personId);
+    return s.text();
 }
 
 QString unsectoredLine(qint32 personId, const QString& name) {

@@ -5,35 +5,43 @@
 #include "store/Query.h"
 #include "run/ReportNumber.h"
 #include "store/RunRegister.h"
+#include "store/SqlPieces.h"
 #include "store/WorkTableWriter.h"
 #include "store/WorkTables.h"
 
 namespace {
 
 QString clientStatement() {
-    return QStringLiteral(" SELECT ") + QStringLiteral(" O.NZV NAZIV_STRANKE") + QStringLiteral(", O.IME IME_STRANKE") +
-           QStringLiteral(", O.SEKTORIZACIJA SEKTORIZACIJA ") + QStringLiteral(" FROM OSB O") +
-           QStringLiteral(" WHERE O.SFOSB = :SFOSB ");
+    SqlPieces s(SqlPieces::AsWritten);
+    s << " SELECT " << " O.NZV NAZIV_STRANKE" << ", O.IME IME_STRANKE" << ", O.SEKTORIZACIJA SEKTORIZACIJA "
+      << " FROM OSB O" << " WHERE O.SFOSB = :SFOSB ";
+    return s.text();
 }
 
-QString securityStatement() { return QStringLiteral(" SELECT KRT FROM SFVP ") + QStringLiteral(" WHERE SFVP = :SFVP "); }
+QString securityStatement() {
+    SqlPieces s(SqlPieces::AsWritten);
+    s << " SELECT KRT FROM SFVP " << " WHERE SFVP = :SFVP ";
+    return s.text();
+}
 
 QString openingLotStatement(const QString& sfdjvList) {
-    return QStringLiteral(" SELECT  Z.LOT0 LOT FROM VPSHST Z ") +
-           QStringLiteral(", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC WHERE KTC.DAN <= "
-                          ":DAN30  AND KTC.SFVP=:SFVP)   ) K   ") +
-           QStringLiteral(", POG P ") + QStringLiteral(" WHERE Z.SFVP=:SFVP ") + QStringLiteral(" AND Z.IDPOG=P.IDPOG ") +
-           QStringLiteral(" AND P.SFOSB=:SFOSB ") + QStringLiteral(" AND Z.DAN = :DAN30 ") +
-           QStringLiteral(" AND Z.SFDJV IN (") + sfdjvList + QStringLiteral(")  ") + QStringLiteral(" AND Z.SFVP=K.SFVP");
+    SqlPieces s(SqlPieces::AsWritten);
+    s << " SELECT  Z.LOT0 LOT FROM VPSHST Z "
+      << ", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC WHERE KTC.DAN <= "
+         ":DAN30  AND KTC.SFVP=:SFVP)   ) K   "
+      << ", POG P " << " WHERE Z.SFVP=:SFVP " << " AND Z.IDPOG=P.IDPOG " << " AND P.SFOSB=:SFOSB "
+      << " AND Z.DAN = :DAN30 " << " AND Z.SFDJV IN (" << sfdjvList << ")  " << " AND Z.SFVP=K.SFVP";
+    return s.text();
 }
 
 QString closingLotStatement(const QString& sfdjvList) {
-    return QStringLiteral(" SELECT Z.LOT0 LOT  FROM VPSHST Z ") +
-           QStringLiteral(", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC WHERE KTC.DAN <= "
-                          ":DATUMDO  AND KTC.SFVP=:SFVP)   ) K   ") +
-           QStringLiteral(", POG P ") + QStringLiteral(" WHERE Z.SFVP=:SFVP ") + QStringLiteral(" AND Z.IDPOG=P.IDPOG ") +
-           QStringLiteral(" AND P.SFOSB=:SFOSB ") + QStringLiteral(" AND Z.DAN = :DATUMDO ") +
-           QStringLiteral(" AND Z.SFDJV IN (") + sfdjvList + QStringLiteral(")  ") + QStringLiteral(" AND Z.SFVP=K.SFVP ");
+    SqlPieces s(SqlPieces::AsWritten);
+    s << " SELECT Z.LOT0 LOT  FROM VPSHST Z "
+      << ", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC WHERE KTC.DAN <= "
+         ":DATUMDO  AND KTC.SFVP=:SFVP)   ) K   "
+      << ", POG P " << " WHERE Z.SFVP=:SFVP " << " AND Z.IDPOG=P.IDPOG " << " AND P.SFOSB=:SFOSB "
+      << " AND Z.DAN = :DATUMDO " << " AND Z.SFDJV IN (" << sfdjvList << ")  " << " AND Z.SFVP=K.SFVP ";
+    return s.text();
 }
 
 struct DetailKey {
@@ -46,16 +54,14 @@ struct DetailKey {
 } // namespace
 
 QString ReviewData::displayStatement(qint64 reportNumber) {
-    return QStringLiteral("SELECT   ") + QStringLiteral(" P.IDPOR ") + QStringLiteral(",P.DATUM ") +
-           QStringLiteral(",P.K31 ZACETNO_STANJE") + QStringLiteral(",P.K32 IZDAJA") + QStringLiteral(",P.K34 NAKUP") +
-           QStringLiteral(",P.K35 PRODAJA") + QStringLiteral(",P.K37 KONCNO_STANJE") +
-           QStringLiteral(",P.K38 LOT_KONCNO_STANJE") + QStringLiteral(",P.K310 LOT_ZACETNO_STANJE") +
-           QStringLiteral(",P.K39 PROVIZIJA") + QStringLiteral(",P.SFVP SFVP") + QStringLiteral(",P.SFSOS SFSOS") +
-           QStringLiteral(", DRZ.KRT DRZAVA ") + QStringLiteral(",P.SFOSB SFOSB") + QStringLiteral(",P.K16 NAZIV_STRANKE") +
-           QStringLiteral(",P.K14 K14") + QStringLiteral(",P.K15 K15") + QStringLiteral(",P.K26 KRTVP ") +
-           QStringLiteral(",P.SEKTORIZACIJA SEKTORIZACIJA") + QStringLiteral(" FROM TEMP_TEVRA1 P, DRZ DRZ  ") +
-           QStringLiteral(" WHERE ") + reportNumberCondition(reportNumber) + QStringLiteral(" AND P.K15=DRZ.SFDRZ ") +
-           QStringLiteral(" AND (P.K38<>0  OR P.K37<>0 OR P.K31<>0 OR P.K32<>0 or P.K35<>0 or P.K34<>0)  ");
+    SqlPieces s(SqlPieces::AsWritten);
+    s << "SELECT   " << " P.IDPOR " << ",P.DATUM " << ",P.K31 ZACETNO_STANJE" << ",P.K32 IZDAJA" << ",P.K34 NAKUP"
+      << ",P.K35 PRODAJA" << ",P.K37 KONCNO_STANJE" << ",P.K38 LOT_KONCNO_STANJE" << ",P.K310 LOT_ZACETNO_STANJE"
+      << ",P.K39 PROVIZIJA" << ",P.SFVP SFVP" << ",P.SFSOS SFSOS" << ", DRZ.KRT DRZAVA " << ",P.SFOSB SFOSB"
+      << ",P.K16 NAZIV_STRANKE" << ",P.K14 K14" << ",P.K15 K15" << ",P.K26 KRTVP " << ",P.SEKTORIZACIJA SEKTORIZACIJA"
+      << " FROM TEMP_TEVRA1 P, DRZ DRZ  " << " WHERE " << reportNumberCondition(reportNumber)
+      << " AND P.K15=DRZ.SFDRZ " << " AND (P.K38<>0  OR P.K37<>0 OR P.K31<>0 OR P.K32<>0 or P.K35<>0 or P.K34<>0)  ";
+    return s.text();
 }
 
 qint64 ReviewData::lastReportNumber() {
@@ -113,9 +119,10 @@ void ReviewData::completeRows(qint64 reportNumber, const QDate& to) {
     ctx_.op.setBusy(true);
     ctx_.op.processEvents();
 
-    const QString detailText = QStringLiteral("SELECT  * ") + QStringLiteral(" FROM TEMP_TEVRA1 ") +
-                               QStringLiteral(" WHERE ") + reportNumberCondition(reportNumber) +
-                               QStringLiteral(" AND OBLIKA IS NOT NULL");
+    SqlPieces detailPieces(SqlPieces::AsWritten);
+    detailPieces << "SELECT  * " << " FROM TEMP_TEVRA1 " << " WHERE " << reportNumberCondition(reportNumber)
+                 << " AND OBLIKA IS NOT NULL";
+    const QString detailText = detailPieces.text();
     // The rows are read first, then completed one by one, so that writing never disturbs the walk.
     QList<DetailKey> rows;
     store::WorkTableWriter detail(ctx_.db, QStringLiteral("TEMP_TEVRA1"));

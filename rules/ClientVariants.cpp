@@ -1,5 +1,7 @@
 #include "rules/ClientVariants.h"
 
+#include "store/SqlPieces.h"
+
 namespace {
 /// Letters a to z upper-cased; every other character as it is.
 QString upperAsciiLetters(const QString& text) {
@@ -48,7 +50,12 @@ ClientVariant clientVariantFor(const QString& clientId) {
 }
 
 QString veruviFilterPiece(const char* alias) {
-    return QStringLiteral("AND (O.SFSOS IS NULL OR O.SFSOS NOT IN ('V', 'S') OR %1.IDPOG IN (%2))")
-        .arg(QLatin1String(alias))
-        .arg(kVeruviContract);
+    SqlPieces s(SqlPieces::AsWritten);
+    s << "AND (O.SFSOS IS NULL OR O.SFSOS NOT IN ('V', 'S') OR " << alias << ".IDPOG IN ("
+      << QString::number(kVeruviContract) << "))";
+    return s.text();
+}
+
+bool countsUnderVeruviFilter(const QString& status, qint32 contractId) {
+    return !(status == QLatin1String("V") || status == QLatin1String("S")) || contractId == kVeruviContract;
 }

@@ -16,3 +16,6 @@ constexpr qint32 kVeruviContract = 50838;
 /// The VERUVI filter as a statement piece over the contract column of the table `alias`:
 /// clients with status V or S count only under contract 50838; a client without a status counts.
 QString veruviFilterPiece(const char* alias);
+/// The same filter for one row read already: false for a client with status V or S under
+/// another contract than 50838.
+bool countsUnderVeruviFilter(const QString& status, qint32 contractId);

@@ -1,9 +1,9 @@
 #include "rules/ReportGroups.h"
 
-bool isSectorGroupSector(const QString& sector) {
-    static const char* const families[] = {"S.14", "S.15", "S.24", "S.25", "S.94", "S.13"};
-    const QString head = sector.left(4);
-    for (const char* f : families)
-        if (head == QLatin1String(f)) return true;
-    return false;
+const QStringList& sectorGroupFamilies() {
+    static const QStringList families = {QStringLiteral("S.14"), QStringLiteral("S.15"), QStringLiteral("S.24"),
+                                         QStringLiteral("S.25"), QStringLiteral("S.94"), QStringLiteral("S.13")};
+    return families;
 }
+
+bool isSectorGroupSector(const QString& sector) { return sectorGroupFamilies().contains(sector.left(4)); }

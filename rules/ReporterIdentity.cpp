@@ -4,6 +4,7 @@
 
 #include "run/StepErrors.h"
 #include "store/Query.h"
+#include "store/SqlPieces.h"
 
 // Old name: PomoznaPolja.
 void readReporterIdentity(Context& ctx) {
@@ -48,8 +49,9 @@ QString personName(Context& ctx, qint32 personId) {
     // A statement that fails (not one that finds no row) is passed on: a report without the
     // client's name would go out as if it were complete.
     store::Query query(ctx.db);
-    query.setSql(QStringLiteral("SELECT NZV, IME FROM OSB") + QStringLiteral(" WHERE SFOSB=") +
-                 QString::number(personId));
+    SqlPieces s(SqlPieces::AsWritten);
+    s << "SELECT NZV, IME FROM OSB" << " WHERE SFOSB=" << QString::number(personId);
+    query.setSql(s.text());
     query.open();
     if (query.eof()) return QStringLiteral(" ");
     return query.text(QStringLiteral("NZV")).trimmed() + u' ' + query.text(QStringLiteral("IME")).trimmed();
@@ -58,7 +60,9 @@ QString personName(Context& ctx, qint32 personId) {
 // Old name: VrniMaticnoOsb.
 QString personRegistrationNumber(Context& ctx, qint32 personId) {
     store::Query query(ctx.db);
-    query.setSql(QStringLiteral("SELECT MTS FROM OSB") + QStringLiteral(" WHERE SFOSB=") + QString::number(personId));
+    SqlPieces s(SqlPieces::AsWritten);
+    s << "SELECT MTS FROM OSB" << " WHERE SFOSB=" << QString::number(personId);
+    query.setSql(s.text());
     query.open();
     return query.eof() ? QString() : query.text(QStringLiteral("MTS")).trimmed();
 }

@@ -3,6 +3,7 @@
 #include "run/StepErrors.h"
 #include "run/TextFile.h"
 #include "store/Query.h"
+#include "store/SqlPieces.h"
 
 #include <QRegularExpression>
 
@@ -12,8 +13,10 @@ void readActivities(Context& ctx) {
     s.ActivityCodes.clear();
     s.ActivityNames.clear();
     store::Query Qvln(ctx.db);
-    Qvln.setSql(QStringLiteral(" SELECT SFDJV, MAX(NZV) NZV FROM DJV WHERE SFDJV IN ") +
-                QStringLiteral(" ('L', 'N', 'U', 'C', 'X')  ") + QStringLiteral(" GROUP BY SFDJV "));
+    SqlPieces activities(SqlPieces::AsWritten);
+    activities << " SELECT SFDJV, MAX(NZV) NZV FROM DJV WHERE SFDJV IN " << " ('L', 'N', 'U', 'C', 'X')  "
+               << " GROUP BY SFDJV ";
+    Qvln.setSql(activities.text());
     Qvln.open();
     while (!Qvln.eof()) {
         if (s.ActivityCodes.size() < 9) {
@@ -67,7 +70,9 @@ bool readEuroChangeover(Context& ctx, const QDate& date) {
 bool isReportedSecurity(Context& ctx, qint32 securityId) {
     return showingStatementOnFailure(ctx.op, [&] {
         store::Query Qsfvp1(ctx.db);
-        Qsfvp1.setSql(QStringLiteral("SELECT KRT FROM SFVP WHERE SFVP=") + QString::number(securityId));
+        SqlPieces security(SqlPieces::AsWritten);
+        security << "SELECT KRT FROM SFVP WHERE SFVP=" << QString::number(securityId);
+        Qsfvp1.setSql(security.text());
         Qsfvp1.open();
         const QString label = Qsfvp1.eof() ? QString() : Qsfvp1.text(QStringLiteral("KRT"));
         return !(label.size() >= 3 && label.endsWith(QLatin1String("_S")));
@@ -81,10 +86,10 @@ QString withoutSuffixS(const QString& label) {
 }
 
 QString buildSfdjvList(const QStringList& activityCodes, const QList<bool>& ticked) {
-    QString list = QStringLiteral(" 'W' ");
+    SqlPieces list(SqlPieces::AsWritten);
+    list << " 'W' ";
     for (int i = 0; i < 5 && i < ticked.size(); ++i) {
-        if (ticked[i] && i < activityCodes.size())
-            list += QStringLiteral(", '") + activityCodes[i] + QStringLiteral("' ");
+        if (ticked[i] && i < activityCodes.size()) list << ", '" << activityCodes[i] << "' ";
     }
-    return list;
+    return list.text();
 }

@@ -4,6 +4,7 @@
 #include "run/StepErrors.h"
 #include "store/Query.h"
 #include "store/RunRegister.h"
+#include "store/SqlPieces.h"
 #include "store/WorkTableWriter.h"
 #include "store/WorkTables.h"
 
@@ -34,7 +35,9 @@ qint64 nextReportNumber(Context& ctx) {
 }
 
 QString detailRowsStatement(qint64 idPor) {
-    return QStringLiteral("SELECT * FROM TEMP_TEVRA1 ") + QStringLiteral(" WHERE ") + reportNumberCondition(idPor);
+    SqlPieces s(SqlPieces::AsWritten);
+    s << "SELECT * FROM TEMP_TEVRA1 " << " WHERE " << reportNumberCondition(idPor);
+    return s.text();
 }
 
 // Old name: DolociIdPor.

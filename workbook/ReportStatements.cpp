@@ -1,11 +1,13 @@
 #include "workbook/ReportStatements.h"
+#include "store/SqlPieces.h"
 #include "store/WorkTables.h"
 
 namespace reportout {
 
 QString reportRowsByName(qint64 idPor) {
-    return QStringLiteral(" SELECT * FROM  TEMP_TEVRA ") + QStringLiteral(" WHERE ") + reportNumberCondition(idPor) +
-           QStringLiteral(" ORDER BY K16 ");
+    SqlPieces s(SqlPieces::AsWritten);
+    s << " SELECT * FROM  TEMP_TEVRA " << " WHERE " << reportNumberCondition(idPor) << " ORDER BY K16 ";
+    return s.text();
 }
 
 } // namespace reportout
