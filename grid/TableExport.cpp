@@ -28,7 +28,7 @@ constexpr int MaxParadoxText = 255;
 constexpr int DbfFieldName = 10;
 constexpr int ParadoxFieldName = 25;
 
-bool isNull(const QVariant& value) { return !value.isValid() || value.isNull(); }
+bool isNull(const QVariant& value) { return isEmptyExportValue(value); }
 
 /// The file a dBase table of this name is written to: the name with the extension .dbf.
 QString dbfFileName(const QString& fileName) {
@@ -54,15 +54,7 @@ QDate dateOf(const QVariant& value) {
     return date;
 }
 
-QDateTime dateTimeOf(const QVariant& value) {
-    if (value.metaType().id() == QMetaType::QDateTime) return value.toDateTime();
-    if (value.metaType().id() == QMetaType::QDate) return value.toDate().startOfDay();
-    const QString text = value.toString();
-    QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid()) dt = QDateTime::fromString(text.left(19), Qt::ISODate);
-    if (!dt.isValid()) dt = dateOf(value).startOfDay();
-    return dt;
-}
+QDateTime dateTimeOf(const QVariant& value) { return exportDateTime(value); }
 
 QTime timeOf(const QVariant& value) {
     if (value.metaType().id() == QMetaType::QTime) return value.toTime();
@@ -508,6 +500,18 @@ private:
 };
 
 } // namespace
+
+bool isEmptyExportValue(const QVariant& value) { return !value.isValid() || value.isNull(); }
+
+QDateTime exportDateTime(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QDateTime) return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate) return value.toDate().startOfDay();
+    const QString text = value.toString();
+    QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) dt = QDateTime::fromString(text.left(19), Qt::ISODate);
+    if (!dt.isValid()) dt = dateOf(value).startOfDay();
+    return dt;
+}
 
 TableExportError::TableExportError(const QString& message) : std::runtime_error(message.toStdString()) {}
 

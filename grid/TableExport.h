@@ -12,6 +12,7 @@
 #include "grid/GridDataset.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -56,3 +57,9 @@ QString schemaFileName(const QString& textFileName);
 QByteArray exportWindows1250(const QString& text);
 /// Column widths of a fixed-length text table for each kind (text columns: their size).
 int fixedTextWidth(const ExportField& field);
+
+/// Whether an exported value is empty (invalid or null).
+bool isEmptyExportValue(const QVariant& value);
+/// A date column's value as a dataset holds it: a date, a date-time or the text of one (ISO or
+/// dd.mm.yyyy); invalid when it is none of these.
+QDateTime exportDateTime(const QVariant& value);

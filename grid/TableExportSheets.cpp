@@ -1,54 +1,34 @@
 #include "grid/TableExportSheets.h"
 
+#include "grid/PendingExportFile.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 
 #include <xlsxwriter.h>
 
 namespace {
 
-bool isNull(const QVariant& value) { return !value.isValid() || value.isNull(); }
-
-bool isNumberKind(FieldKind kind) {
-    switch (kind) {
-    case FieldKind::SmallInt:
-    case FieldKind::Integer:
-    case FieldKind::LargeInt:
-    case FieldKind::Float:
-    case FieldKind::Currency:
-        return true;
-    default:
-        return false;
-    }
-}
-
-/// A date value as the dataset holds it (a date, a date-time or the text of one).
-QDateTime dateTimeOf(const QVariant& value) {
-    if (value.metaType().id() == QMetaType::QDateTime) return value.toDateTime();
-    if (value.metaType().id() == QMetaType::QDate) return value.toDate().startOfDay();
-    const QString text = value.toString();
-    QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid()) dt = QDateTime::fromString(text.left(19), Qt::ISODate);
-    if (!dt.isValid()) dt = QDate::fromString(text.left(10), Qt::ISODate).startOfDay();
-    if (!dt.isValid()) dt = QDate::fromString(text.left(10), QStringLiteral("dd.MM.yyyy")).startOfDay();
-    return dt;
+/// Puts a finished export file in place of the previous one (which stays when that fails).
+void commit(PendingExportFile& pending) {
+    QString reason;
+    if (!pending.commit(&reason)) throw TableExportError(QStringLiteral("Pisanje datoteke ni uspelo: ") + reason);
 }
 
 QString csvText(const QVariant& value, FieldKind kind) {
-    if (isNull(value)) return QString();
-    if (isNumberKind(kind)) {
+    if (isEmptyExportValue(value)) return QString();
+    if (isNumericKind(kind)) {
         bool ok = false;
         const double number = value.toDouble(&ok);
         if (ok) return QString::number(number, 'g', 15);
     }
     if (kind == FieldKind::Date) {
-        const QDateTime dt = dateTimeOf(value);
+        const QDateTime dt = exportDateTime(value);
         if (dt.isValid()) return dt.date().toString(Qt::ISODate);
     }
     if (kind == FieldKind::DateTime) {
-        const QDateTime dt = dateTimeOf(value);
+        const QDateTime dt = exportDateTime(value);
         if (dt.isValid()) return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     return value.toString();
@@ -56,12 +36,16 @@ QString csvText(const QVariant& value, FieldKind kind) {
 
 class CsvWriter : public TableWriter {
 public:
-    ~CsvWriter() override { close(); }
+    ~CsvWriter() override { abandon(); }
 
     void create(const QString& fileName, const QList<ExportField>& fields) override {
-        close();
+        abandon();
         fields_ = fields;
-        file_.setFileName(fileName);
+        QString reason;
+        const QString temporary = pending_.begin(fileName, QStringLiteral(".csv"), &reason);
+        if (temporary.isEmpty())
+            throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(fileName, reason));
+        file_.setFileName(temporary);
         if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(fileName, file_.errorString()));
         // The byte order mark tells spreadsheet programs that the text is UTF-8.
@@ -78,10 +62,18 @@ public:
     }
 
     void close() override {
+        if (!pending_.active()) return;
         if (file_.isOpen()) file_.close();
+        commit(pending_);
     }
 
 private:
+    /// Ends without putting the file in place.
+    void abandon() {
+        if (file_.isOpen()) file_.close();
+        pending_.discard();
+    }
+
     void write(const QByteArray& bytes) {
         if (file_.write(bytes) != bytes.size())
             throw TableExportError(QStringLiteral("Pisanje v datoteko %1 ni uspelo: %2")
@@ -89,18 +81,23 @@ private:
     }
 
     QList<ExportField> fields_;
+    PendingExportFile pending_;
     QFile file_;
 };
 
 class XlsxWriter : public TableWriter {
 public:
-    ~XlsxWriter() override { close(); }
+    ~XlsxWriter() override { abandon(); }
 
     void create(const QString& fileName, const QList<ExportField>& fields) override {
-        close();
+        abandon();
         fields_ = fields;
         fileName_ = fileName;
-        const QByteArray path = QFile::encodeName(fileName);
+        QString reason;
+        const QString temporary = pending_.begin(fileName, QStringLiteral(".xlsx"), &reason);
+        if (temporary.isEmpty())
+            throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(fileName, reason));
+        const QByteArray path = QFile::encodeName(temporary);
         workbook_ = workbook_new(path.constData());
         if (!workbook_) throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče ustvariti").arg(fileName));
         sheet_ = workbook_add_worksheet(workbook_, nullptr);
@@ -121,17 +118,17 @@ public:
         if (!sheet_) return;
         for (int c = 0; c < fields_.size(); ++c) {
             const QVariant value = values.value(c);
-            if (isNull(value)) continue;
+            if (isEmptyExportValue(value)) continue;
             const FieldKind kind = fields_[c].kind;
             const auto col = lxw_col_t(c);
             bool number = false;
-            const double v = isNumberKind(kind) ? value.toDouble(&number) : 0.0;
+            const double v = isNumericKind(kind) ? value.toDouble(&number) : 0.0;
             if (number) {
                 worksheet_write_number(sheet_, row_, col, v, nullptr);
                 continue;
             }
             if (kind == FieldKind::Date || kind == FieldKind::DateTime) {
-                const QDateTime dt = dateTimeOf(value);
+                const QDateTime dt = exportDateTime(value);
                 if (dt.isValid()) {
                     lxw_datetime when = {dt.date().year(), dt.date().month(), dt.date().day(),
                                          dt.time().hour(), dt.time().minute(), double(dt.time().second())};
@@ -149,13 +146,25 @@ public:
         const lxw_error error = workbook_close(workbook_);
         workbook_ = nullptr;
         sheet_ = nullptr;
-        if (error != LXW_NO_ERROR)
+        if (error != LXW_NO_ERROR) {
+            pending_.discard();
             throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče shraniti: %2")
                                        .arg(fileName_, QString::fromUtf8(lxw_strerror(error))));
+        }
+        commit(pending_);
     }
 
 private:
+    /// Ends without putting the file in place (the workbook is freed, its file removed).
+    void abandon() {
+        if (workbook_) workbook_close(workbook_);
+        workbook_ = nullptr;
+        sheet_ = nullptr;
+        pending_.discard();
+    }
+
     QList<ExportField> fields_;
+    PendingExportFile pending_;
     QString fileName_;
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;

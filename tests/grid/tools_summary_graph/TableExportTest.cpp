@@ -211,7 +211,8 @@ TEST(ExportWriters, AFailedExportKeepsThePreviousFileAndLeavesNoTemporaryFile) {
     const struct {
         ExportFormat format;
         const char* name;
-    } formats[] = {{ExportFormat::DBase, "old.dbf"}, {ExportFormat::Paradox, "old.db"}, {ExportFormat::FixedText, "old.txt"}};
+    } formats[] = {{ExportFormat::DBase, "old.dbf"},  {ExportFormat::Paradox, "old.db"}, {ExportFormat::FixedText, "old.txt"},
+                   {ExportFormat::Csv, "old.csv"}, {ExportFormat::Xlsx, "old.xlsx"}};
     for (const auto& f : formats) {
         SCOPED_TRACE(f.name);
         QTemporaryDir dir;
@@ -225,7 +226,8 @@ TEST(ExportWriters, AFailedExportKeepsThePreviousFileAndLeavesNoTemporaryFile) {
             auto writer = makeTableWriter(f.format);
             writer->create(path, {{QStringLiteral("S"), FieldKind::SmallInt, 0, 0}});
             writer->append({12});
-            // A value that does not fit fails the export (dBase and text); the writer ends without close().
+            // A value that does not fit fails the export (dBase and text); the writer ends without close(),
+            // as every writer does when an export fails or is stopped.
             try {
                 writer->append({1234567});
             } catch (const TableExportError&) {
