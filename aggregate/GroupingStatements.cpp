@@ -1,4 +1,5 @@
 #include "aggregate/GroupingStatements.h"
+#include "rules/ReportGroups.h"
 #include "store/WorkTables.h"
 
 namespace grouping {
@@ -49,12 +50,9 @@ QString sectorGroupRows(qint64 idPor, bool withoutClientName) {
     s += QStringLiteral(",OBLIKA OBLIKA");
     s += QStringLiteral(" FROM TEMP_TEVRA1 ");
     s += QStringLiteral(" WHERE ") + reportNumberCondition(idPor);
-    s += QStringLiteral(" AND (SEKTORIZACIJA LIKE 'S.14%' OR SEKTORIZACIJA LIKE 'S.15%' OR SEKTORIZACIJA LIKE "
-                        "'S.24%' OR SEKTORIZACIJA LIKE 'S.25%' OR SEKTORIZACIJA LIKE 'S.94%' OR SEKTORIZACIJA "
-                        "LIKE 'S.13%')  ");
+    s += QStringLiteral(" AND ") + sectorFamilyCondition() + QStringLiteral("  ");
     s += QStringLiteral(" AND OBLIKA IS NOT NULL");
-    s += withoutClientName ? QStringLiteral(" GROUP BY  OBLIKA, SEKTORIZACIJA, K15, K313, K25 ")
-                           : QStringLiteral(" GROUP BY  OBLIKA, SEKTORIZACIJA, K15, K16, K313, K25  ");
+    s += QStringLiteral(" GROUP BY  ") + reportGroupColumns(true, withoutClientName).join(QStringLiteral(", ")) + u' ';
     return s;
 }
 
@@ -91,12 +89,9 @@ QString clientGroupRows(qint64 idPor, bool withoutClientName) {
     s += QStringLiteral(" FROM TEMP_TEVRA1 ");
     s += QStringLiteral(" WHERE ") + reportNumberCondition(idPor);
     // Detail rows of clients without a sector belong here too: NOT (...) alone is not true for a NULL sector.
-    s += QStringLiteral(" AND (SEKTORIZACIJA IS NULL OR NOT (SEKTORIZACIJA LIKE 'S.14%' OR SEKTORIZACIJA LIKE "
-                        "'S.15%' OR SEKTORIZACIJA LIKE 'S.24%' OR SEKTORIZACIJA LIKE 'S.25%' OR SEKTORIZACIJA "
-                        "LIKE 'S.94%'  OR SEKTORIZACIJA LIKE 'S.13%'))  ");
+    s += QStringLiteral(" AND (SEKTORIZACIJA IS NULL OR NOT ") + sectorFamilyCondition() + QStringLiteral(")  ");
     s += QStringLiteral(" AND OBLIKA IS NOT NULL ");
-    s += withoutClientName ? QStringLiteral(" GROUP BY   SFOSB, OBLIKA,  K15, K313, K25 ")
-                           : QStringLiteral(" GROUP BY  SFOSB, OBLIKA,  K15, K16, K313, K25  ");
+    s += QStringLiteral(" GROUP BY  ") + reportGroupColumns(false, withoutClientName).join(QStringLiteral(", ")) + u' ';
     return s;
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "run/Context.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+/// The report browser's views as data: each view is a statement with its bound values, which a
+/// window opens in a grid and a test reads through a query. No widgets here.
+namespace browse {
+
+/// A statement and the values of its placeholders.
+struct BoundStatement {
+    QString sql;
+    QVariantMap params;
+};
+
+/// The reports: every run of the run register, and every earlier report of the work tables that
+/// has no register row (state empty). Highest report number first.
+BoundStatement reportsStatement();
+
+/// The report rows of report `idPor` as they went out (TEMP_TEVRA, in the order they were written).
+BoundStatement reportRowsStatement(qint64 idPor);
+
+/// What identifies a report row of TEMP_TEVRA after completion: the values grouping kept as they
+/// were (the client SFOSB is the largest of the group in the sector families) and the fields
+/// completion rewrote (K15 to the country's abbreviation, K16 to the sector in the families).
+struct ReportRowRef {
+    qint32 sfosb = 0;
+    QString sektorizacija;
+    QString oblika;
+    QString k15;
+    QString k16;
+    QString k313;
+    QString k25;
+};
+
+/// The grouping key of a report row: the values of the report's group columns that its detail
+/// rows share.
+struct DetailGroup {
+    bool sectorGroup = false;
+    bool withoutClientName = false;
+    qint32 sfosb = 0;
+    QString sektorizacija;
+    QString oblika;
+    QString k15;
+    QString k16;
+    QString k313;
+    QString k25;
+};
+
+/// The grouping key of report row `row` of report `idPor`, found from the detail rows of the row's
+/// client; none when the detail rows are gone. A failing statement is passed on.
+std::optional<DetailGroup> detailGroupOf(Context& ctx, qint64 idPor, const ReportRowRef& row);
+
+/// The detail rows of TEMP_TEVRA1 that make the report row of `group`.
+BoundStatement detailRowsStatement(qint64 idPor, const DetailGroup& group);
+
+} // namespace browse
