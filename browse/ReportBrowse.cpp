@@ -3,6 +3,7 @@
 #include "rules/ReportGroups.h"
 #include "rules/ReporterIdentity.h"
 #include "rules/Rounding.h"
+#include "store/Database.h"
 #include "store/Query.h"
 #include "store/WorkTables.h"
 
@@ -117,6 +118,32 @@ BoundStatement detailRowsStatement(qint64 idPor, const DetailGroup& group) {
                 familyPiece(group.sectorGroup) + QStringLiteral(" AND OBLIKA IS NOT NULL") + keyPiece(columns) +
                 QStringLiteral(" ORDER BY CTRL"),
             keyValues(group)};
+}
+
+BoundStatement backOfficeStatement(const store::Database& db, const DetailRowRef& row, const QDate& from, const QDate& to) {
+    const QString contracts = row.idpog ? QStringLiteral("=:IDPOG")
+                                        : QStringLiteral(" IN (SELECT P.IDPOG FROM POG P WHERE P.SFOSB=:SFOSB)");
+    QString s;
+    s += QStringLiteral("SELECT 'DOG' VRSTA, D.ZPD DAN, D.IDPOG IDPOG, D.SFDOG SFDOG, D.SFPDG SFPDG, D.SFDJV SFDJV,"
+                        " D.LOT LOT, D.VP VP, D.GLVVLT GLVVLT, D.OBRVLT OBRVLT, D.TCJVLT TCJVLT, D.IDDOG IDDOG"
+                        " FROM DOG D WHERE D.SFVP=:SFVP AND D.IDPOG") + contracts +
+         QStringLiteral(" AND D.ZPD>= :DATUMOD AND D.ZPD<= :DATUMDO");
+    s += QStringLiteral(" UNION ALL SELECT 'VPSHST', H.DAN, H.IDPOG, NULL, NULL, H.SFDJV, H.LOT0, NULL, H.GLVVRD,"
+                        " H.OBRVRD, H.GLV, NULL FROM VPSHST H WHERE H.SFVP=:SFVP AND H.IDPOG") +
+         contracts + QStringLiteral(" AND H.DAN>= :ZACETEK AND H.DAN<= :DATUMDO");
+    s += QStringLiteral(" ORDER BY 2, 1, 12");
+    QVariantMap p;
+    p.insert(QStringLiteral("SFVP"), row.sfvp);
+    if (row.idpog) p.insert(QStringLiteral("IDPOG"), *row.idpog);
+    else p.insert(QStringLiteral("SFOSB"), row.sfosb);
+    auto day = [&](const QDate& d) {
+        return db.sqliteEngine() ? QVariant(store::storedDateText(d, QTime(0, 0))) : QVariant(d.startOfDay());
+    };
+    p.insert(QStringLiteral("ZACETEK"), day(from.addDays(-1)));
+    // The period's bounds as the report's own flows are bound.
+    p.insert(QStringLiteral("DATUMOD"), day(from));
+    p.insert(QStringLiteral("DATUMDO"), day(to));
+    return {s, p};
 }
 
 } // namespace browse

@@ -57,4 +57,17 @@ std::optional<DetailGroup> detailGroupOf(Context& ctx, qint64 idPor, const Repor
 /// The detail rows of TEMP_TEVRA1 that make the report row of `group`.
 BoundStatement detailRowsStatement(qint64 idPor, const DetailGroup& group);
 
+/// What leads from a detail row to the back office: its client, security and contract (collection
+/// leaves IDPOG empty in TEMP_TEVRA1: then every contract of the client).
+struct DetailRowRef {
+    qint32 sfosb = 0;
+    qint32 sfvp = 0;
+    std::optional<qint32> idpog;
+};
+
+/// The back office's records behind a detail row: its trades settled in the period (DOG, VRSTA
+/// "DOG") and its daily holdings from the day before the period to its last day (VPSHST, VRSTA
+/// "VPSHST"), by day. Days are bound as `db` stores them.
+BoundStatement backOfficeStatement(const store::Database& db, const DetailRowRef& row, const QDate& from, const QDate& to);
+
 } // namespace browse

@@ -169,4 +169,33 @@ TEST(ReportBrowse, ReportsListTheRegisterAndEarlierReports) {
     EXPECT_EQ(seen, (QStringList{"1:finished:2024-05-01", "0::202404"}));
 }
 
+TEST(ReportBrowse, BackOfficeRecordsOfADetailRow) {
+    DemoHome home;
+    ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
+    DemoContext demo(home);
+    // Detail rows with sales or other flows in the period and a closing quantity.
+    store::Query details(demo.db);
+    details.setSql(QStringLiteral("SELECT SFOSB, SFVP, K311 FROM TEMP_TEVRA1 WHERE IDPOR=1 AND K311>0 "
+                                  "AND (K33<>0 OR K34<>0 OR K35<>0) ORDER BY CTRL"));
+    int checked = 0;
+    store::Query records(demo.db);
+    for (details.open(); !details.eof() && checked < 5; details.next(), ++checked) {
+        const browse::DetailRowRef ref{details.integer(QStringLiteral("SFOSB")), details.integer(QStringLiteral("SFVP")), {}};
+        int trades = 0;
+        double closing = 0;
+        for (open(records, browse::backOfficeStatement(demo.db, ref, QDate(2024, 5, 1), QDate(2024, 5, 31)));
+             !records.eof(); records.next()) {
+            const QString day = records.text(QStringLiteral("DAN")).left(10);
+            EXPECT_GE(day, QStringLiteral("2024-04-30"));
+            EXPECT_LE(day, QStringLiteral("2024-05-31"));
+            if (records.text(QStringLiteral("VRSTA")) == QLatin1String("DOG")) ++trades;
+            else if (day == QLatin1String("2024-05-31")) closing += records.number(QStringLiteral("LOT"));
+        }
+        records.close();
+        EXPECT_GT(trades, 0) << "the flows of the detail row";
+        EXPECT_GE(closing, details.number(QStringLiteral("K311"))) << "the holdings of the period's last day";
+    }
+    EXPECT_GT(checked, 0);
+}
+
 } // namespace
