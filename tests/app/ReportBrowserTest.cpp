@@ -1,0 +1,86 @@
+#include "../checks/DemoHome.h"
+#include "grid/GridDataset.h"
+#include "grid/GridToolBar.h"
+#include "grid/ToolGrid.h"
+#include "ui/MainWindow.h"
+#include "ui/ReportBrowserWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Level = ReportBrowserWindow::Level;
+
+/// Copies the grid through its tool bar (a click on a column title shows it); the clipboard's text.
+QString copiedThroughToolBar(ToolGrid* grid) {
+    QHeaderView* header = grid->horizontalHeader();
+    const int column = header->logicalIndexAt(5);
+    const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QApplication::clipboard()->clear();
+    // A second click on a title hides the bar again: the bar may still be up from the step before.
+    if (!grid->toolBarShown()) QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(grid->toolBarShown());
+    GridToolBar::instance().button(GridTool::CopyToClip)->click();
+    return QApplication::clipboard()->text();
+}
+
+void doubleClickRow(ToolGrid* grid, int row) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, grid->horizontalHeader()->logicalIndexAt(5)));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
+    DemoHome home;
+    ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
+    MainWindow form(home.folder() + u'/', {QStringLiteral("LB")});
+    form.show();
+    QApplication::processEvents();
+    form.AppActivate();
+
+    QTest::mouseClick(form.btnPorocila, Qt::LeftButton);
+    ReportBrowserWindow* browser = form.reportBrowser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(browser->isVisible());
+    EXPECT_EQ(browser->level(), Level::Reports);
+    ASSERT_EQ(browser->dataset()->recordCount(), 1);
+    EXPECT_EQ(browser->dataset()->value(QStringLiteral("RUN_STATE")).toString(), QStringLiteral("finished"));
+    EXPECT_TRUE(copiedThroughToolBar(browser->grid).contains(QStringLiteral("Stanje")));
+
+    // Choose the report: its rows with the workbook's labels.
+    browser->grid->setFocus();
+    QTest::keyClick(browser->grid, Qt::Key_Return);
+    ASSERT_EQ(browser->level(), Level::ReportRows);
+    const int reportRows = browser->dataset()->recordCount();
+    EXPECT_GT(reportRows, 10);
+    EXPECT_EQ(browser->dataset()->fieldByName(QStringLiteral("K37")).displayLabel(), QStringLiteral("3.7."));
+    EXPECT_FALSE(browser->dataset()->fieldByName(QStringLiteral("SFOSB")).visible());
+    const QString rowsCopy = copiedThroughToolBar(browser->grid);
+    EXPECT_TRUE(rowsCopy.contains(QStringLiteral("3.10."))) << rowsCopy.left(200).toStdString();
+
+    // Down to the detail rows of the third report row by a double click, and to the back office by Enter.
+    doubleClickRow(browser->grid, 2);
+    ASSERT_EQ(browser->level(), Level::DetailRows);
+    EXPECT_GT(browser->dataset()->recordCount(), 0);
+    EXPECT_FALSE(copiedThroughToolBar(browser->grid).isEmpty());
+    browser->grid->setFocus();
+    QTest::keyClick(browser->grid, Qt::Key_Enter);
+    ASSERT_EQ(browser->level(), Level::BackOffice);
+    EXPECT_EQ(browser->depth(), 3);
+    EXPECT_TRUE(copiedThroughToolBar(browser->grid).contains(QStringLiteral("VRSTA")));
+
+    // Backspace one step back, the path bar to the start.
+    browser->grid->setFocus();
+    QTest::keyClick(browser->grid, Qt::Key_Backspace);
+    EXPECT_EQ(browser->level(), Level::DetailRows);
+    auto* first = browser->pathBar->findChild<QPushButton*>(QStringLiteral("path0"));
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_EQ(browser->level(), Level::Reports);
+    EXPECT_EQ(browser->depth(), 0);
+}
+
+} // namespace
