@@ -70,10 +70,45 @@ BoundStatement reportsStatement() {
     return {s, {}};
 }
 
-BoundStatement reportRowsStatement(qint64 idPor) {
-    return {QStringLiteral("SELECT * FROM TEMP_TEVRA WHERE ") + reportNumberCondition(idPor) +
-                QStringLiteral(" ORDER BY CTRL"),
+namespace {
+
+/// The column UGOTOVITVE: the mark of each row named in `marks` (rule ids: letters, digits, blanks).
+QString marksColumn(const QHash<int, QString>& marks) {
+    if (marks.isEmpty()) return QStringLiteral("'' UGOTOVITVE");
+    QString s = QStringLiteral("CASE CTRL");
+    for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+        QString text = it.value();
+        text.replace(u'\'', QStringLiteral("''"));
+        s += QStringLiteral(" WHEN %1 THEN '%2'").arg(it.key()).arg(text);
+    }
+    return s + QStringLiteral(" ELSE '' END UGOTOVITVE");
+}
+
+} // namespace
+
+BoundStatement reportRowsStatement(qint64 idPor, const QHash<int, QString>& marks) {
+    return {QStringLiteral("SELECT ") + marksColumn(marks) + QStringLiteral(", T.* FROM TEMP_TEVRA T WHERE ") +
+                reportNumberCondition(idPor, "T") + QStringLiteral(" ORDER BY T.CTRL"),
             {}};
+}
+
+BoundStatement reportRowsOfKeyStatement(qint64 idPor, const RowKeyText& key, const QHash<int, QString>& marks) {
+    QString s = QStringLiteral("SELECT ") + marksColumn(marks) + QStringLiteral(", T.* FROM TEMP_TEVRA T WHERE ") +
+                reportNumberCondition(idPor, "T");
+    QVariantMap p;
+    const std::pair<const char*, const QString*> fields[] = {{"K14", &key.k14}, {"K15", &key.k15}, {"K16", &key.k16},
+                                                             {"K17", &key.k17}, {"K25", &key.k25}, {"K313", &key.k313}};
+    for (const auto& [column, value] : fields) {
+        s += QStringLiteral(" AND TRIM(COALESCE(T.%1,''))=:%1").arg(QLatin1String(column));
+        p.insert(QLatin1String(column), *value);
+    }
+    return {s + QStringLiteral(" ORDER BY T.CTRL"), p};
+}
+
+BoundStatement reportRowPositionStatement(qint64 idPor, int ctrl) {
+    return {QStringLiteral("SELECT COUNT(*) POSITION FROM TEMP_TEVRA WHERE ") + reportNumberCondition(idPor) +
+                QStringLiteral(" AND CTRL<:CTRL"),
+            {{QStringLiteral("CTRL"), ctrl}}};
 }
 
 std::optional<DetailGroup> detailGroupOf(Context& ctx, qint64 idPor, const ReportRowRef& row) {

@@ -2,6 +2,7 @@
 
 #include "run/Context.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -20,8 +21,22 @@ struct BoundStatement {
 /// has no register row (state empty). Highest report number first.
 BoundStatement reportsStatement();
 
-/// The report rows of report `idPor` as they went out (TEMP_TEVRA, in the order they were written).
-BoundStatement reportRowsStatement(qint64 idPor);
+/// The report rows of report `idPor` as they went out (TEMP_TEVRA, in the order they were written),
+/// after a column UGOTOVITVE with the text `marks` holds for a row's CTRL (the rule ids of its
+/// findings), empty for the others.
+BoundStatement reportRowsStatement(qint64 idPor, const QHash<int, QString>& marks = {});
+
+/// The fields that name a report row across reports, as the checks compare them (1.4., 1.5., 1.6.,
+/// 1.7., 2.5., 3.13., trimmed).
+struct RowKeyText {
+    QString k14, k15, k16, k17, k25, k313;
+};
+
+/// The report rows of report `idPor` with key `key` (the same column UGOTOVITVE as above).
+BoundStatement reportRowsOfKeyStatement(qint64 idPor, const RowKeyText& key, const QHash<int, QString>& marks = {});
+
+/// Where row CTRL `ctrl` stands among the report rows of `idPor` in their order (0-based).
+BoundStatement reportRowPositionStatement(qint64 idPor, int ctrl);
 
 /// What identifies a report row of TEMP_TEVRA after completion: the values grouping kept as they
 /// were (the client SFOSB is the largest of the group in the sector families) and the fields

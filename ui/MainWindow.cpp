@@ -172,8 +172,9 @@ MainWindow::~MainWindow() {
     if (qApp) qApp->removeEventFilter(this);
     // Child editors lose focus while the window is taken down; their signals must not reach it then.
     eDatumOd->disconnect(this);
-    // The review's grid reads through the engine's connection: it goes first.
+    // The review's and the browser's grids read through the engine's connection: they go first.
     delete form2_;
+    delete browser_;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ void doubleClickRow(ToolGrid* grid, int row) {
 
 TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
     DemoHome home;
+    ASSERT_EQ(home.report("2024-04-01", "2024-04-30", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
     ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
     MainWindow form(home.folder() + u'/', {QStringLiteral("LB")});
     form.show();
@@ -46,7 +48,8 @@ TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
     ASSERT_NE(browser, nullptr);
     ASSERT_TRUE(browser->isVisible());
     EXPECT_EQ(browser->level(), Level::Reports);
-    ASSERT_EQ(browser->dataset()->recordCount(), 1);
+    ASSERT_EQ(browser->dataset()->recordCount(), 2);
+    EXPECT_EQ(browser->dataset()->value(QStringLiteral("IDPOR")).toInt(), 2) << "the newest report first";
     EXPECT_EQ(browser->dataset()->value(QStringLiteral("RUN_STATE")).toString(), QStringLiteral("finished"));
     EXPECT_TRUE(copiedThroughToolBar(browser->grid).contains(QStringLiteral("Stanje")));
 
@@ -81,6 +84,69 @@ TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
     QTest::mouseClick(first, Qt::LeftButton);
     EXPECT_EQ(browser->level(), Level::Reports);
     EXPECT_EQ(browser->depth(), 0);
+}
+
+TEST(ReportBrowser, FindingsLeadToTheirRowsAndTheComparisonToBothReports) {
+    DemoHome home;
+    ASSERT_EQ(home.report("2024-04-01", "2024-04-30", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
+    ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
+    MainWindow form(home.folder() + u'/', {QStringLiteral("LB")});
+    form.show();
+    QApplication::processEvents();
+    form.AppActivate();
+    QTest::mouseClick(form.btnPorocila, Qt::LeftButton);
+    ReportBrowserWindow* browser = form.reportBrowser();
+    ASSERT_NE(browser, nullptr);
+    browser->grid->setFocus();
+    QTest::keyClick(browser->grid, Qt::Key_Return);
+    ASSERT_EQ(browser->level(), Level::ReportRows);
+
+    // The findings beside the rows; Enter on E01 (the wrong check digit) goes to its row, marked.
+    ASSERT_TRUE(browser->lstFindings->isVisible());
+    int e01 = -1;
+    for (int i = 0; i < browser->lstFindings->count() && e01 < 0; ++i)
+        if (browser->lstFindings->item(i)->text().startsWith(QStringLiteral("E01"))) e01 = i;
+    ASSERT_GE(e01, 0);
+    browser->lstFindings->setFocus();
+    browser->lstFindings->setCurrentRow(e01);
+    QTest::keyClick(browser->lstFindings, Qt::Key_Return);
+    EXPECT_EQ(browser->focusWidget(), browser->grid);
+    EXPECT_TRUE(browser->dataset()->value(QStringLiteral("UGOTOVITVE")).toString().contains(QStringLiteral("E01")));
+    EXPECT_EQ(browser->dataset()->fieldByName(QStringLiteral("UGOTOVITVE")).displayLabel(), QStringLiteral("Ugotovitve"));
+
+    // The comparison with April: largest change first, drillable into either report.
+    QTest::mouseClick(browser->btnPrimerjava, Qt::LeftButton);
+    ASSERT_EQ(browser->level(), Level::Comparison);
+    GridDataset* rows = browser->dataset();
+    ASSERT_GT(rows->recordCount(), 10);
+    rows->setRecNo(0);
+    const double first = rows->value(QStringLiteral("SPREMEMBA")).toDouble();
+    rows->setRecNo(1);
+    EXPECT_GE(first, rows->value(QStringLiteral("SPREMEMBA")).toDouble());
+    EXPECT_TRUE(copiedThroughToolBar(browser->grid).contains(QStringLiteral("3.7. razlika")));
+    int both = -1;
+    for (int i = 0; i < rows->recordCount() && both < 0; ++i) {
+        rows->setRecNo(i);
+        if (rows->value(QStringLiteral("PRISOTNOST")).toString() == QLatin1String("oba")) both = i;
+    }
+    ASSERT_GE(both, 0);
+    const QString isin = rows->value(QStringLiteral("K25")).toString();
+    browser->grid->setFocus();
+    QTest::keyClick(browser->grid, Qt::Key_Return);
+    ASSERT_EQ(browser->level(), Level::ReportRows);
+    ASSERT_GE(browser->dataset()->recordCount(), 1);
+    EXPECT_EQ(browser->dataset()->value(QStringLiteral("IDPOR")).toInt(), 2);
+    EXPECT_EQ(browser->dataset()->value(QStringLiteral("K25")).toString().trimmed(), isin);
+    QTest::keyClick(browser->grid, Qt::Key_Backspace);
+    ASSERT_EQ(browser->level(), Level::Comparison);
+    browser->dataset()->setRecNo(both);
+    QTest::keyClick(browser->grid, Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_EQ(browser->level(), Level::ReportRows);
+    ASSERT_GE(browser->dataset()->recordCount(), 1);
+    EXPECT_EQ(browser->dataset()->value(QStringLiteral("IDPOR")).toInt(), 1) << "the report compared with";
+    QTest::keyClick(browser->grid, Qt::Key_Return);
+    EXPECT_EQ(browser->level(), Level::DetailRows);
+    EXPECT_GT(browser->dataset()->recordCount(), 0);
 }
 
 } // namespace
