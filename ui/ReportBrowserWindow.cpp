@@ -287,6 +287,10 @@ void ReportBrowserWindow::rebuildPath() {
         b->setObjectName(QStringLiteral("path%1").arg(i));
         b->setFlat(true);
         b->setAutoDefault(false);
+        QPalette bp = b->palette(); // readable on the navy form
+        bp.setColor(QPalette::ButtonText, Qt::white);
+        bp.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(170, 170, 220));
+        b->setPalette(bp);
         b->setEnabled(i + 1 < static_cast<int>(steps_.size()));
         connect(b, &QPushButton::clicked, this, [this, i] { goBack(i); });
         pathLayout_->addWidget(b);

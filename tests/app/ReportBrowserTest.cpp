@@ -29,6 +29,14 @@ QString copiedThroughToolBar(ToolGrid* grid) {
     return QApplication::clipboard()->text();
 }
 
+/// Keeps a picture of the browser for the README when TEVRA_DOCS_DIR names a folder.
+void keepPicture(QWidget* window, const char* name) {
+    const QString folder = qEnvironmentVariable("TEVRA_DOCS_DIR");
+    if (folder.isEmpty()) return;
+    QApplication::processEvents();
+    window->grab().save(folder + u'/' + QLatin1String(name));
+}
+
 void doubleClickRow(ToolGrid* grid, int row) {
     const QRect cell = grid->visualRect(grid->model()->index(row, grid->horizontalHeader()->logicalIndexAt(5)));
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -49,6 +57,7 @@ TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
     ASSERT_TRUE(browser->isVisible());
     EXPECT_EQ(browser->level(), Level::Reports);
     ASSERT_EQ(browser->dataset()->recordCount(), 2);
+    keepPicture(browser, "browser-reports.png");
     EXPECT_EQ(browser->dataset()->value(QStringLiteral("IDPOR")).toInt(), 2) << "the newest report first";
     EXPECT_EQ(browser->dataset()->value(QStringLiteral("RUN_STATE")).toString(), QStringLiteral("finished"));
     EXPECT_TRUE(copiedThroughToolBar(browser->grid).contains(QStringLiteral("Stanje")));
@@ -67,6 +76,7 @@ TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
     // Down to the detail rows of the third report row by a double click, and to the back office by Enter.
     doubleClickRow(browser->grid, 2);
     ASSERT_EQ(browser->level(), Level::DetailRows);
+    keepPicture(browser, "browser-detail-rows.png");
     EXPECT_GT(browser->dataset()->recordCount(), 0);
     EXPECT_FALSE(copiedThroughToolBar(browser->grid).isEmpty());
     browser->grid->setFocus();
@@ -113,6 +123,7 @@ TEST(ReportBrowser, FindingsLeadToTheirRowsAndTheComparisonToBothReports) {
     EXPECT_EQ(browser->focusWidget(), browser->grid);
     EXPECT_TRUE(browser->dataset()->value(QStringLiteral("UGOTOVITVE")).toString().contains(QStringLiteral("E01")));
     EXPECT_EQ(browser->dataset()->fieldByName(QStringLiteral("UGOTOVITVE")).displayLabel(), QStringLiteral("Ugotovitve"));
+    keepPicture(browser, "browser-report-rows.png");
 
     // The comparison with April: largest change first, drillable into either report.
     QTest::mouseClick(browser->btnPrimerjava, Qt::LeftButton);
@@ -124,6 +135,7 @@ TEST(ReportBrowser, FindingsLeadToTheirRowsAndTheComparisonToBothReports) {
     rows->setRecNo(1);
     EXPECT_GE(first, rows->value(QStringLiteral("SPREMEMBA")).toDouble());
     EXPECT_TRUE(copiedThroughToolBar(browser->grid).contains(QStringLiteral("3.7. razlika")));
+    keepPicture(browser, "browser-comparison.png");
     int both = -1;
     for (int i = 0; i < rows->recordCount() && both < 0; ++i) {
         rows->setRecNo(i);
