@@ -10,17 +10,6 @@ QString k16Piece(bool withoutClientName) {
     return withoutClientName ? QStringLiteral(",MAX(K16) K16 ") : QStringLiteral(",K16 K16 ");
 }
 
-/// "SEKTORIZACIJA LIKE 'S.14%' OR ..." over the sector families; `lastJoint` goes before the
-/// last family (the client grouping has always written two blanks there).
-QString familyConditions(const char* lastJoint) {
-    const QStringList& families = sectorGroupFamilies();
-    SqlPieces s(SqlPieces::AsWritten);
-    for (qsizetype i = 0; i < families.size(); ++i) {
-        if (i > 0) s << (i + 1 == families.size() ? lastJoint : " OR ");
-        s << "SEKTORIZACIJA LIKE '" << families[i] << "%'";
-    }
-    return s.text();
-}
 } // namespace
 
 QString deleteReportRows(qint64 idPor) {
@@ -45,8 +34,9 @@ QString sectorGroupRows(qint64 idPor, bool withoutClientName) {
       << ",K313 K313 " << ",SEKTORIZACIJA SEKTORIZACIJA " << ",OBLIKA OBLIKA";
     s << " FROM TEMP_TEVRA1 ";
     s << " WHERE " << reportNumberCondition(idPor);
-    s << " AND (" << familyConditions(" OR ") << ")  ";
+    s << " AND " << sectorFamilyCondition() << "  ";
     s << " AND OBLIKA IS NOT NULL";
+    // The columns of reportGroupColumns(true, ...), as the statement has always spelled them.
     s << (withoutClientName ? " GROUP BY  OBLIKA, SEKTORIZACIJA, K15, K313, K25 "
                             : " GROUP BY  OBLIKA, SEKTORIZACIJA, K15, K16, K313, K25  ");
     return s.text();
@@ -63,8 +53,10 @@ QString clientGroupRows(qint64 idPor, bool withoutClientName) {
     s << " FROM TEMP_TEVRA1 ";
     s << " WHERE " << reportNumberCondition(idPor);
     // Detail rows of clients without a sector belong here too: NOT (...) alone is not true for a NULL sector.
-    s << " AND (SEKTORIZACIJA IS NULL OR NOT (" << familyConditions("  OR ") << "))  ";
+    // The client grouping has always written two blanks before the last family.
+    s << " AND (SEKTORIZACIJA IS NULL OR NOT " << sectorFamilyCondition("  OR ") << ")  ";
     s << " AND OBLIKA IS NOT NULL ";
+    // The columns of reportGroupColumns(false, ...), as the statement has always spelled them.
     s << (withoutClientName ? " GROUP BY   SFOSB, OBLIKA,  K15, K313, K25 "
                             : " GROUP BY  SFOSB, OBLIKA,  K15, K16, K313, K25  ");
     return s.text();

@@ -7,3 +7,23 @@ const QStringList& sectorGroupFamilies() {
 }
 
 bool isSectorGroupSector(const QString& sector) { return sectorGroupFamilies().contains(sector.left(4)); }
+
+QString sectorFamilyCondition(const char* lastJoint) {
+    const QStringList& families = sectorGroupFamilies();
+    QString terms;
+    for (qsizetype i = 0; i < families.size(); ++i) {
+        if (i > 0) terms += QLatin1String(i + 1 == families.size() ? lastJoint : " OR ");
+        terms += QStringLiteral("SEKTORIZACIJA LIKE '") + families[i] + QStringLiteral("%'");
+    }
+    return u'(' + terms + u')';
+}
+
+QStringList reportGroupColumns(bool sectorGroup, bool withoutClientName) {
+    // In the order of the grouping's GROUP BY, which is the order the report rows are written in.
+    QStringList columns = sectorGroup ? QStringList{QStringLiteral("OBLIKA"), QStringLiteral("SEKTORIZACIJA")}
+                                      : QStringList{QStringLiteral("SFOSB"), QStringLiteral("OBLIKA")};
+    columns.append(QStringLiteral("K15"));
+    if (!withoutClientName) columns.append(QStringLiteral("K16"));
+    columns.append({QStringLiteral("K313"), QStringLiteral("K25")});
+    return columns;
+}

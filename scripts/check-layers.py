@@ -4,7 +4,7 @@
 Each folder may include its own files and those of the layers below it, never a layer above it
 nor, among the steps, another step's folder:
 
-    base < store < run < rules < {collect, aggregate, workbook, review, checks} < engine < ui
+    base < store < run < rules < {collect, aggregate, workbook, review, checks, browse} < engine < ui
 
 grid/ is an independent framework: it includes only itself and base/; ui/ may use it, the engine
 may not. base/ (placeholders, Windows-1250) includes nothing of the program.
@@ -18,8 +18,8 @@ import re
 import sys
 
 RANK = {"base": -1, "store": 0, "run": 1, "rules": 2, "collect": 3, "aggregate": 3, "workbook": 3, "review": 3,
-        "checks": 3, "engine": 4, "ui": 5}
-STEPS = {"collect", "aggregate", "workbook", "review", "checks"}
+        "checks": 3, "browse": 3, "engine": 4, "ui": 5}
+STEPS = {"collect", "aggregate", "workbook", "review", "checks", "browse"}
 INDEPENDENT = {"grid", "demo"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 

@@ -116,6 +116,10 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     btnPregled = new QPushButton(QStringLiteral("Pregled"), this);
     btnPregled->setGeometry(8, 216, 137, 25);
     btnPregled->setToolTip(QStringLiteral("Pregled zadnjega narejenega prepisa"));
+    btnPorocila = new QPushButton(QStringLiteral("Poročila"), this);
+    btnPorocila->setObjectName(QStringLiteral("btnPorocila"));
+    btnPorocila->setGeometry(150, 216, 90, 25);
+    btnPorocila->setToolTip(QStringLiteral("Vsa poročila: vrstice, podrobne vrstice in posli za njimi"));
     lblOpozorilo = label(this, QStringLiteral("TRENUTEK, POTEKA BRANJE IZ  BAZE ..."), 155, 219, true);
     {
         QFont f = lblOpozorilo->font();
@@ -124,7 +128,7 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
         QPalette p = lblOpozorilo->palette();
         p.setColor(QPalette::WindowText, Qt::yellow);
         lblOpozorilo->setPalette(p);
-        lblOpozorilo->setGeometry(155, 219, 356, 20);
+        lblOpozorilo->setGeometry(245, 219, 266, 20);
         lblOpozorilo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lblOpozorilo->hide();
     }
@@ -158,6 +162,7 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     connect(btnPrepis, &QPushButton::clicked, this, &MainWindow::btnPrepisClick);
     connect(btnIzhod, &QPushButton::clicked, this, &MainWindow::btnIzhodClick);
     connect(btnPregled, &QPushButton::clicked, this, &MainWindow::btnPregledClick);
+    connect(btnPorocila, &QPushButton::clicked, this, &MainWindow::btnPorocilaClick);
     connect(Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
     connect(eDatumOd, &QLineEdit::editingFinished, this, &MainWindow::eDatumOdExit);
     qApp->installEventFilter(this);
@@ -167,8 +172,9 @@ MainWindow::~MainWindow() {
     if (qApp) qApp->removeEventFilter(this);
     // Child editors lose focus while the window is taken down; their signals must not reach it then.
     eDatumOd->disconnect(this);
-    // The review's grid reads through the engine's connection: it goes first.
+    // The review's and the browser's grids read through the engine's connection: they go first.
     delete form2_;
+    delete browser_;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -268,6 +274,22 @@ ShownReport MainWindow::reportToReview() {
     ShownReport report = engine_->reportToReview(from, to, ticked);
     if (!report.finished && lastFinished_.finished) return lastFinished_;
     return report;
+}
+
+void MainWindow::btnPorocilaClick() {
+    if (engine_->busy()) {
+        showNotice(busyMessage());
+        return;
+    }
+    if (!browser_) browser_ = new ReportBrowserWindow(*engine_, this);
+    try {
+        browser_->showReports();
+    } catch (const std::exception& e) {
+        showMessage(QString::fromStdString(e.what()));
+        return;
+    }
+    browser_->show();
+    browser_->raise();
 }
 
 void MainWindow::btnPregledClick() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "ui/ReportBrowserWindow.h"
 #include "review/ShownReport.h"
 #include "run/Operator.h"
 
@@ -33,6 +34,8 @@ public:
     void btnPrepisClick();
     void btnIzhodClick();
     void btnPregledClick();
+    /// Poročila: the report browser over the reports of the database.
+    void btnPorocilaClick();
     void Button2Click();
     void eDatumOdExit();
 
@@ -59,6 +62,7 @@ public:
     QLabel* pStevilo;
     QPushButton* btnIzhod;
     QPushButton* btnPregled;
+    QPushButton* btnPorocila;
     QLabel* lblOpozorilo;
     QLabel* Label7;
     QLabel* lblFirma;
@@ -93,6 +97,8 @@ public:
     ShownReport reportToReview();
     /// The last notice shown (it does not block), or nullptr.
     QMessageBox* notice() const { return notice_; }
+    /// The report browser (created by the first Poročila).
+    ReportBrowserWindow* reportBrowser() const { return browser_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,5 +114,6 @@ private:
     ShownReport lastFinished_;   ///< the last report written in this session
     qint64 lastFailedNumber_ = 0; ///< report number of the last run that failed after fixing it
     QPointer<QMessageBox> notice_;
+    ReportBrowserWindow* browser_ = nullptr;
     ReviewWindow* form2_;
 };

@@ -1,4 +1,5 @@
 #include "rules/ClientVariants.h"
+#include "rules/ReportGroups.h"
 #include "ReportHarness.h"
 #include "aggregate/GroupingStatements.h"
 #include "aggregate/ReportSteps.h"
@@ -168,3 +169,17 @@ TEST(groupReportRows, ASectorRowThatCannotBeStoredStopsTheStepWithItsStatement) 
 }
 
 } // namespace
+
+// The grouping statements spell their GROUP BY as they always have; the browser finds a report
+// row's detail rows by reportGroupColumns. The two must name the same columns in the same order.
+TEST(groupReportRows, GroupByColumnsAreTheSharedReportGroupColumns) {
+    for (const bool sectorGroup : {true, false})
+        for (const bool withoutClientName : {true, false}) {
+            const QString text = sectorGroup ? grouping::sectorGroupRows(7, withoutClientName)
+                                             : grouping::clientGroupRows(7, withoutClientName);
+            QStringList columns = text.mid(text.indexOf(QLatin1String("GROUP BY")) + 8).split(u',');
+            for (QString& c : columns) c = c.trimmed();
+            EXPECT_EQ(columns, reportGroupColumns(sectorGroup, withoutClientName))
+                << "sector group " << sectorGroup << ", without client name " << withoutClientName;
+        }
+}

@@ -12,9 +12,12 @@
 /// month before April): ALIASES.INI leads alias LB to it and TEVRA_HOME names it while the object lives.
 class DemoHome {
 public:
-    DemoHome() {
+    /// `scale` and `clientId` as the demo generator takes them (the standard report by default).
+    explicit DemoHome(int scale = 1, const QString& clientId = {}) {
         demo::GeneratorOptions options;
         options.today = QDate(2024, 6, 15);
+        options.scale = scale;
+        if (!clientId.isEmpty()) options.clientId = clientId;
         EXPECT_TRUE(fixture_.generateDemoData(options)) << fixture_.error().toStdString();
         QFile aliases(path(QStringLiteral("ALIASES.INI")));
         EXPECT_TRUE(aliases.open(QIODevice::WriteOnly));
@@ -25,6 +28,8 @@ public:
 
     QString path(const QString& name) const { return home_.filePath(name); }
     QString folder() const { return home_.path(); }
+    /// The demo back office's database file.
+    QString database() const { return fixture_.path(); }
 
     /// The batch mode with `arguments`, as the program in this folder.
     int run(const QStringList& arguments) const { return runBatch(arguments, path(QStringLiteral("tevra"))); }

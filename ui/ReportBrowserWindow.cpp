@@ -1,0 +1,392 @@
+#include "ui/ReportBrowserWindow.h"
+
+#include "engine/Engine.h"
+#include "grid/GridDataset.h"
+#include "grid/LocalTable.h"
+#include "store/Query.h"
+#include "grid/ToolGrid.h"
+#include "ui/FormStyle.h"
+#include "workbook/ReportRow.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* whiteLabel(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    QPalette lp = l->palette();
+    lp.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(lp);
+    return l;
+}
+
+/// The report field of a work-table column: K37 is "3.7.", K310 "3.10."; empty for other columns.
+QString fieldLabel(const QString& column) {
+    if (column.size() < 3 || column[0] != u'K' || !column[1].isDigit()) return {};
+    const QString label = column.mid(1, 1) + u'.' + column.mid(2) + u'.';
+    for (const QString& l : columnLabels())
+        if (l == label) return label;
+    return {};
+}
+
+QDate day(const QVariant& v) { return QDate::fromString(v.toString().left(10), Qt::ISODate); }
+
+/// The first day of a report period "YYYYMM" (field 1.1.).
+QDate periodStart(const QString& code) { return QDate::fromString(code + QStringLiteral("01"), QStringLiteral("yyyyMMdd")); }
+
+browse::RowKeyText keyText(const ReportKey& key) {
+    return {key.form, key.clientCountry, key.client, key.clientRegNo, key.isin, key.marketCountry};
+}
+
+/// The comparison's column of amount field `label` ("3.10.") for side `side` (N, M or R: the difference).
+QString amountColumn(const QString& label, char side) {
+    QString code = label;
+    code.remove(u'.');
+    return QStringLiteral("A") + code + QLatin1Char(side);
+}
+
+} // namespace
+
+ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDialog(parent), engine_(engine) {
+    setObjectName(QStringLiteral("ReportBrowser"));
+    setWindowTitle(QStringLiteral("Poročila"));
+    resize(900, 600);
+    applyFormStyle(this);
+
+    pathBar = new QWidget(this);
+    pathBar->setObjectName(QStringLiteral("pathBar"));
+    pathLayout_ = new QHBoxLayout(pathBar);
+    pathLayout_->setContentsMargins(0, 0, 0, 0);
+    pathLayout_->setSpacing(4);
+    lblStatus = whiteLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    // The grid fills a panel of its own, where its tool bar appears above it.
+    auto* panel = new QWidget(this);
+    grid = new ToolGrid(panel);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setFillsParent(true);
+    grid->setShowHorzScrollBar(true);
+    grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+    lstFindings = new QListWidget(this);
+    lstFindings->setObjectName(QStringLiteral("lstFindings"));
+    lstFindings->setMaximumWidth(280);
+    connect(lstFindings, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { goToFinding(lstFindings->row(item)); });
+    btnPrimerjava = new QPushButton(QStringLiteral("&Primerjava"), this);
+    btnPrimerjava->setObjectName(QStringLiteral("btnPrimerjava"));
+    connect(btnPrimerjava, &QPushButton::clicked, this, [this] { showComparison(); });
+    btnZapri = new QPushButton(QStringLiteral("&Zapri"), this);
+    btnZapri->setFixedSize(75, 25);
+    connect(btnZapri, &QPushButton::clicked, this, &QDialog::accept);
+    // Enter belongs to the grid and the findings: no button of the window is pressed by it.
+    for (QPushButton* b : {btnPrimerjava, btnZapri}) b->setAutoDefault(false);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(pathBar);
+    top->addStretch();
+    top->addWidget(lblStatus);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(btnPrimerjava);
+    bottom->addStretch();
+    bottom->addWidget(btnZapri);
+    bottom->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 8, 16, 12);
+    layout->addLayout(top);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(panel, 1);
+    middle->addWidget(lstFindings);
+    layout->addLayout(middle, 1);
+    layout->addLayout(bottom);
+}
+
+ReportBrowserWindow::~ReportBrowserWindow() {
+    grid->setDataset(nullptr);
+    dataset_.reset();
+}
+
+void ReportBrowserWindow::showReports() {
+    steps_.clear();
+    Step first;
+    first.title = QStringLiteral("Poročila");
+    first.statement = browse::reportsStatement();
+    push(std::move(first));
+}
+
+void ReportBrowserWindow::push(Step step) {
+    steps_.push_back(std::move(step));
+    openStep();
+}
+
+void ReportBrowserWindow::openStep() {
+    const Step& step = steps_.back();
+    auto dataset = std::make_unique<GridDataset>(step.local ? comparison_->database() : engine_.database().connection(),
+                                                 step.statement.sql, step.statement.params);
+    dataset->open();
+    grid->setDataset(dataset.get());
+    dataset_ = std::move(dataset);
+    labelFields();
+    grid->loaded();
+    grid->setFocus();
+    lblStatus->setText(QStringLiteral("Vrstic: ") + QString::number(dataset_->recordCount()));
+    rebuildPath();
+    showFindings();
+}
+
+void ReportBrowserWindow::showFindings() {
+    const Step& step = steps_.back();
+    const bool rows = step.level == Level::ReportRows && step.checks;
+    lstFindings->clear();
+    lstFindings->setVisible(rows);
+    bool comparing = false;
+    for (const Step& s : steps_) comparing = comparing || s.level == Level::Comparison;
+    btnPrimerjava->setEnabled(rows && step.checks->comparison && !comparing);
+    if (!rows) return;
+    for (const Finding& f : step.checks->findings)
+        lstFindings->addItem(f.ruleId + u' ' + f.field + u' ' + f.key.isin + QStringLiteral(": ") + f.message);
+}
+
+QHash<int, QString> ReportBrowserWindow::findingMarks(Step& step) {
+    QHash<int, QString> marks;
+    step.findingRows.clear();
+    if (!step.checks) return marks;
+    store::Query q(engine_.database());
+    for (const Finding& f : step.checks->findings) {
+        QList<int> rows;
+        if (!(f.key == ReportKey{})) {
+            const browse::BoundStatement b = browse::reportRowsOfKeyStatement(step.report, keyText(f.key));
+            q.setSql(b.sql);
+            for (auto it = b.params.cbegin(); it != b.params.cend(); ++it) q.bindValue(it.key(), it.value());
+            for (q.open(); !q.eof(); q.next()) rows.append(q.integer(QStringLiteral("CTRL")));
+            q.close();
+        }
+        for (int ctrl : rows) {
+            QString& mark = marks[ctrl];
+            if (!mark.split(u' ').contains(f.ruleId)) mark += (mark.isEmpty() ? QString() : QStringLiteral(" ")) + f.ruleId;
+        }
+        step.findingRows.append(rows);
+    }
+    return marks;
+}
+
+void ReportBrowserWindow::pushReportRows(qint64 report, const QDate& from, const QDate& to, const browse::RowKeyText* key) {
+    Step next;
+    next.level = Level::ReportRows;
+    next.report = report;
+    next.from = from;
+    next.to = to;
+    next.title = QStringLiteral("Poročilo ") + QString::number(report) + (key ? u' ' + key->k25 : QString());
+    const ChecksOutcome checks = engine_.checkReport(report, std::nullopt, QString());
+    if (checks.result) next.checks = std::make_shared<const ReportCheckResult>(*checks.result);
+    const QHash<int, QString> marks = findingMarks(next);
+    next.statement = key ? browse::reportRowsOfKeyStatement(report, *key, marks) : browse::reportRowsStatement(report, marks);
+    push(std::move(next));
+}
+
+bool ReportBrowserWindow::goToFinding(int index) {
+    const Step& step = steps_.back();
+    if (step.level != Level::ReportRows || index < 0 || index >= step.findingRows.size() ||
+        step.findingRows[index].isEmpty())
+        return false;
+    const browse::BoundStatement b = browse::reportRowPositionStatement(step.report, step.findingRows[index].first());
+    store::Query q(engine_.database());
+    q.setSql(b.sql);
+    for (auto it = b.params.cbegin(); it != b.params.cend(); ++it) q.bindValue(it.key(), it.value());
+    q.open();
+    const int position = q.eof() ? -1 : q.integer(QStringLiteral("POSITION"));
+    q.close();
+    if (position < 0 || position >= dataset_->recordCount()) return false;
+    dataset_->setRecNo(position);
+    grid->setFocus();
+    return true;
+}
+
+bool ReportBrowserWindow::showComparison() {
+    const Step& here = steps_.back();
+    if (here.level != Level::ReportRows || !here.checks || !here.checks->comparison || !btnPrimerjava->isEnabled())
+        return false;
+    const ReportComparison& c = *here.checks->comparison;
+    grid->setDataset(nullptr);
+    dataset_.reset();
+    comparison_ = std::make_unique<LocalTable>();
+    comparison_->addFieldDef(QStringLiteral("SEQ"), FieldKind::Integer);
+    comparison_->addFieldDef(QStringLiteral("KLJUC"), FieldKind::String, 200);
+    for (const char* k : {"K14", "K15", "K16", "K17", "K25", "K313"}) comparison_->addFieldDef(QLatin1String(k), FieldKind::String, 100);
+    comparison_->addFieldDef(QStringLiteral("PRISOTNOST"), FieldKind::String, 10);
+    comparison_->addFieldDef(QStringLiteral("SPREMEMBA"), FieldKind::Float);
+    for (const QString& label : amountLabels())
+        for (char side : {'N', 'M', 'R'}) comparison_->addFieldDef(amountColumn(label, side), FieldKind::Float);
+    comparison_->open();
+    int seq = 0;
+    for (const ComparisonRow& r : c.rows) {
+        QVariantList values{++seq, r.key.text(), r.key.form, r.key.clientCountry, r.key.client, r.key.clientRegNo,
+                            r.key.isin, r.key.marketCountry};
+        values.append(r.presence == Presence::Both ? QStringLiteral("oba")
+                      : r.presence == Presence::OnlyCurrent ? QString::number(c.current)
+                                                            : QString::number(c.other));
+        values.append(r.largestChange());
+        for (int i = 0; i < kAmountFields; ++i) values << r.current[size_t(i)] << r.other[size_t(i)] << r.difference(i);
+        comparison_->appendRecord(values);
+    }
+    Step next = here;
+    next.level = Level::Comparison;
+    next.title = QStringLiteral("Primerjava z ") + QString::number(c.other);
+    next.local = true;
+    next.otherReport = c.other;
+    next.findingRows.clear();
+    next.statement = {QStringLiteral("SELECT * FROM ") + comparison_->quotedTableName() + QStringLiteral(" ORDER BY SEQ"), {}};
+    push(std::move(next));
+    return true;
+}
+
+void ReportBrowserWindow::labelFields() {
+    static const QHash<QString, QString> titles = {
+        {QStringLiteral("IDPOR"), QStringLiteral("Poročilo")},   {QStringLiteral("PERIOD_FROM"), QStringLiteral("Od")},
+        {QStringLiteral("PERIOD_TO"), QStringLiteral("Do")},      {QStringLiteral("RUN_STATE"), QStringLiteral("Stanje")},
+        {QStringLiteral("RUN_USER"), QStringLiteral("Uporabnik")}, {QStringLiteral("STARTED"), QStringLiteral("Začetek")},
+        {QStringLiteral("ENDED"), QStringLiteral("Konec")},       {QStringLiteral("DETAIL_ROWS"), QStringLiteral("Podrobnih vrstic")},
+        {QStringLiteral("REPORT_ROWS"), QStringLiteral("Vrstic poročila")}};
+    const bool reportRows = level() == Level::ReportRows;
+    const bool comparison = level() == Level::Comparison;
+    for (GridField* f : dataset_->fields()) {
+        const QString name = f->name();
+        if (comparison) {
+            for (const QString& l : amountLabels())
+                for (char side : {'N', 'M', 'R'})
+                    if (name.compare(amountColumn(l, side), Qt::CaseInsensitive) == 0)
+                        f->setDisplayLabel(l + (side == 'N'   ? QStringLiteral(" ") + QString::number(steps_.back().report)
+                                                : side == 'M' ? QStringLiteral(" ") + QString::number(steps_.back().otherReport)
+                                                              : QStringLiteral(" razlika")));
+            if (name == QLatin1String("SEQ") || (name.startsWith(u'K') && name != QLatin1String("KLJUC"))) f->setVisible(false);
+            continue;
+        }
+        if (name == QLatin1String("UGOTOVITVE")) f->setDisplayLabel(QStringLiteral("Ugotovitve"));
+        const QString label = fieldLabel(name);
+        if (!label.isEmpty()) f->setDisplayLabel(label);
+        else if (titles.contains(name)) f->setDisplayLabel(titles.value(name));
+        // The report rows as the workbook shows them: its fields only.
+        if (reportRows && label.isEmpty() && name != QLatin1String("UGOTOVITVE")) f->setVisible(false);
+    }
+}
+
+void ReportBrowserWindow::rebuildPath() {
+    for (QPushButton* b : pathButtons_) { // the clicked one may still be in its handler
+        b->hide();
+        b->setObjectName(QString());
+        b->deleteLater();
+    }
+    pathButtons_.clear();
+    for (int i = 0; i < static_cast<int>(steps_.size()); ++i) {
+        auto* b = new QPushButton((i ? QStringLiteral("› ") : QString()) + steps_[i].title, pathBar);
+        b->setObjectName(QStringLiteral("path%1").arg(i));
+        b->setFlat(true);
+        b->setAutoDefault(false);
+        QPalette bp = b->palette(); // readable on the navy form
+        bp.setColor(QPalette::ButtonText, Qt::white);
+        bp.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(170, 170, 220));
+        b->setPalette(bp);
+        b->setEnabled(i + 1 < static_cast<int>(steps_.size()));
+        connect(b, &QPushButton::clicked, this, [this, i] { goBack(i); });
+        pathLayout_->addWidget(b);
+        pathButtons_.append(b);
+    }
+}
+
+bool ReportBrowserWindow::goBack(int target) {
+    if (target < 0 || target >= depth()) return false;
+    steps_.resize(static_cast<size_t>(target) + 1);
+    openStep();
+    return true;
+}
+
+bool ReportBrowserWindow::drillDown(bool otherSide) {
+    if (!dataset_ || dataset_->recordCount() == 0 || dataset_->recNo() < 0) return false;
+    const Step& here = steps_.back();
+    auto text = [&](const char* column) { return dataset_->value(QLatin1String(column)).toString(); };
+    switch (here.level) {
+    case Level::Reports: {
+        const qint64 report = dataset_->value(QStringLiteral("IDPOR")).toLongLong();
+        QDate from = day(dataset_->value(QStringLiteral("PERIOD_FROM")));
+        QDate to = day(dataset_->value(QStringLiteral("PERIOD_TO")));
+        if (!from.isValid()) { // an earlier report: the period from its rows' 1.1.
+            from = periodStart(text("PERIOD_FROM"));
+            to = from.isValid() ? from.addMonths(1).addDays(-1) : QDate();
+        }
+        pushReportRows(report, from, to, nullptr);
+        return true;
+    }
+    case Level::Comparison: {
+        const browse::RowKeyText key{text("K14"), text("K15"), text("K16"), text("K17"), text("K25"), text("K313")};
+        const ReportComparison& c = *here.checks->comparison;
+        const qint64 report = otherSide ? c.other : c.current;
+        const QDate from = otherSide ? periodStart(c.otherPeriod) : here.from;
+        const QDate to = otherSide ? (from.isValid() ? from.addMonths(1).addDays(-1) : QDate()) : here.to;
+        pushReportRows(report, from, to, &key);
+        return true;
+    }
+    case Level::ReportRows: {
+        browse::ReportRowRef ref;
+        ref.sfosb = dataset_->value(QStringLiteral("SFOSB")).toInt();
+        ref.sektorizacija = text("SEKTORIZACIJA");
+        ref.oblika = text("OBLIKA");
+        ref.k15 = text("K15");
+        ref.k16 = text("K16");
+        ref.k313 = text("K313");
+        ref.k25 = text("K25");
+        const std::optional<browse::DetailGroup> group = browse::detailGroupOf(engine_.context(), here.report, ref);
+        if (!group) {
+            QMessageBox::information(this, windowTitle(), QStringLiteral("Podrobnih vrstic te vrstice ni več."));
+            return false;
+        }
+        Step next = here;
+        next.level = Level::DetailRows;
+        next.title = ref.k25 + u' ' + ref.k16.left(20);
+        next.statement = browse::detailRowsStatement(here.report, *group);
+        push(std::move(next));
+        return true;
+    }
+    case Level::DetailRows: {
+        const browse::DetailRowRef ref{dataset_->value(QStringLiteral("SFOSB")).toInt(),
+                                       dataset_->value(QStringLiteral("SFVP")).toInt(), {}};
+        Step next = here;
+        next.level = Level::BackOffice;
+        next.title = QStringLiteral("Posli in stanja");
+        next.statement = browse::backOfficeStatement(engine_.database(), ref, here.from, here.to);
+        push(std::move(next));
+        return true;
+    }
+    case Level::BackOffice:
+        return false;
+    }
+    return false;
+}
+
+bool ReportBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            drillDown(key->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace) {
+            goBack(depth() - 1);
+            return true;
+        }
+    }
+    if (watched == grid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex index = grid->indexAt(at);
+        if (index.isValid()) {
+            grid->setCurrentIndex(index);
+            drillDown();
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

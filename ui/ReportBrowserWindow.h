@@ -1,0 +1,86 @@
+#pragma once
+
+#include "browse/ReportBrowse.h"
+#include "checks/ReportChecks.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QLabel>
+#include <QList>
+#include <QPushButton>
+#include <memory>
+
+class Engine;
+class GridDataset;
+class ToolGrid;
+class LocalTable;
+class QHBoxLayout;
+class QListWidget;
+class QListWidgetItem;
+
+/// The report browser (Poročila): the reports of the register, the report rows of one, the detail
+/// rows of a report row and the back office's records of a detail row, each in the framework's
+/// grid. Enter or a double click goes one step down, Backspace or the path bar back.
+class ReportBrowserWindow : public QDialog {
+    Q_OBJECT
+public:
+    /// The steps of the path, from the top.
+    enum class Level { Reports, ReportRows, DetailRows, BackOffice, Comparison };
+
+    explicit ReportBrowserWindow(Engine& engine, QWidget* parent = nullptr);
+    ~ReportBrowserWindow() override;
+
+    /// Shows the list of reports (the path's first step).
+    void showReports();
+    /// Goes one step down from the grid's current row; false at the last step or on an empty grid.
+    /// On a comparison row `otherSide` chooses the report compared with instead of the chosen one.
+    bool drillDown(bool otherSide = false);
+    /// The comparison of the shown report with the report before it (Primerjava); false without one.
+    bool showComparison();
+    /// Goes to the report row of finding `index` of the list; false when the finding has no row.
+    bool goToFinding(int index);
+    /// Goes back to step `depth` of the path (0 the reports); false when already there or above.
+    bool goBack(int depth);
+
+    Level level() const { return steps_.back().level; }
+    int depth() const { return static_cast<int>(steps_.size()) - 1; }
+    GridDataset* dataset() const { return dataset_.get(); }
+
+    QWidget* pathBar;       ///< one button per step of the path
+    QLabel* lblStatus;      ///< what the step shows and how many rows
+    ToolGrid* grid;
+    QPushButton* btnZapri;
+    QListWidget* lstFindings;  ///< the findings of the shown report, beside its rows
+    QPushButton* btnPrimerjava;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Step {
+        Level level = Level::Reports;
+        QString title;
+        browse::BoundStatement statement;
+        qint64 report = 0;
+        QDate from;
+        QDate to;
+        std::shared_ptr<const ReportCheckResult> checks; ///< of the report, once its rows are shown
+        bool local = false; ///< a statement on the comparison's local table
+        qint64 otherReport = 0; ///< the report compared with (comparison)
+        QList<QList<int>> findingRows; ///< CTRLs of the report rows of each listed finding
+    };
+    void pushReportRows(qint64 report, const QDate& from, const QDate& to, const browse::RowKeyText* key);
+    QHash<int, QString> findingMarks(Step& step);
+    void showFindings();
+    void push(Step step);
+    void openStep();
+    void rebuildPath();
+    void labelFields();
+
+    Engine& engine_;
+    std::vector<Step> steps_;
+    std::unique_ptr<GridDataset> dataset_;
+    QHBoxLayout* pathLayout_;
+    QList<QPushButton*> pathButtons_;
+    std::unique_ptr<LocalTable> comparison_;
+};
