@@ -1,13 +1,15 @@
 #include "checks/ChecksWorkbook.h"
 
+#include "run/OutputFiles.h"
+
+#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 #include <xlsxwriter.h>
 
 namespace {
@@ -189,26 +191,19 @@ void comparisonSheet(Sheet& s, const ReportCheckResult& r) {
     s.finish();
 }
 
-} // namespace
+/// A hidden empty file beside `path` for the workbook to be written into, named as the run's other
+/// temporary outputs, so that the next run removes it when this process is killed; empty, with the
+/// reason, when the folder does not take one.
+QString reserveBeside(const QString& path, QString* reason) {
+    return createTemporaryBeside(path, reason).value_or(QString());
+}
 
-QString writeChecksWorkbook(const QString& path, const ReportCheckResult& result) {
-    const QFileInfo target(path);
-    QString temp;
-    {
-        QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-        reserve.setAutoRemove(false);
-        if (!reserve.open()) return reserve.errorString();
-        reserve.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                               QFileDevice::ReadOther);
-        temp = reserve.fileName();
-    }
+/// Writes the whole workbook into `file`. Returns an empty text, or the reason it could not.
+QString writeWorkbookFile(const QString& file, const ReportCheckResult& result) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook* book = workbook_new_opt(QFile::encodeName(temp).constData(), &options);
-    if (!book) {
-        QFile::remove(temp);
-        return QStringLiteral("the workbook cannot be created");
-    }
+    lxw_workbook* book = workbook_new_opt(QFile::encodeName(file).constData(), &options);
+    if (!book) return QStringLiteral("the workbook cannot be created");
     try {
         lxw_format* bold = workbook_add_format(book);
         format_set_bold(bold);
@@ -227,17 +222,78 @@ QString writeChecksWorkbook(const QString& path, const ReportCheckResult& result
         comparisonSheet(comparison, result);
     } catch (const WriteError& e) {
         lxw_workbook_free(book);
-        QFile::remove(temp);
         return QString::fromUtf8(e.what());
     }
-    if (const lxw_error error = workbook_close(book); error != LXW_NO_ERROR) {
-        QFile::remove(temp);
-        return QString::fromUtf8(lxw_strerror(error));
-    }
+    if (const lxw_error error = workbook_close(book); error != LXW_NO_ERROR) return QString::fromUtf8(lxw_strerror(error));
+    return {};
+}
+
+/// Renames the finished `temp` to `path`; removes it when that fails.
+QString putInPlace(const QString& temp, const QString& path) {
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(temp);
         return reason;
     }
     return {};
+}
+
+} // namespace
+
+QString writeChecksWorkbook(const QString& path, const ReportCheckResult& result) {
+    QString reason;
+    const QString temp = reserveBeside(path, &reason);
+    if (temp.isEmpty()) return reason;
+    reason = writeWorkbookFile(temp, result);
+    if (!reason.isEmpty()) {
+        QFile::remove(temp);
+        return reason;
+    }
+    return putInPlace(temp, path);
+}
+
+PendingChecksWorkbook::PendingChecksWorkbook(const QString& path, const ReportCheckResult& result) : path_(path) {
+    temp_ = reserveBeside(path, &failure_);
+    if (temp_.isEmpty()) return;
+    auto write = [file = temp_, &result, this] {
+        QElapsedTimer timer;
+        timer.start();
+        QString reason = writeWorkbookFile(file, result);
+        writingSeconds_ = double(timer.nsecsElapsed()) / 1e9;
+        return reason;
+    };
+    try {
+        writing_ = std::async(std::launch::async, write);
+    } catch (const std::system_error&) {
+        // No thread to be had: written here and now.
+        failure_ = write();
+    }
+}
+
+PendingChecksWorkbook::~PendingChecksWorkbook() {
+    wait();
+    if (!temp_.isEmpty()) QFile::remove(temp_);
+}
+
+void PendingChecksWorkbook::wait() {
+    if (!writing_.valid()) return;
+    try {
+        const QString reason = writing_.get();
+        if (failure_.isEmpty()) failure_ = reason;
+    } catch (const std::exception& e) {
+        if (failure_.isEmpty()) failure_ = QString::fromLocal8Bit(e.what());
+    }
+}
+
+QString PendingChecksWorkbook::commit() {
+    if (done_) return failure_;
+    done_ = true;
+    wait();
+    if (temp_.isEmpty()) return failure_;
+    if (failure_.isEmpty())
+        failure_ = putInPlace(temp_, path_);
+    else
+        QFile::remove(temp_);
+    temp_.clear();
+    return failure_;
 }

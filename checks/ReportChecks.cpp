@@ -246,10 +246,16 @@ int ReportCheckResult::warnings() const {
 
 ReportCheckResult runReportChecks(Context& ctx, qint64 idPor, std::optional<qint64> compareWith,
                                   const CheckThresholds& thresholds) {
-    ReportCheckResult result;
     const ReportSnapshot report = readReportSnapshot(ctx, idPor);
     if (report.empty())
         throw std::runtime_error(QStringLiteral("Poročilo %1 nima vrstic v TEMP_TEVRA.").arg(idPor).toStdString());
+    return checkReportSnapshot(ctx, report, compareWith, thresholds);
+}
+
+ReportCheckResult checkReportSnapshot(Context& ctx, const ReportSnapshot& report, std::optional<qint64> compareWith,
+                                      const CheckThresholds& thresholds) {
+    ReportCheckResult result;
+    const qint64 idPor = report.idPor;
     const RunState& s = ctx.state;
     result.identity = {idPor, report.periodCode, s.InstitutionName, report.rows.front().k12, report.written,
                        QDateTime::currentDateTime()};

@@ -66,5 +66,9 @@ struct ReportCheckResult {
 ReportCheckResult runReportChecks(Context& ctx, qint64 idPor, std::optional<qint64> compareWith,
                                   const CheckThresholds& thresholds);
 
+/// The same for a report already read (not empty).
+ReportCheckResult checkReportSnapshot(Context& ctx, const ReportSnapshot& report, std::optional<qint64> compareWith,
+                                      const CheckThresholds& thresholds);
+
 /// The findings workbook's name beside a report workbook: "a/TEVRA.xlsx" gives "a/TEVRA_checks.xlsx".
 QString checksWorkbookPath(const QString& reportWorkbook);

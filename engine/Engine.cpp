@@ -27,6 +27,27 @@ QString busyMessage() { return QStringLiteral("Obdelava že poteka. Počakajte, 
 
 namespace {
 
+/// Runs the reading part of the checks of report `idPor`; a failure is kept in `outcome` in the
+/// words the operator is told.
+template <typename Work>
+void readChecks(ChecksOutcome& outcome, qint64 idPor, Work&& work) {
+    try {
+        work();
+    } catch (const store::SqlError& e) {
+        outcome.failure = QStringLiteral("Kontrole poročila %1 niso uspele: ").arg(idPor) + e.reason() + QStringLiteral("\n") + e.statement();
+    } catch (const std::exception& e) {
+        outcome.failure = QStringLiteral("Kontrole poročila %1 niso uspele: ").arg(idPor) + QString::fromStdString(e.what());
+    }
+}
+
+/// Records where the findings workbook went, or why it could not be written (`reason`).
+void keepChecksWorkbook(ChecksOutcome& outcome, const QString& path, const QString& reason) {
+    if (reason.isEmpty())
+        outcome.workbook = path;
+    else
+        outcome.failure = QStringLiteral("Delovnega zvezka kontrol ni bilo mogoče shraniti v ") + path + QStringLiteral(": ") + reason;
+}
+
 /// The first configuration file of the program that exists but is not a regular file; empty when none.
 QString irregularConfigFile(const QString& folder) {
     for (const char* name : {"TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF", "ALIASES.INI", "ZEL.INI", "../ZEL.INI",
@@ -284,17 +305,36 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
     completeReportRows(ctx_);
     removeZeroRows(ctx_);
 
+    // The checks read the report rows before its outputs are written; their findings workbook needs
+    // no database and is written on a worker thread beside the report's workbook and TEVRA.TXT, and
+    // put in place once the report is.
+    ChecksOutcome checks;
+    if (input.runChecks)
+        readChecks(checks, state_.IdPor, [&] {
+            const ReportSnapshot report = readReportSnapshot(ctx_, state_.IdPor);
+            // A report that zero-row removal left empty has nothing to check.
+            if (!report.empty()) checks.result = checkReportSnapshot(ctx_, report, std::nullopt, checkThresholds());
+        });
+
     state_.OutputFileName = input.outputPath;
     state_.SheetRow = 1;
     state_.ProgressTotal = 0;
     ReportOutput output(ctx_);
     output.GlavaExcel();
+    // Started after the heading: opening the outputs clears the temporary files earlier outputs left,
+    // this process's included.
+    std::optional<PendingChecksWorkbook> checksWorkbook;
+    const QString checksPath = checksWorkbookPath(input.outputPath);
+    if (checks.result) checksWorkbook.emplace(checksPath, *checks.result);
     output.PrepisVExcel();
     output.openWorkbook(showWorkbook);
     output.closeTraceFile();
-    // A report that zero-row removal left empty has nothing to check.
-    if (input.runChecks && state_.ProgressTotal > 0)
-        lastChecks_ = checkReport(state_.IdPor, std::nullopt, checksWorkbookPath(state_.OutputFileName));
+    if (checksWorkbook) {
+        keepChecksWorkbook(checks, checksPath, checksWorkbook->commit());
+        checksWorkbook.reset();
+    }
+    if (!checks.failure.isEmpty()) op_.showMessage(checks.failure);
+    lastChecks_ = std::move(checks);
     return {RunStatus::Written, {}};
 }
 
@@ -323,21 +363,9 @@ CheckThresholds Engine::checkThresholds() {
 
 ChecksOutcome Engine::checkReport(qint64 idPor, std::optional<qint64> compareWith, const QString& workbookPath) {
     ChecksOutcome outcome;
-    try {
-        outcome.result = runReportChecks(ctx_, idPor, compareWith, checkThresholds());
-    } catch (const store::SqlError& e) {
-        outcome.failure = QStringLiteral("Kontrole poročila %1 niso uspele: ").arg(idPor) + e.reason() + QStringLiteral("\n") + e.statement();
-    } catch (const std::exception& e) {
-        outcome.failure = QStringLiteral("Kontrole poročila %1 niso uspele: ").arg(idPor) + QString::fromStdString(e.what());
-    }
-    if (outcome.result && !workbookPath.isEmpty()) {
-        const QString reason = writeChecksWorkbook(workbookPath, *outcome.result);
-        if (reason.isEmpty())
-            outcome.workbook = workbookPath;
-        else
-            outcome.failure = QStringLiteral("Delovnega zvezka kontrol ni bilo mogoče shraniti v ") + workbookPath +
-                              QStringLiteral(": ") + reason;
-    }
+    readChecks(outcome, idPor, [&] { outcome.result = runReportChecks(ctx_, idPor, compareWith, checkThresholds()); });
+    if (outcome.result && !workbookPath.isEmpty())
+        keepChecksWorkbook(outcome, workbookPath, writeChecksWorkbook(workbookPath, *outcome.result));
     if (!outcome.failure.isEmpty()) op_.showMessage(outcome.failure);
     return outcome;
 }

@@ -45,6 +45,8 @@
 #include "PgCluster.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -211,15 +213,49 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
     });
     const store::EngineStats after = db.stats();
     if (!naive) {
-        // The checks and the comparison with the month before, with their workbook (not in the total).
+        // The checks and the comparison with the month before, as a run does them (not in the total):
+        // the report rows read and checked, then the findings workbook written on its worker thread
+        // while the report's workbook step runs again. Added to the run: the reading, how much longer
+        // the workbook step took beside the writer than alone (run once more after it), and the wait
+        // for the writer after it.
+        auto workbookStep = [&](const QString& file, const std::function<void()>& afterHeading) {
+            QElapsedTimer t;
+            t.start();
+            state.OutputFileName = file;
+            state.SheetRow = 1;
+            ReportOutput output(ctx);
+            output.GlavaExcel();
+            afterHeading();
+            output.PrepisVExcel();
+            output.openWorkbook(false);
+            output.closeTraceFile();
+            return t.nsecsElapsed() / 1e9;
+        };
         timer.start();
         const ReportCheckResult checks = runReportChecks(ctx, state.IdPor, std::nullopt, CheckThresholds{});
-        put("checksData", timer.nsecsElapsed() / 1e9);
-        const QString failure = writeChecksWorkbook(runFolder + QStringLiteral("report_checks.xlsx"), checks);
-        put("checks", timer.nsecsElapsed() / 1e9);
+        const double data = timer.nsecsElapsed() / 1e9;
+        double beside = 0, wait = 0, writing = 0;
+        QString failure;
+        {
+            // Started after the heading, as in a run.
+            std::optional<PendingChecksWorkbook> pending;
+            beside = workbookStep(runFolder + QStringLiteral("report-beside.xlsx"),
+                                  [&] { pending.emplace(runFolder + QStringLiteral("report_checks.xlsx"), checks); });
+            timer.start();
+            failure = pending->commit();
+            wait = timer.nsecsElapsed() / 1e9;
+            writing = pending->writingSeconds();
+        }
+        const double alone = workbookStep(runFolder + QStringLiteral("report-alone.xlsx"), [] {});
+        put("checksData", data);
+        put("checksBeside", beside - alone);
+        put("checksWait", wait);
+        put("checks", data + std::max(0.0, beside - alone) + wait);
+        put("checksWriting", writing);
         put("findings", int(checks.findings.size()));
         put("compared", checks.rowsCompared());
         if (!failure.isEmpty()) out << tag << ": " << failure << Qt::endl;
+        state.OutputFileName = runFolder + QStringLiteral("report.xlsx");
     }
     put("positions", positions);
     put("details", details);
@@ -487,11 +523,16 @@ int main(int argc, char** argv) {
         }
         if (num(big, "checks") > 0) {
             const double share = num(big, "checks") / num(big, "total");
-            out << driver << ": checks and comparison at scale 100 = " << fixed(num(big, "checks"), 3) << " s (data "
-                << fixed(num(big, "checksData"), 3) << " s, workbook " << fixed(num(big, "checks") - num(big, "checksData"), 3) << " s; "
-                << fixed(num(big, "findings"), 0) << " findings, " << fixed(num(big, "compared"), 0)
+            const double sequential = (num(big, "checksData") + num(big, "checksWriting")) / num(big, "total");
+            out << driver << ": checks and comparison at scale 100 add " << fixed(num(big, "checks"), 3) << " s (data "
+                << fixed(num(big, "checksData"), 3) << " s, workbook step slower beside the writer by "
+                << fixed(num(big, "checksBeside"), 3) << " s, wait for the writer " << fixed(num(big, "checksWait"), 3)
+                << " s; " << fixed(num(big, "findings"), 0) << " findings, " << fixed(num(big, "compared"), 0)
                 << " rows compared), " << fixed(share * 100, 1) << " % of the run (at most 10 %: "
                 << verdict(share <= 0.10) << ')' << Qt::endl;
+            out << driver << ":   the findings workbook took " << fixed(num(big, "checksWriting"), 3)
+                << " s on its thread; data and workbook one after the other would be " << fixed(sequential * 100, 1)
+                << " % of the run" << Qt::endl;
         }
         out << driver << ": per position at scale 100 = " << fixed(1000 * num(big, "total") / num(big, "positions"), 2)
             << " ms, " << fixed(num(big, "statements") / num(big, "positions"), 1) << " statements, "

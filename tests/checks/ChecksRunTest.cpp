@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -97,6 +98,21 @@ TEST(ChecksRun, PreviousReportFromTheWorkTablesAndTheWorkbook) {
     EXPECT_EQ(lines[6], QStringLiteral("W04 US0378331005 0 #,##0"));
     EXPECT_EQ(lines[7], QStringLiteral("Skupaj 3.1. (3) 1000 #,##0"));
     EXPECT_EQ(lines[8], QStringLiteral("V obeh SI0031102120 1000 None General")) << "the largest change first; no change against 0";
+
+    // Written on a worker thread during a run: in place once committed, gone when the run fails first.
+    const QString beside = h.fixture.dir() + QStringLiteral("/beside_checks.xlsx");
+    const QString dropped = h.fixture.dir() + QStringLiteral("/dropped_checks.xlsx");
+    {
+        PendingChecksWorkbook pending(beside, r);
+        EXPECT_EQ(pending.commit(), QString());
+        EXPECT_EQ(pending.commit(), QString()) << "put in place once";
+        PendingChecksWorkbook failed(dropped, r);
+        PendingChecksWorkbook nowhere(h.fixture.dir() + QStringLiteral("/ni_mape/x_checks.xlsx"), r);
+        EXPECT_NE(nowhere.commit(), QString());
+    }
+    EXPECT_EQ(inspectWorkbook(beside, QStringLiteral("print(book['Primerjava']['H9'].value)")), QStringLiteral("1000\n"));
+    EXPECT_FALSE(QFile::exists(dropped));
+    EXPECT_EQ(QDir(h.fixture.dir()).entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression(QStringLiteral("^\\."))), QStringList());
 }
 
 void ensureCoreApplication() {
@@ -149,7 +165,7 @@ TEST(ChecksRun, DemoReportsShowFindingsInTheBatchMode) {
     EXPECT_TRUE(lenientRules.contains(QLatin1String("W02"))) << lenientRules.toStdString();
     EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("7"), QStringLiteral("--out"), alone}), 1) << "no such report";
     EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("x"), QStringLiteral("--out"), alone}), 2);
-    EXPECT_TRUE(QDir(home.folder()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral("checks.xlsx.")).isEmpty());
+    EXPECT_TRUE(QDir(home.folder()).entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty());
 }
 
 } // namespace

@@ -20,12 +20,19 @@ protected:
         ASSERT_EQ(runBatchIn(home.folder(), mayOptions(home.output())), 0);
         workbook = fileBytes(home.output());
         trace = fileBytes(home.traceFile());
+        findings = fileBytes(checksWorkbookOf(home.output()));
         ASSERT_TRUE(workbook.startsWith("PK"));
         ASSERT_FALSE(trace.isEmpty());
+        ASSERT_TRUE(findings.startsWith("PK"));
+    }
+
+    static QString checksWorkbookOf(const QString& workbookPath) {
+        return workbookPath.left(workbookPath.size() - 5) + QStringLiteral("_checks.xlsx");
     }
 
     /// Runs the batch mode into `output`; expects exit status `expectedStatus`, a message on standard
-    /// error holding `message`, and the previous files untouched.
+    /// error holding `message`, and the previous files untouched: the findings workbook, written
+    /// beside the report's outputs, is put in place only with them.
     void expectFailure(const QString& output, const QString& message, const QString& previousWorkbook,
                        int expectedStatus = 1) {
         CapturedStderr err;
@@ -35,6 +42,9 @@ protected:
         EXPECT_TRUE(said.contains(message)) << said.toStdString();
         EXPECT_EQ(fileBytes(previousWorkbook), workbook);
         EXPECT_EQ(fileBytes(home.traceFile()), trace);
+        if (previousWorkbook == home.output()) {
+            EXPECT_EQ(fileBytes(checksWorkbookOf(previousWorkbook)), findings);
+        }
         EXPECT_EQ(leftovers(QFileInfo(previousWorkbook).absolutePath()), QStringList());
         EXPECT_EQ(leftovers(home.folder()), QStringList());
     }
@@ -45,7 +55,7 @@ protected:
     }
 
     ProgramHome home;
-    QByteArray workbook, trace;
+    QByteArray workbook, trace, findings;
 };
 
 TEST_F(OutputFaults, OutputFolderMissingOrNotAFolder) {
