@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -262,8 +263,11 @@ PendingChecksWorkbook::PendingChecksWorkbook(const QString& path, const ReportCh
         writingSeconds_ = double(timer.nsecsElapsed()) / 1e9;
         return reason;
     };
+    // With one processor to run on, a second thread only slows the report's own outputs down: the
+    // workbook is then written by commit(), after them.
+    const auto policy = QThread::idealThreadCount() > 1 ? std::launch::async : std::launch::deferred;
     try {
-        writing_ = std::async(std::launch::async, write);
+        writing_ = std::async(policy, write);
     } catch (const std::system_error&) {
         // No thread to be had: written here and now.
         failure_ = write();

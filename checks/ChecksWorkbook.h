@@ -14,7 +14,7 @@ QString writeChecksWorkbook(const QString& path, const ReportCheckResult& result
 /// The findings workbook written on a worker thread while the run writes the report's own outputs.
 /// It is written under a hidden name beside `path` and put in place by commit(); a workbook never
 /// committed (the report failed) is removed. `result` must outlive this object. The writing touches
-/// no database and no operator, only the file.
+/// no database and no operator, only the file. On a single processor it is done by commit().
 class PendingChecksWorkbook {
 public:
     PendingChecksWorkbook(const QString& path, const ReportCheckResult& result);
