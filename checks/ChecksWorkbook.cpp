@@ -192,13 +192,6 @@ void comparisonSheet(Sheet& s, const ReportCheckResult& r) {
     s.finish();
 }
 
-/// A hidden empty file beside `path` for the workbook to be written into, named as the run's other
-/// temporary outputs, so that the next run removes it when this process is killed; empty, with the
-/// reason, when the folder does not take one.
-QString reserveBeside(const QString& path, QString* reason) {
-    return createTemporaryBeside(path, reason).value_or(QString());
-}
-
 /// Writes the whole workbook into `file`. Returns an empty text, or the reason it could not.
 QString writeWorkbookFile(const QString& file, const ReportCheckResult& result) {
     lxw_workbook_options options{};
@@ -242,19 +235,13 @@ QString putInPlace(const QString& temp, const QString& path) {
 } // namespace
 
 QString writeChecksWorkbook(const QString& path, const ReportCheckResult& result) {
-    QString reason;
-    const QString temp = reserveBeside(path, &reason);
-    if (temp.isEmpty()) return reason;
-    reason = writeWorkbookFile(temp, result);
-    if (!reason.isEmpty()) {
-        QFile::remove(temp);
-        return reason;
-    }
-    return putInPlace(temp, path);
+    return PendingChecksWorkbook(path, result).commit();
 }
 
 PendingChecksWorkbook::PendingChecksWorkbook(const QString& path, const ReportCheckResult& result) : path_(path) {
-    temp_ = reserveBeside(path, &failure_);
+    // Named as the run's other temporary outputs, so that the next run removes it when this process
+    // is killed.
+    temp_ = createTemporaryBeside(path, &failure_).value_or(QString());
     if (temp_.isEmpty()) return;
     auto write = [file = temp_, &result, this] {
         QElapsedTimer timer;
@@ -269,8 +256,7 @@ PendingChecksWorkbook::PendingChecksWorkbook(const QString& path, const ReportCh
     try {
         writing_ = std::async(policy, write);
     } catch (const std::system_error&) {
-        // No thread to be had: written here and now.
-        failure_ = write();
+        writing_ = std::async(std::launch::deferred, write); // no thread to be had
     }
 }
 

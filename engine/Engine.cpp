@@ -315,17 +315,15 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
             // A report that zero-row removal left empty has nothing to check.
             if (!report.empty()) checks.result = checkReportSnapshot(ctx_, report, std::nullopt, checkThresholds());
         });
+    std::optional<PendingChecksWorkbook> checksWorkbook;
+    const QString checksPath = checksWorkbookPath(input.outputPath);
+    if (checks.result) checksWorkbook.emplace(checksPath, *checks.result);
 
     state_.OutputFileName = input.outputPath;
     state_.SheetRow = 1;
     state_.ProgressTotal = 0;
     ReportOutput output(ctx_);
     output.GlavaExcel();
-    // Started after the heading: opening the outputs clears the temporary files earlier outputs left,
-    // this process's included.
-    std::optional<PendingChecksWorkbook> checksWorkbook;
-    const QString checksPath = checksWorkbookPath(input.outputPath);
-    if (checks.result) checksWorkbook.emplace(checksPath, *checks.result);
     output.PrepisVExcel();
     output.openWorkbook(showWorkbook);
     output.closeTraceFile();

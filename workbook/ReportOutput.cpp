@@ -55,9 +55,6 @@ void ReportOutput::fail(const QString& message) {
 void ReportOutput::GlavaExcel() {
     RunState& s = ctx_.state;
     const QString tracePath = s.ProgramFolder + QStringLiteral("TEVRA.TXT");
-    // Files an earlier run left when it was killed.
-    removeStaleTemporaries({QFileInfo(s.OutputFileName).absolutePath(), QFileInfo(tracePath).absolutePath()});
-
     // Short names beside the targets, so that putting them in place is a rename within one folder.
     QString reason;
     const auto workbookTemp = createTemporaryBeside(s.OutputFileName, &reason);

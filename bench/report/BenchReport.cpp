@@ -45,8 +45,6 @@
 #include "PgCluster.h"
 
 #include <algorithm>
-#include <functional>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -218,14 +216,13 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
         // while the report's workbook step runs again. Added to the run: the reading, how much longer
         // the workbook step took beside the writer than alone (run once more after it), and the wait
         // for the writer after it.
-        auto workbookStep = [&](const QString& file, const std::function<void()>& afterHeading) {
+        auto workbookStep = [&](const QString& file) {
             QElapsedTimer t;
             t.start();
             state.OutputFileName = file;
             state.SheetRow = 1;
             ReportOutput output(ctx);
             output.GlavaExcel();
-            afterHeading();
             output.PrepisVExcel();
             output.openWorkbook(false);
             output.closeTraceFile();
@@ -237,16 +234,14 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
         double beside = 0, wait = 0, writing = 0;
         QString failure;
         {
-            // Started after the heading, as in a run.
-            std::optional<PendingChecksWorkbook> pending;
-            beside = workbookStep(runFolder + QStringLiteral("report-beside.xlsx"),
-                                  [&] { pending.emplace(runFolder + QStringLiteral("report_checks.xlsx"), checks); });
+            PendingChecksWorkbook pending(runFolder + QStringLiteral("report_checks.xlsx"), checks);
+            beside = workbookStep(runFolder + QStringLiteral("report-beside.xlsx"));
             timer.start();
-            failure = pending->commit();
+            failure = pending.commit();
             wait = timer.nsecsElapsed() / 1e9;
-            writing = pending->writingSeconds();
+            writing = pending.writingSeconds();
         }
-        const double alone = workbookStep(runFolder + QStringLiteral("report-alone.xlsx"), [] {});
+        const double alone = workbookStep(runFolder + QStringLiteral("report-alone.xlsx"));
         put("checksData", data);
         put("checksBeside", beside - alone);
         put("checksWait", wait);
