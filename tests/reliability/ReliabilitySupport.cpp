@@ -5,6 +5,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -233,6 +235,26 @@ int runBatchIn(const QString& home, const QStringList& arguments) {
     const int status = runBatch(QStringList{QStringLiteral("--batch")} + arguments, home + QStringLiteral("tevra"));
     qunsetenv("TEVRA_HOME");
     return status;
+}
+
+std::optional<qint64> killRunAtStep(const QString& home, const QStringList& arguments,
+                                    const std::function<qint64()>& runningNumber,
+                                    const std::function<bool(qint64)>& reached) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        BatchProcess run(home, arguments);
+        QElapsedTimer timer;
+        timer.start();
+        while (run.running() && timer.elapsed() < 120000) {
+            const qint64 number = runningNumber();
+            if (number > 0 && reached(number)) {
+                run.kill();
+                return number;
+            }
+            QThread::usleep(500);
+        }
+        run.finish();
+    }
+    return std::nullopt;
 }
 
 } // namespace reliability

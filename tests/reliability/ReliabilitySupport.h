@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace reliability {
 
@@ -136,5 +137,13 @@ private:
 
 /// Runs the batch mode in this process with TEVRA_HOME set to `home`.
 int runBatchIn(const QString& home, const QStringList& arguments);
+
+/// Starts the batch mode in `home` with `arguments` and kills it as soon as `reached` holds for the
+/// number of the run in progress (`runningNumber`: 0 or less while there is none). The later steps
+/// are short: up to four runs are started to meet one. Returns the killed run's number, or nullopt
+/// when every run ended before it reached the step.
+std::optional<qint64> killRunAtStep(const QString& home, const QStringList& arguments,
+                                    const std::function<qint64()>& runningNumber,
+                                    const std::function<bool(qint64)>& reached);
 
 } // namespace reliability

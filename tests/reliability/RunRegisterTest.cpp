@@ -1,7 +1,6 @@
 #include "ReliabilitySupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSysInfo>
 #include <QThread>
@@ -99,28 +98,13 @@ TEST(RunRegister, KilledRunIsAbandonedByTheNextWithItsRowsAndTemporaryFiles) {
         SCOPED_TRACE(step.step);
         const QByteArray workbook = fileBytes(home.output());
         const QByteArray trace = fileBytes(home.traceFile());
-        bool killed = false;
-        qint64 number = -1;
-        // The later steps are short: a few tries to meet one.
-        for (int attempt = 0; attempt < 4 && !killed; ++attempt) {
-            BatchProcess run(home.folder(), mayOptions(home.output()));
-            QElapsedTimer timer;
-            timer.start();
-            while (run.running() && timer.elapsed() < 120000) {
-                number = home.number(running);
-                if (number > 0 && step.reached(number)) {
-                    run.kill();
-                    killed = true;
-                    break;
-                }
-                QThread::usleep(500);
-            }
-            if (!killed) run.finish();
-        }
+        const auto killed = killRunAtStep(home.folder(), mayOptions(home.output()),
+                                          [&] { return home.number(running); }, step.reached);
         if (!killed) {
             ADD_FAILURE() << "the run ended before it reached the step four times";
             continue;
         }
+        const qint64 number = *killed;
         ++caught;
         EXPECT_EQ(runState(home, number), QStringLiteral("running"));
         // The killed run changed neither output.

@@ -3,7 +3,6 @@
 
 #include "demo/DemoBackOffice.h"
 
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -145,27 +144,12 @@ TEST(ServerRuns, KilledRunIsAbandonedByTheNextWithItsRowsAndTemporaryFiles) {
         SCOPED_TRACE(step.step);
         const QByteArray workbook = fileBytes(output);
         const QByteArray trace = fileBytes(s.home().traceFile());
-        bool killed = false;
-        qint64 number = -1;
-        for (int attempt = 0; attempt < 4 && !killed; ++attempt) {
-            BatchProcess run(s.folder(), mayOptions(output));
-            QElapsedTimer timer;
-            timer.start();
-            while (run.running() && timer.elapsed() < 120000) {
-                number = s.number(running);
-                if (number > 0 && step.reached(number)) {
-                    run.kill();
-                    killed = true;
-                    break;
-                }
-                QThread::msleep(1);
-            }
-            if (!killed) run.finish();
-        }
+        const auto killed = killRunAtStep(s.folder(), mayOptions(output), [&] { return s.number(running); }, step.reached);
         if (!killed) {
             ADD_FAILURE() << "the run ended before it reached the step four times";
             continue;
         }
+        const qint64 number = *killed;
         ++caught;
         EXPECT_EQ(s.runState(number), QStringLiteral("running"));
         EXPECT_EQ(fileBytes(output), workbook);
