@@ -116,9 +116,11 @@ void RunRegistration::delivering(const QString& outputHashes, const QString& che
 
 void RunRegistration::finished(qint64 detailRows, qint64 reportRows) {
     if (!claimed()) return;
-    if (!register_.markFinished(number_, detailRows, reportRows))
-        throw std::runtime_error(
-            QStringLiteral("Izdelave poročila št. %1 register ne kaže več kot tekoče (prevzeta?).").arg(number_).toStdString());
+    if (register_.markFinished(number_, detailRows, reportRows)) return;
+    // Another run that took this one over may have found its outputs in place and finished it already.
+    if (const auto now = register_.find(number_); now && now->state == store::runstate::finished()) return;
+    throw std::runtime_error(
+        QStringLiteral("Izdelave poročila št. %1 register ne kaže več kot tekoče (prevzeta?).").arg(number_).toStdString());
 }
 
 void RunRegistration::failed(const QString& message, qint64 detailRows) {

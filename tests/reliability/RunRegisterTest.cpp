@@ -203,6 +203,16 @@ TEST(RunRegister, RunsOptionListsTheLastRuns) {
     for (const QString& expected : {QStringLiteral("       2  finished"), QStringLiteral("2024-05-01 - 2024-05-31"), rows})
         EXPECT_TRUE(lines[1].contains(expected)) << lines[1].toStdString() << " / " << expected.toStdString();
     EXPECT_TRUE(lines[2].startsWith(QLatin1String("       1  finished"))) << lines[2].toStdString();
+
+    // A run delivering its outputs shows the hashes it recorded for them.
+    ASSERT_EQ(home.exec({"UPDATE TEVRA_RUNS SET RUN_STATE='delivering', OUTPUT_HASHES='ab12 cd34 -' WHERE IDPOR=1"}),
+              QString());
+    BatchProcess delivering(home.folder(), {"--runs"});
+    EXPECT_EQ(delivering.finish(), 0) << delivering.err().toStdString();
+    const QStringList shown = delivering.out().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(shown.size(), 4) << delivering.out().toStdString();
+    EXPECT_TRUE(shown[2].startsWith(QLatin1String("       1  delivering"))) << shown[2].toStdString();
+    EXPECT_TRUE(shown[3].contains(QLatin1String("ab12 cd34 -"))) << shown[3].toStdString();
 }
 
 /// The folder of TEVRA.TXT turns read-only after the workbook was put in place: the workbook gets
