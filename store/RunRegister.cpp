@@ -120,52 +120,30 @@ QString catalogueName(Database& db) {
     return {};
 }
 
-/// Adds the columns a register made by an earlier version lacks.
+/// Adds the columns a register made by an earlier version lacks (field names compare without case).
 void addLaterColumns(Database& db, const QString& name) {
-    const QSqlRecord columns = db.connection().record(name);
     Query query(db);
     for (const auto& column : kLaterColumns) {
-        bool present = false;
-        for (int i = 0; i < columns.count() && !present; ++i)
-            present = columns.fieldName(i).compare(QLatin1String(column.name), Qt::CaseInsensitive) == 0;
-        if (present) continue;
+        if (db.connection().record(name).indexOf(QLatin1String(column.name)) >= 0) continue;
         query.setSql(QStringLiteral("ALTER TABLE ") + table() + QStringLiteral(" ADD ") + QLatin1String(column.name) +
                      QStringLiteral(" VARCHAR(%1)").arg(column.width));
         try {
             query.exec();
         } catch (const SqlError&) {
             // Another run starting at the same moment added it first.
-            const QSqlRecord again = db.connection().record(name);
-            if (again.indexOf(QLatin1String(column.name)) < 0 && again.indexOf(QString::fromLatin1(column.name).toLower()) < 0)
-                throw;
+            if (db.connection().record(name).indexOf(QLatin1String(column.name)) < 0) throw;
         }
     }
 }
 
-/// Whether the register refuses a report number twice: the catalogue's unique indexes, or where
-/// it cannot say, two rows of one number tried inside a transaction that is always rolled back.
+/// Whether the catalogue shows a unique index or key on IDPOR alone. Where the catalogue cannot
+/// say, the register is taken as created by its script.
 bool refusesDuplicateNumbers(Database& db, const QString& name) {
-    if (const auto indexes = db.uniqueIndexes(name)) {
-        for (const QStringList& columns : *indexes)
-            if (columns.size() == 1 && columns.first().compare(QLatin1String("IDPOR"), Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    }
-    if (!db.beginBatch()) return true; // inside another transaction: nothing is tried there
-    Query query(db);
-    query.setSql(QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (IDPOR, RUN_STATE) VALUES (-1, 'probe')"));
-    bool refused = true; // a first row that cannot be written tells nothing: the run finds out itself
-    try {
-        query.exec();
-        try {
-            query.exec();
-            refused = false;
-        } catch (const SqlError&) {
-        }
-    } catch (const SqlError&) {
-    }
-    db.rollbackBatch();
-    return refused;
+    const auto indexes = db.uniqueIndexes(name);
+    if (!indexes) return true;
+    for (const QStringList& columns : *indexes)
+        if (columns.size() == 1 && columns.first().compare(QLatin1String("IDPOR"), Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 } // namespace

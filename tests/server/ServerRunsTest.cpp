@@ -261,3 +261,22 @@ TEST(ServerRuns, ConnectionLostWhileDeliveringPutsThePreviousOutputsBack) {
 }
 
 } // namespace
+
+namespace {
+
+/// The server's catalogue is read through ODBC: a register that lost its unique key is refused at
+/// start-up, naming the script that creates it, and nothing is written.
+TEST(ServerRuns, RegisterWithoutItsUniqueKeyIsRefused) {
+    ServerHome s(QStringLiteral("runs_unique_key"));
+    const QString output = s.home().output();
+    ASSERT_EQ(runBatchIn(s.folder(), mayOptions(output)), 0);
+    ASSERT_EQ(s.exec({"ALTER TABLE TEVRA_RUNS DROP CONSTRAINT TEVRA_RUNS_IDPOR"}), QString());
+    const QByteArray workbook = fileBytes(output);
+    BatchProcess run(s.folder(), mayOptions(output));
+    EXPECT_EQ(run.finish(), 1) << run.err().toStdString();
+    EXPECT_TRUE(run.err().contains(QLatin1String("runregister_db2.sql"))) << run.err().toStdString();
+    EXPECT_EQ(s.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS"), 1);
+    EXPECT_EQ(fileBytes(output), workbook);
+}
+
+} // namespace

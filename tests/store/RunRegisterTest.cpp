@@ -176,7 +176,6 @@ TEST_F(RunRegisterTest, StartUpChecksTheRegistersColumnsKeyAndNumbers) {
     const qint64 one = reg.reserve(a);
     EXPECT_TRUE(reg.markDelivering(one, QStringLiteral("h"), QStringLiteral("/x_checks.xlsx")));
     EXPECT_EQ(reg.find(one)->checksWorkbook, QStringLiteral("/x_checks.xlsx"));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM TEVRA_RUNS WHERE IDPOR < 0"), 0) << "the key's probe leaves nothing";
 
     exec({"INSERT INTO TEMP_TEVRA (IDPOR) VALUES (9223372036854775807)"});
     EXPECT_THROW(store::followingReportNumber(db), store::ReportNumberError);
