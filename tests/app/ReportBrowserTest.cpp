@@ -81,9 +81,9 @@ TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
     EXPECT_FALSE(copiedThroughToolBar(browser->grid).isEmpty());
     browser->grid->setFocus();
     QTest::keyClick(browser->grid, Qt::Key_Enter);
-    ASSERT_EQ(browser->level(), Level::BackOffice);
+    ASSERT_EQ(browser->level(), Level::Trades);
     EXPECT_EQ(browser->depth(), 3);
-    EXPECT_TRUE(copiedThroughToolBar(browser->grid).contains(QStringLiteral("VRSTA")));
+    EXPECT_TRUE(copiedThroughToolBar(browser->grid).contains(QStringLiteral("Datum poravnave")));
 
     // Backspace one step back, the path bar to the start.
     browser->grid->setFocus();
@@ -126,7 +126,7 @@ TEST(ReportBrowser, FindingsLeadToTheirRowsAndTheComparisonToBothReports) {
     keepPicture(browser, "browser-report-rows.png");
 
     // The comparison with April: largest change first, drillable into either report.
-    QTest::mouseClick(browser->btnPrimerjava, Qt::LeftButton);
+    QTest::mouseClick(browser->btnComparison, Qt::LeftButton);
     ASSERT_EQ(browser->level(), Level::Comparison);
     GridDataset* rows = browser->dataset();
     ASSERT_GT(rows->recordCount(), 10);
