@@ -120,6 +120,10 @@ public:
     /// The grid fills its parent's client area (below the tool bar's band while the bar is shown).
     bool fillsParent() const { return fillParent_; }
     void setFillsParent(bool fill);
+    /// The tool bar stays shown when the focus moves to a control beside the grid that is not a grid
+    /// (a list of the window); a title click or another grid's bar still hides it.
+    bool keepsToolBarOnLeave() const { return keepToolBar_; }
+    void setKeepsToolBarOnLeave(bool keep) { keepToolBar_ = keep; }
 
     /// The caption label (a sibling of the grid in its parent).
     GridCaptionLabel* label() const { return label_; }
@@ -175,5 +179,6 @@ private:
     bool toolBarShown_ = false;
     int sortChoiceIndex_ = -1;
     bool fillParent_ = false;
+    bool keepToolBar_ = false;
     QPointer<QWidget> watchedParent_;
 };

@@ -71,6 +71,7 @@ ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDia
     grid->setObjectName(QStringLiteral("grid"));
     grid->setFillsParent(true);
     grid->setShowHorzScrollBar(true);
+    grid->setKeepsToolBarOnLeave(true); // the findings beside it take the focus without taking the tools
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
     lstFindings = new QListWidget(this);
