@@ -38,8 +38,9 @@ void applyColumnChoice(ToolGrid& grid, const TFieldLines& shown, const TFieldLin
 }
 
 void runSortTool(ToolGrid& grid) {
-    SortDialog::instance().run(grid.dataset(), &grid.SortInfo,
-                           [&grid](const TSortInfoItem* item) { grid.sortChoicePicked(item); });
+    SortDialog::instance().run(
+        grid.dataset(), &grid.SortInfo, [&grid](const TSortInfoItem* item) { grid.sortChoicePicked(item); },
+        grid.sortChoiceIndex());
 }
 
 void runColumnViewTool(ToolGrid& grid) {
