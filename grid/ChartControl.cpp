@@ -255,6 +255,8 @@ void ChartControl::redrawNow() {
         return;
     }
 
+    c->setLocale(QLocale(QLocale::Slovenian, QLocale::Slovenia));
+    c->setLocalizeNumbers(true);
     auto* categories = new QBarCategoryAxis;
     auto* values = new QValueAxis;
     const bool horizontal = chartType_ == Bar && (type_ & HorizontalBit);
@@ -309,6 +311,9 @@ void ChartControl::redrawNow() {
             values->setTickAnchor(low);
             values->setTickInterval(step);
         }
+        // Labels as the grid shows amounts: thousands separators, decimals only where the step has them.
+        const int decimals = step > 0 && step < 1 ? int(std::ceil(-std::log10(step) - 1e-9)) : 0;
+        values->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
     }
     layoutLabels();
 }

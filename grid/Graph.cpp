@@ -24,7 +24,7 @@ QPixmap toolStrip() {
 } // namespace
 
 GraphWindow::GraphWindow(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("graf"));
+    setWindowTitle(QStringLiteral("Graf"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

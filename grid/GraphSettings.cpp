@@ -32,7 +32,7 @@ void selectByName(QComboBox* box, const QString& name) {
 } // namespace
 
 GraphSettingsDialog::GraphSettingsDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("fGraphView"));
+    setWindowTitle(QStringLiteral("Nastavitve grafa"));
     resize(313, 281);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Active, QPalette::Highlight).lighter(170));
