@@ -1,5 +1,7 @@
 #include "grid/GridDataset.h"
 
+#include "grid/AmountText.h"
+
 #include "grid/GridDatasetModel.h"
 
 #include "base/Placeholders.h"
@@ -125,6 +127,16 @@ void GridField::setOnGetText(GetTextHandler handler) {
 QString GridField::displayText(const QVariant& value) const {
     if (onGetText_) return onGetText_(*this, value);
     return defaultText(value);
+}
+
+QString GridField::screenText(const QVariant& value) const {
+    const bool amount = kind_ == FieldKind::Float || kind_ == FieldKind::Currency;
+    if (amount && !onGetText_ && displayFormat_.isEmpty() && !value.isNull()) {
+        bool number = false;
+        const double v = value.toDouble(&number);
+        if (number) return groupedAmountText(v);
+    }
+    return displayText(value);
 }
 
 QString GridField::defaultText(const QVariant& value) const {

@@ -102,6 +102,10 @@ public:
     void setLabelAlign(TLabelAlign align);
     QString labelText() const { return labelText_; }
     void setLabelText(const QString& text);
+    /// What the window says about the rows shown (report number, period): printed in the heading
+    /// after the window's title.
+    const QString& printHeading() const { return printHeading_; }
+    void setPrintHeading(const QString& heading) { printHeading_ = heading; }
     int labelSpacing() const { return labelSpacing_; }
     void setLabelSpacing(int pixels);
     bool ShowHorzScrollBar() const;
@@ -173,6 +177,7 @@ private:
     QPointer<GridCaptionLabel> label_;
     TLabelAlign labelAlign_ = laTop;
     QString labelText_;
+    QString printHeading_;
     int labelSpacing_ = 5;
     bool showVertScrollBar_ = true;
     GridButtons gridButtons_ = GridButtons::all();

@@ -148,6 +148,14 @@ void ReportBrowserWindow::openStep() {
     grid->loaded();
     grid->setFocus();
     lblStatus->setText(QStringLiteral("Vrstic: ") + QString::number(dataset_->recordCount()));
+    // The print's heading: where the rows come from, with the report's period.
+    QStringList path;
+    for (const Step& s : steps_) path.append(s.title);
+    QString heading = path.join(QStringLiteral(" › "));
+    if (step.from.isValid())
+        heading += QStringLiteral(", obdobje ") + step.from.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ") +
+                   step.to.toString(QStringLiteral("dd.MM.yyyy"));
+    grid->setPrintHeading(heading);
     rebuildPath();
     showFindings();
 }
