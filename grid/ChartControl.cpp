@@ -168,6 +168,12 @@ void ChartControl::setToolCommand(short item, int command) {
     toolCommands_[item] = command;
 }
 
+void ChartControl::setToolText(short item, const QString& text) {
+    if (item < FirstProgramItem || item >= ToolItemCount) return;
+    toolActions_[item]->setText(text);
+    toolActions_[item]->setToolTip(text);
+}
+
 void ChartControl::setToolStyle(short item, int style) {
     if (item < 0 || item >= ToolItemCount || item < FirstProgramItem) return;
     toolStyles_[item] = style;

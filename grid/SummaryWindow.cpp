@@ -161,6 +161,7 @@ GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Wind
 
     title = new QPlainTextEdit(this);
     title->setFixedHeight(26);
+    title->setAccessibleName(QStringLiteral("Naslov"));
     tabBar = new QTabBar(this);
     tabBar->addTab(QStringLiteral("Nastavitve"));
     tabs = new QStackedWidget(this);
@@ -169,6 +170,7 @@ GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     auto* settings = new QWidget(tabs);
     dbgTemp = new QTableView(settings);
     dbgTemp->setFixedHeight(36);
+    dbgTemp->setAccessibleName(QStringLiteral("Stolpci"));
     dbgTemp->verticalHeader()->hide();
     dbgTemp->horizontalHeader()->setSectionsMovable(true);
     dbgTemp->horizontalHeader()->setSectionsClickable(true);
@@ -177,6 +179,8 @@ GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     auto* groupBox = new QGroupBox(QStringLiteral("Sortiranje / grupiranje po :"), settings);
     lbGroup = new QListWidget(groupBox);
     eLine = new QLineEdit(QString(33, QChar(0x00D7)), groupBox);
+    lbGroup->setAccessibleName(QStringLiteral("Sortiranje / grupiranje po"));
+    eLine->setAccessibleName(QStringLiteral("Oznaka za skupaj"));
     auto* groupLayout = new QVBoxLayout(groupBox);
     groupLayout->addWidget(lbGroup, 1);
     groupLayout->addWidget(new QLabel(QStringLiteral("Oznaka za skupaj :"), groupBox));
@@ -184,6 +188,7 @@ GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Wind
 
     auto* sumBox = new QGroupBox(QStringLiteral("Sumarna polja pri grupiranju :"), settings);
     lbSum = new QListWidget(sumBox);
+    lbSum->setAccessibleName(QStringLiteral("Sumarna polja pri grupiranju"));
     cbShowSumOp = new QCheckBox(QStringLiteral("Pokaži sumarni operator"), sumBox);
     cbShowSumOp->setChecked(true);
     auto* sumLayout = new QVBoxLayout(sumBox);
@@ -191,6 +196,7 @@ GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     sumLayout->addWidget(cbShowSumOp);
 
     lbNone = new QListWidget(settings);
+    lbNone->setAccessibleName(QStringLiteral("Polja brez vloge"));
     lbNone->hide();
     btnSort = new QPushButton(QStringLiteral("Sortiranje"), settings);
     btnGroup = new QPushButton(QStringLiteral("Grupiranje"), settings);
@@ -212,6 +218,7 @@ GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     const auto resultGrid = [this](bool indicator) {
         auto* page = new QWidget(tabs);
         auto* grid = new ToolGrid(page);
+        grid->setAccessibleName(indicator ? QStringLiteral("Grupirani povzetki") : QStringLiteral("Sortirani povzetki"));
         grid->setFillsParent(true);
         grid->setGridButtons({gbLocate, gbPrint, gbGraph, gbTitleWordWrap, gbCopyToClip});
         auto options = (grid->options() | DataGridView::Option::RowSelect) & ~DataGridView::Options(

@@ -69,6 +69,7 @@ ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDia
     auto* panel = new QWidget(this);
     grid = new ToolGrid(panel);
     grid->setObjectName(QStringLiteral("grid"));
+    grid->setAccessibleName(QStringLiteral("Vrstice"));
     grid->setFillsParent(true);
     grid->setShowHorzScrollBar(true);
     grid->setKeepsToolBarOnLeave(true); // the findings beside it take the focus without taking the tools

@@ -33,6 +33,7 @@ ReviewWindow::ReviewWindow(QWidget* parent) : QDialog(parent) {
     Panel1 = new QWidget(this);
     FwwDBGrid1 = new ToolGrid(Panel1);
     FwwDBGrid1->setObjectName(QStringLiteral("FwwDBGrid1"));
+    FwwDBGrid1->setAccessibleName(QStringLiteral("Podrobne vrstice poročila"));
     FwwDBGrid1->setFillsParent(true);
     FwwDBGrid1->setShowHorzScrollBar(true);
     btnZapri = new QPushButton(QStringLiteral("&Zapri"), this);

@@ -1,0 +1,97 @@
+// Every control of every window has a name a screen reader (and any automation) can say.
+
+#include "../checks/DemoHome.h"
+#include "grid/ColumnChooser.h"
+#include "grid/Graph.h"
+#include "grid/GraphSettings.h"
+#include "grid/PrintProgress.h"
+#include "grid/GridToolBar.h"
+#include "grid/LocateDialog.h"
+#include "grid/ProgressWindow.h"
+#include "grid/SortDialog.h"
+#include "grid/SummaryWindow.h"
+#include "grid/ToolGrid.h"
+#include "ui/MainWindow.h"
+#include "ui/ReportBrowserWindow.h"
+#include "ui/ReviewWindow.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QApplication>
+#include <QAction>
+#include <QComboBox>
+#include <QToolButton>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// The controls of `window` an operator works with that have no accessible name, as
+/// "window/objectName (class)".
+QStringList nameless(QWidget* window) {
+    QStringList found;
+    const QList<QWidget*> controls = window->findChildren<QWidget*>();
+    for (QWidget* w : controls) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                             qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                             qobject_cast<QAbstractItemView*>(w);
+        // The parts Qt builds inside its own controls (a combo box's list, a spin box's edit) are named by them.
+        if (!control || (w->parentWidget() && (qobject_cast<QComboBox*>(w->parentWidget()) ||
+                                               qobject_cast<QAbstractSpinBox*>(w->parentWidget()))))
+            continue;
+        if (w->objectName().startsWith(QLatin1String("qt_"))) continue;
+        // The button of a tool bar's action that is not shown.
+        if (auto* tool = qobject_cast<QToolButton*>(w);
+            tool && tool->defaultAction() && (!tool->defaultAction()->isVisible() || tool->defaultAction()->isSeparator()))
+            continue;
+        // A table's titles and corner and a line edit's icon belong to the table or edit named.
+        if (qobject_cast<QHeaderView*>(w) || QLatin1String(w->metaObject()->className()) == QLatin1String("QTableCornerButton") ||
+            QLatin1String(w->metaObject()->className()) == QLatin1String("QLineEditIconButton"))
+            continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+            found.append(window->objectName() + u'/' + w->objectName() + QStringLiteral(" (") +
+                         QLatin1String(w->metaObject()->className()) + u')');
+    }
+    return found;
+}
+
+TEST(Accessibility, EveryControlOfEveryWindowHasAName) {
+    DemoHome home;
+    ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
+    MainWindow form(home.folder() + u'/', {QStringLiteral("LB")});
+    form.show();
+    QApplication::processEvents();
+    form.AppActivate();
+    QTest::mouseClick(form.btnPorocila, Qt::LeftButton);
+    ReportBrowserWindow* browser = form.reportBrowser();
+    ASSERT_NE(browser, nullptr);
+    // The tool bar's buttons where a grid shows them.
+    browser->grid->setFocus();
+    browser->grid->showToolBar();
+
+    GraphWindow graph;
+    GraphSettingsDialog graphSettings;
+    PrintProgressDialog printProgress;
+    QStringList missing;
+    QList<QWidget*> windows{&form, browser, form.Form2(), &SortDialog::instance(), &LocateDialog::instance(),
+                            &ColumnChooser::instance(), &GridSummaryWindow::instance(), &ProgressWindow::instance(),
+                            &graph, &graphSettings, &printProgress};
+    for (QWidget* window : windows) {
+        ASSERT_NE(window, nullptr);
+        missing += nameless(window);
+    }
+    for (int i = 0; i < GridToolCount; ++i)
+        if (GridToolBar::instance().button(GridTool(i))->accessibleName().isEmpty()) missing.append(QStringLiteral("tool %1").arg(i));
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u'\n').toStdString();
+    browser->close();
+}
+
+} // namespace
