@@ -648,30 +648,22 @@ void GridSummaryWindow::colourGroupColumns(int count) {
 }
 
 void GridSummaryWindow::exportDataset(GridDataset& source) {
-    QString filter;
-    const QString dBase = QStringLiteral("DBase (*.dbf)");
-    const QString paradox = QStringLiteral("Paradox (*.db)");
-    const QString text = QStringLiteral("Text fixed length (*.txt)");
-    const QString csv = QStringLiteral("CSV, UTF-8 (*.csv)");
-    const QString xlsx = QStringLiteral("Excel (*.xlsx)");
-    QString fileName = QFileDialog::getSaveFileName(
-        this, QString(), QString(), QStringList{dBase, paradox, text, csv, xlsx}.join(QStringLiteral(";;")), &filter);
+    // The formats as listed once; the one chosen last is offered first.
+    QStringList filters;
+    for (const ExportFormat& f : exportFormats()) filters.append(f.caption);
+    QString filter = exportFormat(lastExportFormat_).caption;
+    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Izvoz"), QString(),
+                                                    filters.join(QStringLiteral(";;")), &filter);
     if (fileName.isEmpty()) return;
-    const ExportFormat format = filter == dBase     ? ExportFormat::DBase
-                                : filter == paradox ? ExportFormat::Paradox
-                                : filter == csv     ? ExportFormat::Csv
-                                : filter == xlsx    ? ExportFormat::Xlsx
-                                                    : ExportFormat::FixedText;
-    const QString suffix = format == ExportFormat::DBase     ? QStringLiteral(".dbf")
-                           : format == ExportFormat::Paradox ? QStringLiteral(".db")
-                           : format == ExportFormat::Csv     ? QStringLiteral(".csv")
-                           : format == ExportFormat::Xlsx    ? QStringLiteral(".xlsx")
-                                                             : QStringLiteral(".txt");
-    if (QFileInfo(fileName).suffix().isEmpty()) fileName += suffix;
-    exportTo(source, fileName, format);
+    const ExportFormat* format = &exportFormats().first();
+    for (const ExportFormat& f : exportFormats())
+        if (f.caption == filter) format = &f;
+    lastExportFormat_ = format->id;
+    if (QFileInfo(fileName).suffix().isEmpty()) fileName += format->extension;
+    exportTo(source, fileName, *format);
 }
 
-bool GridSummaryWindow::exportTo(GridDataset& source, const QString& fileName, ExportFormat format) {
+bool GridSummaryWindow::exportTo(GridDataset& source, const QString& fileName, const ExportFormat& format) {
     WaitCursor wait;
     QList<ExportField> fields;
     QList<const GridField*> sourceFields;
@@ -689,7 +681,7 @@ bool GridSummaryWindow::exportTo(GridDataset& source, const QString& fileName, E
         fields.append(e);
         sourceFields.append(f);
     }
-    std::unique_ptr<TableWriter> t = makeTableWriter(format);
+    std::unique_ptr<TableWriter> t = format.makeWriter();
     try {
         ProgressShown progress(QStringLiteral("Export"), source.recordCount());
         ControlsOff controls(source);
