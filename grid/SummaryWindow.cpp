@@ -178,7 +178,7 @@ GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Wind
 
     auto* groupBox = new QGroupBox(QStringLiteral("Sortiranje / grupiranje po :"), settings);
     lbGroup = new QListWidget(groupBox);
-    eLine = new QLineEdit(QString(33, QChar(0x00D7)), groupBox);
+    eLine = new QLineEdit(QStringLiteral("Skupaj"), groupBox); // the label of the total rows
     lbGroup->setAccessibleName(QStringLiteral("Sortiranje / grupiranje po"));
     eLine->setAccessibleName(QStringLiteral("Oznaka za skupaj"));
     auto* groupLayout = new QVBoxLayout(groupBox);

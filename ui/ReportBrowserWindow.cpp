@@ -34,6 +34,15 @@ QString fieldLabel(const QString& column) {
     return {};
 }
 
+/// A run's state as the operator reads it.
+QString runStateText(const QString& state) {
+    static const QHash<QString, QString> texts = {{QStringLiteral("running"), QStringLiteral("v teku")},
+                                                  {QStringLiteral("finished"), QStringLiteral("končano")},
+                                                  {QStringLiteral("failed"), QStringLiteral("ni uspelo")},
+                                                  {QStringLiteral("abandoned"), QStringLiteral("opuščeno")}};
+    return texts.value(state.trimmed(), state);
+}
+
 QDate day(const QVariant& v) { return QDate::fromString(v.toString().left(10), Qt::ISODate); }
 
 /// The first day of a report period "YYYYMM" (field 1.1.).
@@ -317,6 +326,9 @@ void ReportBrowserWindow::labelFields() {
         if (days.contains(f->name())) f->setKind(FieldKind::Date);
         else if (times.contains(f->name())) f->setKind(FieldKind::DateTime);
     }
+    // The register keeps a run's state in English for programs that read it; the operator reads Slovenian.
+    if (GridField* state = dataset_->findField(QStringLiteral("RUN_STATE")))
+        state->setOnGetText([](const GridField&, const QVariant& value) { return runStateText(value.toString()); });
     const bool reportRows = level() == Level::ReportRows;
     const bool comparison = level() == Level::Comparison;
     for (GridField* f : dataset_->fields()) {
