@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "ui/DateFields.h"
+#include "ui/OperatorGuide.h"
 #include "ui/FormStyle.h"
 #include "ui/ProgressReading.h"
 #include "run/Dates.h"
@@ -60,6 +61,7 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     : QWidget(parent), engine_(std::make_unique<Engine>(*this, std::move(programFolder))),
       arguments_(std::move(arguments)), today_(QDate::currentDate()), form2_(new ReviewWindow(this)) {
     setObjectName(QStringLiteral("Form1"));
+    OperatorGuide::install(); // F1 in every window
     setWindowTitle(QStringLiteral("TEVRA"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(536, 452);

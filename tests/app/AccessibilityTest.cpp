@@ -12,6 +12,7 @@
 #include "grid/SummaryWindow.h"
 #include "grid/ToolGrid.h"
 #include "ui/MainWindow.h"
+#include "ui/OperatorGuide.h"
 #include "ui/ReportBrowserWindow.h"
 #include "ui/ReviewWindow.h"
 
@@ -25,8 +26,10 @@
 #include <QToolButton>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -91,6 +94,42 @@ TEST(Accessibility, EveryControlOfEveryWindowHasAName) {
     for (int i = 0; i < GridToolCount; ++i)
         if (GridToolBar::instance().button(GridTool(i))->accessibleName().isEmpty()) missing.append(QStringLiteral("tool %1").arg(i));
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u'\n').toStdString();
+    browser->close();
+}
+
+TEST(OperatorGuide, F1InEveryWindowOpensTheGuideWithThePicturesTheProgramRenders) {
+    DemoHome home;
+    ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
+    MainWindow form(home.folder() + u'/', {QStringLiteral("LB")});
+    form.show();
+    QApplication::processEvents();
+    form.AppActivate();
+    QTest::mouseClick(form.btnPorocila, Qt::LeftButton);
+    ReportBrowserWindow* browser = form.reportBrowser();
+    ASSERT_NE(browser, nullptr);
+    SortDialog::instance().show();
+    const QList<QWidget*> windows{static_cast<QWidget*>(form.eIzhod), browser->grid, SortDialog::instance().lbInx};
+    for (QWidget* w : windows) {
+        SCOPED_TRACE(w->window()->objectName().toStdString());
+        QTest::keyClick(w, Qt::Key_F1);
+        QDialog* guide = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("operatorGuide") && top->isVisible()) guide = qobject_cast<QDialog*>(top);
+        ASSERT_NE(guide, nullptr) << "F1 opens the guide";
+        auto* text = guide->findChild<QTextBrowser*>(QStringLiteral("guideText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("Vodnik za operaterja")));
+        // Every picture the guide shows is there (the window test and the program render them).
+        const QStringList pictures{"main-window.png", "review-window.png", "browser-reports.png", "sort-dialog.png",
+                                   "printed-page.png", "graph.png"};
+        for (const QString& picture : pictures) {
+            const QVariant image = text->document()->resource(QTextDocument::ImageResource, QUrl(picture));
+            EXPECT_TRUE(image.isValid() && !image.value<QImage>().isNull()) << picture.toStdString();
+        }
+        guide->close();
+        QApplication::processEvents();
+    }
+    SortDialog::instance().hide();
     browser->close();
 }
 
