@@ -149,7 +149,7 @@ GridSummaryWindow& GridSummaryWindow::instance() {
 GridSummaryWindow* GridSummaryWindow::existing() { return theWindow; }
 
 GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setWindowTitle(QStringLiteral("fDataSetPrint"));
+    setWindowTitle(QStringLiteral("Povzetki"));
     resize(700, 395);
     QFont font(QStringLiteral("Arial CE"), 8);
     font.setBold(true);
@@ -537,7 +537,7 @@ void GridSummaryWindow::copyToLocalTable() {
 
     QSqlDatabase db = tTemp.database();
     ControlsOff controls(source);
-    ProgressShown progress(QStringLiteral("Copy to local table"), source.recordCount());
+    ProgressShown progress(QStringLiteral("Prepis v lokalno tabelo"), source.recordCount());
     // Rows of an earlier copy that was cancelled or failed must not be counted again.
     const QString empty = emptyTableSql(tTemp.quotedTableName());
     QSqlQuery clear(db);
@@ -683,7 +683,7 @@ bool GridSummaryWindow::exportTo(GridDataset& source, const QString& fileName, c
     }
     std::unique_ptr<TableWriter> t = format.makeWriter();
     try {
-        ProgressShown progress(QStringLiteral("Export"), source.recordCount());
+        ProgressShown progress(QStringLiteral("Izvoz"), source.recordCount());
         ControlsOff controls(source);
         t->create(fileName, fields);
         QVariantList values(fields.size());
