@@ -1,6 +1,6 @@
 // Every control of every window has a name a screen reader (and any automation) can say.
 
-#include "../checks/DemoHome.h"
+#include "BrowserSession.h"
 #include "grid/ColumnChooser.h"
 #include "grid/Graph.h"
 #include "grid/GraphSettings.h"
@@ -67,14 +67,9 @@ QStringList nameless(QWidget* window) {
 }
 
 TEST(Accessibility, EveryControlOfEveryWindowHasAName) {
-    DemoHome home;
-    ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
-    MainWindow form(home.folder() + u'/', {QStringLiteral("LB")});
-    form.show();
-    QApplication::processEvents();
-    form.AppActivate();
-    QTest::mouseClick(form.btnPorocila, Qt::LeftButton);
-    ReportBrowserWindow* browser = form.reportBrowser();
+    BrowserSession session({{"2024-05-01", "2024-05-31"}});
+    MainWindow& form = *session.form;
+    ReportBrowserWindow* browser = session.browser;
     ASSERT_NE(browser, nullptr);
     // The tool bar's buttons where a grid shows them.
     browser->grid->setFocus();
@@ -98,14 +93,9 @@ TEST(Accessibility, EveryControlOfEveryWindowHasAName) {
 }
 
 TEST(OperatorGuide, F1InEveryWindowOpensTheGuideWithThePicturesTheProgramRenders) {
-    DemoHome home;
-    ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
-    MainWindow form(home.folder() + u'/', {QStringLiteral("LB")});
-    form.show();
-    QApplication::processEvents();
-    form.AppActivate();
-    QTest::mouseClick(form.btnPorocila, Qt::LeftButton);
-    ReportBrowserWindow* browser = form.reportBrowser();
+    BrowserSession session({{"2024-05-01", "2024-05-31"}});
+    MainWindow& form = *session.form;
+    ReportBrowserWindow* browser = session.browser;
     ASSERT_NE(browser, nullptr);
     SortDialog::instance().show();
     const QList<QWidget*> windows{static_cast<QWidget*>(form.eIzhod), browser->grid, SortDialog::instance().lbInx};

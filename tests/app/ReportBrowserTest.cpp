@@ -1,4 +1,4 @@
-#include "../checks/DemoHome.h"
+#include "BrowserSession.h"
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
 #include "grid/ToolGrid.h"
@@ -44,16 +44,8 @@ void doubleClickRow(ToolGrid* grid, int row) {
 }
 
 TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
-    DemoHome home;
-    ASSERT_EQ(home.report("2024-04-01", "2024-04-30", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
-    ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
-    MainWindow form(home.folder() + u'/', {QStringLiteral("LB")});
-    form.show();
-    QApplication::processEvents();
-    form.AppActivate();
-
-    QTest::mouseClick(form.btnPorocila, Qt::LeftButton);
-    ReportBrowserWindow* browser = form.reportBrowser();
+    BrowserSession session({{"2024-04-01", "2024-04-30"}, {"2024-05-01", "2024-05-31"}});
+    ReportBrowserWindow* browser = session.browser;
     ASSERT_NE(browser, nullptr);
     ASSERT_TRUE(browser->isVisible());
     EXPECT_EQ(browser->level(), Level::Reports);
@@ -122,15 +114,8 @@ TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
 }
 
 TEST(ReportBrowser, FindingsLeadToTheirRowsAndTheComparisonToBothReports) {
-    DemoHome home;
-    ASSERT_EQ(home.report("2024-04-01", "2024-04-30", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
-    ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
-    MainWindow form(home.folder() + u'/', {QStringLiteral("LB")});
-    form.show();
-    QApplication::processEvents();
-    form.AppActivate();
-    QTest::mouseClick(form.btnPorocila, Qt::LeftButton);
-    ReportBrowserWindow* browser = form.reportBrowser();
+    BrowserSession session({{"2024-04-01", "2024-04-30"}, {"2024-05-01", "2024-05-31"}});
+    ReportBrowserWindow* browser = session.browser;
     ASSERT_NE(browser, nullptr);
     browser->grid->setFocus();
     QTest::keyClick(browser->grid, Qt::Key_Return);

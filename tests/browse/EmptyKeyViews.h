@@ -16,6 +16,19 @@ inline void openBound(store::Query& q, const browse::BoundStatement& b) {
     q.open();
 }
 
+/// What identifies the report row the query stands on (a statement of TEMP_TEVRA rows).
+inline browse::ReportRowRef reportRowRef(const store::Query& rows) {
+    browse::ReportRowRef ref;
+    ref.sfosb = rows.integer(QStringLiteral("SFOSB"));
+    ref.sektorizacija = rows.text(QStringLiteral("SEKTORIZACIJA"));
+    ref.oblika = rows.text(QStringLiteral("OBLIKA"));
+    ref.k15 = rows.text(QStringLiteral("K15"));
+    ref.k16 = rows.text(QStringLiteral("K16"));
+    ref.k313 = rows.text(QStringLiteral("K313"));
+    ref.k25 = rows.text(QStringLiteral("K25"));
+    return ref;
+}
+
 /// Every report row of `idPor` with an empty key field (1.4. to 3.13.) is found by its key, and its
 /// detail rows by its group. Returns how many such rows it saw.
 inline int expectEmptyKeysFound(Context& ctx, qint64 idPor) {
@@ -44,15 +57,7 @@ inline int expectEmptyKeysFound(Context& ctx, qint64 idPor) {
         found.close();
         EXPECT_TRUE(byKey) << "not found by its key: " << where;
 
-        browse::ReportRowRef ref;
-        ref.sfosb = rows.integer(QStringLiteral("SFOSB"));
-        ref.sektorizacija = rows.text(QStringLiteral("SEKTORIZACIJA"));
-        ref.oblika = rows.text(QStringLiteral("OBLIKA"));
-        ref.k15 = rows.text(QStringLiteral("K15"));
-        ref.k16 = rows.text(QStringLiteral("K16"));
-        ref.k313 = rows.text(QStringLiteral("K313"));
-        ref.k25 = rows.text(QStringLiteral("K25"));
-        const std::optional<browse::DetailGroup> group = browse::detailGroupOf(ctx, idPor, ref);
+        const std::optional<browse::DetailGroup> group = browse::detailGroupOf(ctx, idPor, reportRowRef(rows));
         if (!group) {
             ADD_FAILURE() << "no detail group: " << where;
             continue;

@@ -40,11 +40,7 @@ struct DemoContext {
     Context ctx;
 };
 
-void open(store::Query& q, const browse::BoundStatement& b) {
-    q.setSql(b.sql);
-    for (auto it = b.params.cbegin(); it != b.params.cend(); ++it) q.bindValue(it.key(), it.value());
-    q.open();
-}
+void open(store::Query& q, const browse::BoundStatement& b) { browsetest::openBound(q, b); }
 
 /// For every report row of report `idPor`: its detail rows add up (scaled to thousands before the
 /// euro) to the row's amounts and quantities, as the zero-row rule left them; no detail row belongs to
@@ -56,14 +52,7 @@ std::pair<int, int> expectDrillDownExact(Context& ctx, qint64 idPor, bool euroPe
     QHash<int, int> owner; // CTRL of a detail row -> CTRL of its report row
     int sectorRows = 0, clientRows = 0;
     for (open(rows, browse::reportRowsStatement(idPor)); !rows.eof(); rows.next()) {
-        browse::ReportRowRef ref;
-        ref.sfosb = rows.integer(QStringLiteral("SFOSB"));
-        ref.sektorizacija = rows.text(QStringLiteral("SEKTORIZACIJA"));
-        ref.oblika = rows.text(QStringLiteral("OBLIKA"));
-        ref.k15 = rows.text(QStringLiteral("K15"));
-        ref.k16 = rows.text(QStringLiteral("K16"));
-        ref.k313 = rows.text(QStringLiteral("K313"));
-        ref.k25 = rows.text(QStringLiteral("K25"));
+        const browse::ReportRowRef ref = browsetest::reportRowRef(rows);
         const int ctrl = rows.integer(QStringLiteral("CTRL"));
         const QString where = QStringLiteral("report %1 row %2 (%3 %4 %5)").arg(idPor).arg(ctrl).arg(ref.sfosb).arg(ref.sektorizacija, ref.k25);
 

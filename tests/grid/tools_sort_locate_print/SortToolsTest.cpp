@@ -163,18 +163,28 @@ TEST(SortDialog, ChoicesOfAQueryGoToTheGridsCallback) {
     }
 }
 
-TEST(SortDialog, KeysChooseAsTheMouseDoesAndReopeningShowsTheCurrentOrder) {
+/// A shown grid of three numbers without sort choices (NAME hidden), its tool bar up.
+struct NumbersGrid {
+    NumbersGrid() {
+        db.createNumbers(3);
+        ds = std::make_unique<GridDataset>(db.db(), QStringLiteral("SELECT * FROM NUMBERS"));
+        ds->open();
+        ds->fieldByName(QStringLiteral("NAME")).setVisible(false);
+        grid.setDataset(ds.get());
+        grid.resize(400, 200);
+        grid.show();
+        registerSortLocatePrintTools();
+        grid.showToolBar();
+    }
     TestDatabase db;
-    db.createNumbers(3);
-    GridDataset ds(db.db(), QStringLiteral("SELECT * FROM NUMBERS"));
-    ds.open();
-    ds.fieldByName(QStringLiteral("NAME")).setVisible(false);
+    std::unique_ptr<GridDataset> ds;
     ToolGrid grid;
-    grid.setDataset(&ds);
-    grid.resize(400, 200);
-    grid.show();
-    registerSortLocatePrintTools();
-    grid.showToolBar();
+};
+
+TEST(SortDialog, KeysChooseAsTheMouseDoesAndReopeningShowsTheCurrentOrder) {
+    NumbersGrid numbers;
+    GridDataset& ds = *numbers.ds;
+    ToolGrid& grid = numbers.grid;
     SortDialog& dialog = SortDialog::instance();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Razvrščanje"));
     // "ID (padajoče)" chosen with the arrow keys, Enter confirms.
@@ -209,18 +219,10 @@ TEST(SortDialog, KeysChooseAsTheMouseDoesAndReopeningShowsTheCurrentOrder) {
 }
 
 TEST(SortDialog, AGridWithoutChoicesOffersEveryColumnBothWays) {
-    TestDatabase db;
-    db.createNumbers(3);
-    GridDataset ds(db.db(), QStringLiteral("SELECT * FROM NUMBERS"));
-    ds.open();
+    NumbersGrid numbers;
+    GridDataset& ds = *numbers.ds;
+    ToolGrid& grid = numbers.grid;
     ds.fieldByName(QStringLiteral("AMOUNT")).setDisplayLabel(QStringLiteral("Znesek"));
-    ds.fieldByName(QStringLiteral("NAME")).setVisible(false);
-    ToolGrid grid;
-    grid.setDataset(&ds);
-    grid.resize(400, 200);
-    grid.show();
-    registerSortLocatePrintTools();
-    grid.showToolBar();
     SortDialog& dialog = SortDialog::instance();
     QStringList lines;
     QTimer::singleShot(0, &dialog, [&] {
