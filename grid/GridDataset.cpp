@@ -1,7 +1,6 @@
 #include "grid/GridDataset.h"
 
 #include "grid/AmountText.h"
-
 #include "grid/GridDatasetModel.h"
 
 #include "base/Placeholders.h"
