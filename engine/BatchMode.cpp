@@ -1,5 +1,6 @@
 #include "engine/BatchMode.h"
 
+#include "base/platform/Platform.h"
 #include "engine/Engine.h"
 #include "run/ConfigFiles.h"
 #include "run/Dates.h"
@@ -11,14 +12,13 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
 /// The operator of a batch run: messages on standard error, progress on a terminal, answers from the options.
 class BatchOperator : public Operator {
 public:
-    explicit BatchOperator(QList<bool> answers) : answers_(std::move(answers)), terminal_(isatty(fileno(stderr))) {}
+    explicit BatchOperator(QList<bool> answers) : answers_(std::move(answers)), terminal_(platform::isTerminal(stderr)) {}
 
     void showMessage(const QString& text) override {
         clearProgress();

@@ -1,86 +1,55 @@
 #include "run/OutputFiles.h"
 
+#include "base/SystemFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-const QString kPrefix = QStringLiteral(".tevra-");
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
-/// A new empty file in `folder` under a short hidden name of this process; its path or nullopt.
-std::optional<QString> newHiddenFile(const QString& folder, const char* suffix, int* error) {
-    QByteArray pattern = native(folder + u'/' + kPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX")) +
-                         suffix;
-    const int fd = ::mkstemps(pattern.data(), int(std::strlen(suffix)));
-    if (fd < 0) {
-        *error = errno;
-        return std::nullopt;
-    }
-    ::fchmod(fd, 0644);
-    ::close(fd);
-    return QFile::decodeName(pattern);
-}
-
-bool flushToDisk(const QString& path, int* error) {
-    const int fd = ::open(native(path).constData(), O_RDONLY);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        *error = errno;
-        if (fd >= 0) ::close(fd);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
 /// Keeps the content of an existing target under a hidden name beside it (a second link, or a copy
-/// where the file system has no links). Empty when there is no target; nullopt on failure.
-std::optional<QString> keepAside(const QString& target, int* error) {
-    struct stat st {};
-    if (::stat(native(target).constData(), &st) != 0) return QString();
-    const QString folder = QFileInfo(target).absolutePath();
-    const auto aside = newHiddenFile(folder, ".bak", error);
+/// where the file system has no links). Empty when there is no target; nullopt with `reason` set
+/// on failure.
+std::optional<QString> keepAside(const QString& target, QString* reason) {
+    std::error_code error;
+    if (!std::filesystem::exists(nativePath(target), error)) return QString();
+    const auto aside = createHiddenFile(QFileInfo(target).absolutePath(), QStringLiteral(".bak"), reason);
     if (!aside) return std::nullopt;
-    ::unlink(native(*aside).constData());
-    if (::link(native(target).constData(), native(*aside).constData()) == 0) return aside;
-    if (QFile::copy(target, *aside)) return aside;
-    *error = errno ? errno : EIO;
-    ::unlink(native(*aside).constData());
+    removeFile(*aside);
+    std::filesystem::create_hard_link(nativePath(target), nativePath(*aside), error);
+    if (!error || QFile::copy(target, *aside)) return aside;
+    *reason = systemErrorText(error);
+    removeFile(*aside);
     return std::nullopt;
 }
 
-bool processGone(qint64 pid) {
-    if (pid == ::getpid()) return true;
-    if (pid <= 0 || pid > 0x7fffffff) return true;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
+/// Whether the process that named a hidden file is gone (this process starts a new output only
+/// after the last one ended, so its own files count as left over too).
+bool processGone(qint64 pid) { return pid == platform::currentProcessId() || !platform::processRunning(pid); }
 
 /// Writes the journal of a replacement: one line per file, target and its kept-aside copy (empty
 /// when the target did not exist), percent-encoded and separated by a TAB; flushed to disk.
-std::optional<QString> writeJournal(const QList<Replacement>& files, const QStringList& aside, int* error) {
-    const auto journal = newHiddenFile(QFileInfo(files.last().target).absolutePath(), ".jnl", error);
+std::optional<QString> writeJournal(const QList<Replacement>& files, const QStringList& aside, QString* reason) {
+    const auto journal = createHiddenFile(QFileInfo(files.last().target).absolutePath(), QStringLiteral(".jnl"), reason);
     if (!journal) return std::nullopt;
     QByteArray text;
     for (qsizetype i = 0; i < files.size(); ++i)
-        text += native(files[i].target).toPercentEncoding() + '\t' + native(aside[i]).toPercentEncoding() + '\n';
-    const int fd = ::open(native(*journal).constData(), O_WRONLY | O_TRUNC);
-    const bool written = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
-    *error = errno;
-    if (fd >= 0) ::close(fd);
+        text += QFile::encodeName(files[i].target).toPercentEncoding() + '\t' +
+                QFile::encodeName(aside[i]).toPercentEncoding() + '\n';
+    QFile file(*journal);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() && file.flush();
+    if (!written) *reason = file.errorString();
+    file.close();
+    if (written) {
+        if (const auto failure = flushFile(*journal)) {
+            *reason = *failure;
+            written = false;
+        }
+    }
     if (!written) {
-        ::unlink(native(*journal).constData());
+        removeFile(*journal);
         return std::nullopt;
     }
     return journal;
@@ -96,24 +65,21 @@ void rollBack(const QString& journal) {
     for (const QByteArray& line : lines) {
         const qsizetype tab = line.indexOf('\t');
         if (tab <= 0) continue;
-        const QByteArray target = QByteArray::fromPercentEncoding(line.left(tab));
-        const QByteArray aside = QByteArray::fromPercentEncoding(line.mid(tab + 1));
+        const QString target = QFile::decodeName(QByteArray::fromPercentEncoding(line.left(tab)));
+        const QString aside = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(tab + 1)));
         if (!aside.isEmpty()) {
-            if (::access(aside.constData(), F_OK) == 0) std::rename(aside.constData(), target.constData());
+            if (QFileInfo::exists(aside)) replaceFile(aside, target);
         } else {
-            ::unlink(target.constData());
+            removeFile(target);
         }
     }
-    ::unlink(native(journal).constData());
+    removeFile(journal);
 }
 
 } // namespace
 
 std::optional<QString> createTemporaryBeside(const QString& target, QString* reason) {
-    int error = 0;
-    const auto path = newHiddenFile(QFileInfo(target).absolutePath(), ".tmp", &error);
-    if (!path && reason) *reason = systemReason(error);
-    return path;
+    return createHiddenFile(QFileInfo(target).absolutePath(), QStringLiteral(".tmp"), reason);
 }
 
 void removeStaleTemporaries(const QStringList& folders) {
@@ -121,7 +87,7 @@ void removeStaleTemporaries(const QStringList& folders) {
     auto stale = [&](const QString& folder, const QString& kind) {
         QStringList paths;
         const QDir dir(folder);
-        for (const QString& entry : dir.entryList({kPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
+        for (const QString& entry : dir.entryList({kHiddenFilePrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
             const auto m = name.match(entry);
             if (m.hasMatch() && m.captured(2) == kind && processGone(m.captured(1).toLongLong()))
                 paths.append(dir.filePath(entry));
@@ -140,49 +106,47 @@ std::optional<QString> replaceTogether(const QList<Replacement>& files,
                                        const std::function<void(const Replacement&)>& beforeEach) {
     QStringList aside(files.size());
     auto cleanUp = [&] {
-        for (const Replacement& f : files) ::unlink(native(f.temporary).constData());
+        for (const Replacement& f : files) removeFile(f.temporary);
         for (const QString& a : std::as_const(aside))
-            if (!a.isEmpty()) ::unlink(native(a).constData());
+            if (!a.isEmpty()) removeFile(a);
     };
-    auto failure = [&](const QString& target, int error) {
+    auto failure = [&](const QString& target, const QString& reason) {
         cleanUp();
-        return std::optional<QString>(target + QStringLiteral(": ") + systemReason(error));
+        return std::optional<QString>(target + QStringLiteral(": ") + reason);
     };
-    int error = 0;
+    QString reason;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (!flushToDisk(files[i].temporary, &error)) return failure(files[i].target, error);
-        const auto kept = keepAside(files[i].target, &error);
-        if (!kept) return failure(files[i].target, error);
+        if (const auto flushFailure = flushFile(files[i].temporary)) return failure(files[i].target, *flushFailure);
+        const auto kept = keepAside(files[i].target, &reason);
+        if (!kept) return failure(files[i].target, reason);
         aside[i] = *kept;
     }
     if (files.isEmpty()) return std::nullopt;
-    const auto journal = writeJournal(files, aside, &error);
-    if (!journal) return failure(files.last().target, error);
+    const auto journal = writeJournal(files, aside, &reason);
+    if (!journal) return failure(files.last().target, reason);
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (beforeEach) beforeEach(files[i]);
-        if (std::rename(native(files[i].temporary).constData(), native(files[i].target).constData()) == 0) continue;
-        error = errno;
+        const auto replaceFailure = replaceFile(files[i].temporary, files[i].target);
+        if (!replaceFailure) continue;
         // Put back what was replaced already, newest first.
         for (qsizetype j = i - 1; j >= 0; --j) {
             if (!aside[j].isEmpty()) {
-                if (std::rename(native(aside[j]).constData(), native(files[j].target).constData()) == 0) aside[j].clear();
+                if (!replaceFile(aside[j], files[j].target)) aside[j].clear();
             } else {
-                ::unlink(native(files[j].target).constData());
+                removeFile(files[j].target);
             }
         }
-        ::unlink(native(*journal).constData());
-        return failure(files[i].target, error);
+        removeFile(*journal);
+        return failure(files[i].target, *replaceFailure);
     }
     // Every target is in place: removing the journal is the moment the replacement counts as done.
-    ::unlink(native(*journal).constData());
+    removeFile(*journal);
     cleanUp();
     return std::nullopt;
 }
 
 bool sameFile(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
-    if (::stat(native(a).constData(), &sa) == 0 && ::stat(native(b).constData(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (const auto same = platform::sameFile(nativePath(a), nativePath(b))) return *same;
     auto resolved = [](const QString& p) {
         const QFileInfo info(p);
         const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
