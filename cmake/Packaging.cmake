@@ -3,13 +3,9 @@
 # report script, the statement scripts for the database, the guide, and a desktop entry.
 install(TARGETS tevra tevra-demo RUNTIME DESTINATION opt/tevra)
 install(PROGRAMS scripts/demo-report.sh DESTINATION opt/tevra/scripts)
-install(FILES store/sql/runregister_db2.sql store/sql/runregister_oracle.sql store/sql/runregister_sqlite.sql
-              store/sql/worktables_db2.sql store/sql/worktables_oracle.sql store/sql/worktables_postgres.sql
-              store/sql/worktables_sqlite.sql demo/schema_postgres.sql
-        DESTINATION opt/tevra/sql)
+include(${CMAKE_CURRENT_LIST_DIR}/InstalledFiles.cmake)
+tevra_install_scripts_and_guide(opt/tevra/sql usr/share/doc/tevra)
 install(FILES packaging/tevra.desktop DESTINATION usr/share/applications)
-install(FILES README.md DESTINATION usr/share/doc/tevra)
-install(DIRECTORY docs/ DESTINATION usr/share/doc/tevra/docs FILES_MATCHING PATTERN "*.png")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tevra)

@@ -9,12 +9,8 @@ install(TARGETS tevra tevra-demo
     POST_EXCLUDE_REGEXES ".*[Ss][Yy][Ss][Tt][Ee][Mm]32/.*"
     DIRECTORIES "${VCPKG_INSTALLED_DIR}/${VCPKG_TARGET_TRIPLET}/bin"
   RUNTIME DESTINATION .)
-install(FILES store/sql/runregister_db2.sql store/sql/runregister_oracle.sql store/sql/runregister_sqlite.sql
-              store/sql/worktables_db2.sql store/sql/worktables_oracle.sql store/sql/worktables_postgres.sql
-              store/sql/worktables_sqlite.sql demo/schema_postgres.sql
-        DESTINATION sql)
-install(FILES README.md DESTINATION doc)
-install(DIRECTORY docs/ DESTINATION doc/docs FILES_MATCHING PATTERN "*.png")
+include(${CMAKE_CURRENT_LIST_DIR}/InstalledFiles.cmake)
+tevra_install_scripts_and_guide(sql doc)
 set(CMAKE_INSTALL_BINDIR .) # the deploy tool puts Qt beside the programs
 qt_generate_deploy_app_script(TARGET tevra FILENAME_VARIABLE tevra_deploy_script)
 install(SCRIPT ${tevra_deploy_script})
