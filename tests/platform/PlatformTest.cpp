@@ -4,6 +4,7 @@
 #include "base/platform/Platform.h"
 #include "tests/platform/CaseRunner.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -331,8 +332,8 @@ void sameFileCases() {
 /// names that are Windows-1250 bytes (not UTF-8) pass through the layer unchanged.
 void windows1250Cases() {
     const char cp1250[] = "Adami\xE8 \x8Au\x9Atar \x8Eiga.txt"; // "Adamič Šuštar Žiga.txt"
-    const std::string utf8Name = "Adamič Šuštar Žiga.txt";
 #ifdef _WIN32
+    const std::string utf8Name = "Adamič Šuštar Žiga.txt";
     if (::GetACP() != 1250) {
         runner.skip("Windows-1250 names", "the code page is " + std::to_string(::GetACP()) + ", not 1250");
         return;
@@ -362,7 +363,6 @@ void windows1250Cases() {
         runner.expect(platform::sameFile(file, folder / Path(std::string(cp1250))) == true, "the same file");
         runner.expect(fs::directory_iterator(folder)->path().filename().native() == cp1250, "its bytes on disk");
     });
-    (void)utf8Name;
 #endif
 }
 
