@@ -446,9 +446,28 @@ void identityCases() {
     });
 }
 
+/// Sends a stop request to the child: a signal, or on Windows Ctrl+C through the child's own
+/// console (this process attached to it meanwhile and ignoring the event itself).
+bool sendStop(const Child& child, platform::StopRequest request) {
+    using platform::StopRequest;
+#ifdef _WIN32
+    (void)request;
+    ::FreeConsole();
+    const bool attached = ::AttachConsole(DWORD(child.id()));
+    ::SetConsoleCtrlHandler(nullptr, TRUE);
+    const bool sent = attached && ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    ::FreeConsole();
+    ::SetConsoleCtrlHandler(nullptr, FALSE);
+    ::AttachConsole(ATTACH_PARENT_PROCESS);
+    return sent;
+#else
+    const int signal = request == StopRequest::Interrupt ? SIGINT : request == StopRequest::Terminate ? SIGTERM : SIGHUP;
+    return ::kill(pid_t(child.id()), signal) == 0;
+#endif
+}
+
 void stopCases() {
     using platform::StopRequest;
-
     struct Case {
         StopRequest request;
         const char* name;
@@ -461,46 +480,37 @@ void stopCases() {
     };
     for (const Case& c : cases) {
         const std::string name = std::string("stop requests: ") + c.name + " recorded, the program stops itself";
-#ifdef _WIN32
-        // Ctrl+C is sent through the child's console. Ctrl+Break goes only to a process group,
-        // which Wine does not deliver, and a console's close needs its window.
-        if (c.request != StopRequest::Interrupt) {
+        // Ctrl+Break goes only to a process group, which Wine does not deliver, and a console's
+        // close needs its window.
+        if (onWindows && c.request != StopRequest::Interrupt) {
             runner.skip(name, "this console event cannot be sent to one process under Wine");
             continue;
         }
-#endif
         runner.run(name, [&] {
             runner.expect(platform::stopRequestName(c.request) == c.name, "named");
             runner.expect(platform::stopExitStatus(c.request) == c.status, "its exit status");
             const Path folder = caseFolder("stop");
             Child child = startChild("stop", folder);
             runner.expect(childReady(folder), "the child started");
-#ifdef _WIN32
-            // Sent from inside the child's console, this process ignoring it meanwhile.
-            ::FreeConsole();
-            const bool attached = ::AttachConsole(DWORD(child.id()));
-            ::SetConsoleCtrlHandler(nullptr, TRUE);
-            runner.expect(attached && ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), "Ctrl+C sent");
-            ::FreeConsole();
-            ::SetConsoleCtrlHandler(nullptr, FALSE);
-#else
-            ::kill(pid_t(child.id()), c.request == StopRequest::Interrupt   ? SIGINT
-                                      : c.request == StopRequest::Terminate ? SIGTERM
-                                                                            : SIGHUP);
-#endif
+            runner.expect(sendStop(child, c.request), "sent");
             const int status = waitChild(child);
             runner.expect(status == c.status, "exit status " + std::to_string(status));
         });
     }
-#ifndef _WIN32
-    runner.run("stop requests: unwatched, a signal ends the program", [&] {
+    const std::string unwatched = "stop requests: unwatched again, a request ends the program at once";
+    if (onWindows) {
+        // Wine's default handling of Ctrl+C leaves the process running.
+        runner.skip(unwatched, "Wine does not end a process on Ctrl+C by default");
+        return;
+    }
+    runner.run(unwatched, [&] {
         const Path folder = caseFolder("stop");
         Child child = startChild("unwatched", folder);
         runner.expect(childReady(folder), "the child started");
-        ::kill(pid_t(child.id()), SIGTERM);
-        runner.expect(waitChild(child) == -1, "ended by the signal");
+        runner.expect(sendStop(child, StopRequest::Terminate), "sent");
+        const int status = waitChild(child);
+        runner.expect(status == -1, "ended by the signal, exit status " + std::to_string(status));
     });
-#endif
 }
 
 } // namespace
