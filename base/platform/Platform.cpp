@@ -32,15 +32,17 @@ std::string_view stopRequestName(StopRequest request) {
     return {};
 }
 
-int stopExitStatus(StopRequest request) {
-    // The signals' numbers are the same on every POSIX system and are used on Windows alike.
+int stopSignalNumber(StopRequest request) {
+    // The same on every POSIX system, and used on Windows alike.
     switch (request) {
-    case StopRequest::Interrupt: return 128 + 2;
-    case StopRequest::Terminate: return 128 + 15;
-    case StopRequest::HangUp: return 128 + 1;
+    case StopRequest::Interrupt: return 2;
+    case StopRequest::Terminate: return 15;
+    case StopRequest::HangUp: return 1;
     case StopRequest::None: break;
     }
     return 0;
 }
+
+int stopExitStatus(StopRequest request) { return request == StopRequest::None ? 0 : 128 + stopSignalNumber(request); }
 
 } // namespace platform

@@ -85,10 +85,15 @@ enum class StopRequest {
     HangUp,    ///< SIGHUP; the console window closed, the user logs off, the computer shuts down
 };
 
-/// From now on a stop request is only recorded, for the program to stop at its next safe point
-/// (SIGINT, SIGTERM and SIGHUP; the console's Ctrl+C, Ctrl+Break, close, log-off and shut-down).
+/// Told of a stop request the moment it comes: from a signal handler or the console's own thread,
+/// so it may do no more than store into a lock-free atomic.
+using StopListener = void (*)(StopRequest request) noexcept;
+
+/// From now on the first stop request is only recorded (and told to `listener`), for the program
+/// to stop at its next safe point (SIGINT, SIGTERM and SIGHUP; the console's Ctrl+C, Ctrl+Break,
+/// close, log-off and shut-down); a second one ends the process as the system does by default.
 /// Clears a request recorded before.
-void watchStopRequests();
+void watchStopRequests(StopListener listener = nullptr);
 /// Restores the system's default handling (the process ends on a stop request).
 void unwatchStopRequests();
 /// The first stop request recorded since watchStopRequests(), or None.
@@ -98,6 +103,8 @@ StopRequest stopRequested();
 void stopHandled();
 /// The request's signal name ("SIGINT", "SIGTERM", "SIGHUP"); empty for None.
 std::string_view stopRequestName(StopRequest request);
+/// The request's POSIX signal number (2, 15, 1; Windows uses the same); 0 for None.
+int stopSignalNumber(StopRequest request);
 /// The exit status of a program stopped by the request: 128 plus the signal's number (130, 143, 129).
 int stopExitStatus(StopRequest request);
 

@@ -27,11 +27,28 @@ struct Descriptor {
 
 std::atomic<int> requested{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores into it");
+std::atomic<StopListener> listener{nullptr};
+static_assert(std::atomic<StopListener>::is_always_lock_free, "the signal handler reads it");
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+StopRequest requestOf(int signal) {
+    switch (signal) {
+    case SIGINT: return StopRequest::Interrupt;
+    case SIGTERM: return StopRequest::Terminate;
+    case SIGHUP: return StopRequest::HangUp;
+    default: return StopRequest::None;
+    }
+}
 
 extern "C" void recordStopSignal(int signal) {
     int none = 0;
-    requested.compare_exchange_strong(none, signal);
+    if (requested.compare_exchange_strong(none, signal)) {
+        if (const StopListener tell = listener.load()) tell(requestOf(signal));
+        return;
+    }
+    // A second request: the default handling ends the process (both calls are async-signal-safe).
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 } // namespace
@@ -101,8 +118,9 @@ std::string computerName() {
 
 bool isTerminal(std::FILE* stream) { return stream && ::isatty(::fileno(stream)) == 1; }
 
-void watchStopRequests() {
+void watchStopRequests(StopListener tell) {
     requested.store(0);
+    listener.store(tell);
     struct sigaction action {};
     action.sa_handler = recordStopSignal;
     sigemptyset(&action.sa_mask);
@@ -112,16 +130,10 @@ void watchStopRequests() {
 
 void unwatchStopRequests() {
     for (int signal : kStopSignals) std::signal(signal, SIG_DFL);
+    listener.store(nullptr);
 }
 
-StopRequest stopRequested() {
-    switch (requested.load()) {
-    case SIGINT: return StopRequest::Interrupt;
-    case SIGTERM: return StopRequest::Terminate;
-    case SIGHUP: return StopRequest::HangUp;
-    default: return StopRequest::None;
-    }
-}
+StopRequest stopRequested() { return requestOf(requested.load()); }
 
 void stopHandled() {}
 

@@ -51,6 +51,7 @@ HANDLE openForQuery(const std::wstring& path) {
 }
 
 std::atomic<int> requested{0};
+std::atomic<StopListener> listener{nullptr};
 HANDLE handledEvent = nullptr;
 
 BOOL WINAPI recordConsoleEvent(DWORD event) {
@@ -64,7 +65,9 @@ BOOL WINAPI recordConsoleEvent(DWORD event) {
     default: return FALSE;
     }
     int none = 0;
-    requested.compare_exchange_strong(none, int(request));
+    // After the first request the next one gets the system's default handling: the process ends.
+    if (!requested.compare_exchange_strong(none, int(request))) return FALSE;
+    if (const StopListener tell = listener.load()) tell(request);
     // After a close, log-off or shut-down the system ends the process as soon as this returns
     // (and by itself after about five seconds): give the program the time to stop cleanly.
     if (request == StopRequest::HangUp && handledEvent) ::WaitForSingleObject(handledEvent, 4500);
@@ -178,14 +181,18 @@ bool isTerminal(std::FILE* stream) {
     return os != -1 && ::GetConsoleMode(reinterpret_cast<HANDLE>(os), &mode);
 }
 
-void watchStopRequests() {
+void watchStopRequests(StopListener tell) {
     requested.store(0);
+    listener.store(tell);
     if (!handledEvent) handledEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ::ResetEvent(handledEvent);
     ::SetConsoleCtrlHandler(recordConsoleEvent, TRUE);
 }
 
-void unwatchStopRequests() { ::SetConsoleCtrlHandler(recordConsoleEvent, FALSE); }
+void unwatchStopRequests() {
+    ::SetConsoleCtrlHandler(recordConsoleEvent, FALSE);
+    listener.store(nullptr);
+}
 
 StopRequest stopRequested() { return StopRequest(requested.load()); }
 

@@ -4,6 +4,7 @@
 #include "base/platform/Platform.h"
 #include "tests/platform/CaseRunner.h"
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -133,25 +134,33 @@ void endChild(Child& c) {
     waitChild(c);
 }
 
-/// Waits until the child has put its "ready" file into `folder`.
-bool childReady(const Path& folder) {
+/// Waits until the child has put the file `name` ("ready") into `folder`.
+bool childSays(const Path& folder, const char* name = "ready") {
     for (int i = 0; i < 1000; ++i) {
-        if (fs::exists(folder / "ready")) return true;
+        if (fs::exists(folder / name)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
 }
 
-/// What a child does: "sleep" waits to be ended; "stop" watches stop requests and ends with the
-/// request's exit status when one comes; "unwatched" watches and then restores the default.
+std::atomic<int> told{0};
+void tell(platform::StopRequest request) noexcept { told.store(int(request)); }
+
+/// What a child does: "sleep" waits to be ended; "stop" watches stop requests and, when one comes,
+/// ends with the request's exit status (1 when its listener was not told); "twice" watches, says
+/// "stopping" when a request came and goes on; "unwatched" watches and then restores the default.
 int childMain(const std::string& mode, const Path& folder) {
-    if (mode == "stop" || mode == "unwatched") platform::watchStopRequests();
+    if (mode != "sleep") platform::watchStopRequests(tell);
     if (mode == "unwatched") platform::unwatchStopRequests();
     write(folder / "ready", "");
     for (int i = 0; i < 3000; ++i) {
         if (const auto request = platform::stopRequested(); request != platform::StopRequest::None) {
-            platform::stopHandled();
-            return platform::stopExitStatus(request);
+            if (mode == "twice") {
+                if (!fs::exists(folder / "stopping")) write(folder / "stopping", "");
+            } else {
+                platform::stopHandled();
+                return told.load() == int(request) ? platform::stopExitStatus(request) : 1;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -392,7 +401,7 @@ void processCases() {
             }
             const Path folder = caseFolder("process");
             Child child = startChild(c.child, folder);
-            runner.expect(childReady(folder), "the child started");
+            runner.expect(childSays(folder), "the child started");
             const std::int64_t pid = child.id();
 #ifdef _WIN32
             HANDLE extra = c.holdHandle ? ::OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid)) : nullptr;
@@ -491,26 +500,33 @@ void stopCases() {
             runner.expect(platform::stopExitStatus(c.request) == c.status, "its exit status");
             const Path folder = caseFolder("stop");
             Child child = startChild("stop", folder);
-            runner.expect(childReady(folder), "the child started");
+            runner.expect(childSays(folder), "the child started");
             runner.expect(sendStop(child, c.request), "sent");
             const int status = waitChild(child);
             runner.expect(status == c.status, "exit status " + std::to_string(status));
         });
     }
-    const std::string unwatched = "stop requests: unwatched again, a request ends the program at once";
-    if (onWindows) {
-        // Wine's default handling of Ctrl+C leaves the process running.
-        runner.skip(unwatched, "Wine does not end a process on Ctrl+C by default");
-        return;
+    // The system's default handling ends the program: once no longer watched, and at a second
+    // request while the first one's safe point is not reached.
+    for (const char* mode : {"unwatched", "twice"}) {
+        const std::string name = std::string("stop requests: the default ends the program, ") + mode;
+        if (onWindows) {
+            runner.skip(name, "Wine does not end a process on Ctrl+C by default");
+            continue;
+        }
+        runner.run(name, [&] {
+            const Path folder = caseFolder("stop");
+            Child child = startChild(mode, folder);
+            runner.expect(childSays(folder), "the child started");
+            runner.expect(sendStop(child, StopRequest::Terminate), "sent");
+            if (std::string(mode) == "twice") {
+                runner.expect(childSays(folder, "stopping"), "the first request recorded");
+                runner.expect(sendStop(child, StopRequest::Interrupt), "sent again");
+            }
+            const int status = waitChild(child);
+            runner.expect(status == -1, "ended by the signal, exit status " + std::to_string(status));
+        });
     }
-    runner.run(unwatched, [&] {
-        const Path folder = caseFolder("stop");
-        Child child = startChild("unwatched", folder);
-        runner.expect(childReady(folder), "the child started");
-        runner.expect(sendStop(child, StopRequest::Terminate), "sent");
-        const int status = waitChild(child);
-        runner.expect(status == -1, "ended by the signal, exit status " + std::to_string(status));
-    });
 }
 
 } // namespace
