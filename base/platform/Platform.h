@@ -43,6 +43,10 @@ std::error_code replaceFile(const Path& source, const Path& target);
 std::optional<Path> createUniqueFile(const Path& folder, std::string_view prefix, std::string_view suffix,
                                      std::error_code& error);
 
+/// The longest file name the file system of `folder` takes, in the units of Path's native form
+/// (bytes on POSIX, UTF-16 code units on Windows); nullopt when the system does not say.
+std::optional<std::size_t> longestFileName(const Path& folder);
+
 /// What identifies a file on this computer: the volume and the file's number on it (device and
 /// inode; volume serial and file index).
 struct FileId {

@@ -83,6 +83,12 @@ std::optional<Path> createUniqueFile(const Path& folder, std::string_view prefix
     return Path(pattern);
 }
 
+std::optional<std::size_t> longestFileName(const Path& folder) {
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest <= 0) return std::nullopt;
+    return std::size_t(longest);
+}
+
 std::optional<FileId> fileId(const Path& path, std::error_code& error) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {

@@ -137,6 +137,17 @@ std::optional<Path> createUniqueFile(const Path& folder, std::string_view prefix
     return std::nullopt;
 }
 
+std::optional<std::size_t> longestFileName(const Path& folder) {
+    // The volume's root, found from the folder (a drive letter, a share or a mounted folder).
+    std::wstring absolute = wide(folder);
+    wchar_t root[MAX_PATH + 1] = {};
+    if (!::GetVolumePathNameW(absolute.c_str(), root, MAX_PATH)) return std::nullopt;
+    DWORD longest = 0;
+    if (!::GetVolumeInformationW(root, nullptr, 0, nullptr, &longest, nullptr, nullptr, 0) || longest == 0)
+        return std::nullopt;
+    return std::size_t(longest);
+}
+
 std::optional<FileId> fileId(const Path& path, std::error_code& error) {
     const Handle h{openForQuery(wide(path))};
     BY_HANDLE_FILE_INFORMATION info {};

@@ -291,6 +291,28 @@ void uniqueFileCases() {
         });
 }
 
+void longestNameCases() {
+    struct Case {
+        const char* name;
+        bool longPath;
+    };
+    const Case cases[] = {{"a folder", false}, {"a folder below a path over 260 characters", true}};
+    for (const Case& c : cases)
+        runner.run(std::string("longestFileName: ") + c.name, [&] {
+            Path folder = caseFolder("longest");
+            if (c.longPath) folder = longFolder(folder);
+            const auto longest = platform::longestFileName(folder);
+            runner.expect(longest.has_value(), "the file system says");
+            if (!longest) return;
+            // The local file systems here take 255; a name of that length is taken, one longer is not.
+            runner.expect(*longest == 255, "255, not " + std::to_string(*longest));
+            write(folder / std::string(*longest, 'n'), "x");
+            runner.expect(read(folder / std::string(*longest, 'n')) == "x", "a name of that length is taken");
+            std::error_code error;
+            runner.expect(!platform::createUniqueFile(folder, std::string(*longest, 'n'), "", error), "a longer one is not");
+        });
+}
+
 void sameFileCases() {
     const Path folder = caseFolder("same");
     const Path file = folder / pathFromUtf8("Poročilo.xlsx");
@@ -553,6 +575,7 @@ int main(int argc, char** argv) {
     replaceCases();
     flushCases();
     uniqueFileCases();
+    longestNameCases();
     sameFileCases();
     windows1250Cases();
     processCases();
