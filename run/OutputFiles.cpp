@@ -2,10 +2,12 @@
 
 #include "base/SystemFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -29,12 +31,14 @@ std::optional<QString> keepAside(const QString& target, QString* reason) {
 /// after the last one ended, so its own files count as left over too).
 bool processGone(qint64 pid) { return pid == platform::currentProcessId() || !platform::processRunning(pid); }
 
-/// Writes the journal of a replacement: one line per file, target and its kept-aside copy (empty
-/// when the target did not exist), percent-encoded and separated by a TAB; flushed to disk.
-std::optional<QString> writeJournal(const QList<Replacement>& files, const QStringList& aside, QString* reason) {
+/// Writes the journal of a replacement: a line "#" and the report number, then one line per file,
+/// target and its kept-aside copy (empty when the target did not exist), percent-encoded and
+/// separated by a TAB; flushed to disk.
+std::optional<QString> writeJournal(const QList<Replacement>& files, const QStringList& aside, qint64 reportNumber,
+                                    QString* reason) {
     const auto journal = createHiddenFile(QFileInfo(files.last().target).absolutePath(), QStringLiteral(".jnl"), reason);
     if (!journal) return std::nullopt;
-    QByteArray text;
+    QByteArray text = '#' + QByteArray::number(reportNumber) + '\n';
     for (qsizetype i = 0; i < files.size(); ++i)
         text += QFile::encodeName(files[i].target).toPercentEncoding() + '\t' +
                 QFile::encodeName(aside[i]).toPercentEncoding() + '\n';
@@ -55,19 +59,25 @@ std::optional<QString> writeJournal(const QList<Replacement>& files, const QStri
     return journal;
 }
 
-/// Undoes the replacement a journal describes: every target gets its kept-aside content back, or
-/// is removed when it did not exist before. Kept only when the journal cannot be removed.
-void rollBack(const QString& journal) {
+/// Ends the replacement a journal describes. Rolled back: every target gets its kept-aside content
+/// back, or is removed when it did not exist before. Kept (its report was delivered): the kept-aside
+/// contents are removed and the targets stay. The journal is removed either way.
+void endJournal(const QString& journal, const DeliveredReport& delivered) {
     QFile file(journal);
     if (!file.open(QIODevice::ReadOnly)) return;
     const QList<QByteArray> lines = file.readAll().split('\n');
     file.close();
+    qint64 number = 0;
+    if (!lines.isEmpty() && lines.first().startsWith('#')) number = lines.first().mid(1).toLongLong();
+    const bool keep = number > 0 && delivered && delivered(number);
     for (const QByteArray& line : lines) {
         const qsizetype tab = line.indexOf('\t');
         if (tab <= 0) continue;
         const QString target = QFile::decodeName(QByteArray::fromPercentEncoding(line.left(tab)));
         const QString aside = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(tab + 1)));
-        if (!aside.isEmpty()) {
+        if (keep) {
+            if (!aside.isEmpty()) removeFile(aside);
+        } else if (!aside.isEmpty()) {
             if (QFileInfo::exists(aside)) replaceFile(aside, target);
         } else {
             removeFile(target);
@@ -82,7 +92,7 @@ std::optional<QString> createTemporaryBeside(const QString& target, QString* rea
     return createHiddenFile(QFileInfo(target).absolutePath(), QStringLiteral(".tmp"), reason);
 }
 
-void removeStaleTemporaries(const QStringList& folders) {
+void removeStaleTemporaries(const QStringList& folders, const DeliveredReport& delivered) {
     static const QRegularExpression name(QStringLiteral(R"(^\.tevra-(\d+)-\w{6}\.(tmp|bak|jnl)$)"));
     auto stale = [&](const QString& folder, const QString& kind) {
         QStringList paths;
@@ -96,14 +106,46 @@ void removeStaleTemporaries(const QStringList& folders) {
     };
     // Journals first: their kept-aside files must still be there to be put back.
     for (const QString& folder : folders)
-        for (const QString& journal : stale(folder, QStringLiteral("jnl"))) rollBack(journal);
+        for (const QString& journal : stale(folder, QStringLiteral("jnl"))) endJournal(journal, delivered);
     for (const QString& folder : folders)
         for (const QString& kind : {QStringLiteral("tmp"), QStringLiteral("bak")})
             for (const QString& path : stale(folder, kind)) QFile::remove(path);
 }
 
-std::optional<QString> replaceTogether(const QList<Replacement>& files,
-                                       const std::function<void(const Replacement&)>& beforeEach) {
+PlacedOutputs::~PlacedOutputs() { rollBack(); }
+
+void PlacedOutputs::commit() {
+    if (journal_.isEmpty()) return;
+    // Removing the journal is the moment the replacement counts as done.
+    removeFile(journal_);
+    journal_.clear();
+    for (const QString& a : std::as_const(aside_))
+        if (!a.isEmpty()) removeFile(a);
+    files_.clear();
+    aside_.clear();
+}
+
+void PlacedOutputs::rollBack() {
+    if (journal_.isEmpty()) return;
+    // Newest first.
+    for (qsizetype j = files_.size() - 1; j >= 0; --j) {
+        if (!aside_[j].isEmpty()) {
+            if (!replaceFile(aside_[j], files_[j].target)) aside_[j].clear();
+        } else {
+            removeFile(files_[j].target);
+        }
+    }
+    // A content that could not be put back stays under its hidden name, with the journal that
+    // names it, for the next run to try again.
+    if (std::all_of(aside_.cbegin(), aside_.cend(), [](const QString& a) { return a.isEmpty(); }))
+        removeFile(journal_);
+    journal_.clear();
+    files_.clear();
+    aside_.clear();
+}
+
+std::optional<QString> placeTogether(const QList<Replacement>& files, qint64 reportNumber,
+                                     const std::function<void(const Replacement&)>& beforeEach, PlacedOutputs* placed) {
     QStringList aside(files.size());
     auto cleanUp = [&] {
         for (const Replacement& f : files) removeFile(f.temporary);
@@ -122,27 +164,39 @@ std::optional<QString> replaceTogether(const QList<Replacement>& files,
         aside[i] = *kept;
     }
     if (files.isEmpty()) return std::nullopt;
-    const auto journal = writeJournal(files, aside, &reason);
+    const auto journal = writeJournal(files, aside, reportNumber, &reason);
     if (!journal) return failure(files.last().target, reason);
+    placed->rollBack();
+    placed->journal_ = *journal;
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (beforeEach) beforeEach(files[i]);
         const auto replaceFailure = replaceFile(files[i].temporary, files[i].target);
-        if (!replaceFailure) continue;
-        // Put back what was replaced already, newest first.
-        for (qsizetype j = i - 1; j >= 0; --j) {
-            if (!aside[j].isEmpty()) {
-                if (!replaceFile(aside[j], files[j].target)) aside[j].clear();
-            } else {
-                removeFile(files[j].target);
-            }
+        if (!replaceFailure) {
+            placed->files_.append(files[i]);
+            placed->aside_.append(aside[i]);
+            continue;
         }
-        removeFile(*journal);
+        placed->rollBack(); // what was replaced already gets its previous content back (or keeps its journal)
+        for (qsizetype j = 0; j < i; ++j) aside[j].clear();
         return failure(files[i].target, *replaceFailure);
     }
-    // Every target is in place: removing the journal is the moment the replacement counts as done.
-    removeFile(*journal);
-    cleanUp();
     return std::nullopt;
+}
+
+std::optional<QString> replaceTogether(const QList<Replacement>& files,
+                                       const std::function<void(const Replacement&)>& beforeEach) {
+    PlacedOutputs placed;
+    if (auto problem = placeTogether(files, 0, beforeEach, &placed)) return problem;
+    placed.commit();
+    return std::nullopt;
+}
+
+QString fileSha256(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) return {};
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 bool sameFile(const QString& a, const QString& b) {
@@ -162,6 +216,9 @@ std::optional<QString> outputPathProblem(const QString& outputPath, const QStrin
     const QFileInfo folder(target.absolutePath());
     if (!folder.exists()) return QStringLiteral("the folder does not exist");
     if (!folder.isDir()) return QStringLiteral("the folder is not a folder");
+    const auto nameMax = platform::longestFileName(nativePath(folder.absoluteFilePath()));
+    if (nameMax && nativePath(target.fileName()).native().size() > *nameMax)
+        return QStringLiteral("the name is longer than the file system allows (%1 bytes)").arg(*nameMax);
     for (const QString& own : ownFiles)
         if (sameFile(outputPath, own)) return QStringLiteral("the program itself uses this file");
     // Whether a file can be made there: only trying tells (read-only mounts, immutable folders, rights).

@@ -29,7 +29,7 @@ qint64 nextReportNumber(Context& ctx) {
     ctx.state.IdPor = 1;
     // The highest number of the report rows and of the run register (numbers of runs that left no
     // report rows are not given again); a value that is not a whole number stops here.
-    showingStatementOnFailure(ctx.op, [&] { ctx.state.IdPor = store::highestReportNumber(ctx.db) + 1; });
+    showingStatementOnFailure(ctx.op, [&] { ctx.state.IdPor = store::followingReportNumber(ctx.db); });
     ctx.op.stateChanged();
     return ctx.state.IdPor;
 }
