@@ -18,42 +18,47 @@ QString familyPiece(bool sectorGroup) {
                        : QStringLiteral("(SEKTORIZACIJA IS NULL OR NOT ") + sectorFamilyCondition() + u')';
 }
 
-/// One equality per group column, NULL-safe for the texts (a NULL groups with NULL).
-QString keyPiece(const QStringList& columns) {
-    QString s;
-    for (const QString& c : columns) {
-        if (c == QLatin1String("SFOSB"))
-            s += QStringLiteral(" AND SFOSB=:SFOSB");
-        else
-            s += QStringLiteral(" AND COALESCE(%1,'')=:%1").arg(c);
-    }
-    return s;
+/// The condition that column `column` holds `value`, where an empty value matches NULL and empty
+/// text alike: Oracle stores empty text as NULL, the server and the demo file keep ''. Empty values
+/// are not bound (a null text would be bound as NULL, which equals nothing). `trimmed` compares
+/// without surrounding blanks, as the checks name a row.
+QString textEquals(const QString& column, const QString& value, QVariantMap& params, bool trimmed = false) {
+    const QString operand = trimmed ? QStringLiteral("TRIM(%1)").arg(column) : column;
+    QString placeholder = column;
+    placeholder.remove(QStringLiteral("T."));
+    if ((trimmed ? value.trimmed() : value).isEmpty())
+        return QStringLiteral("(%1 IS NULL OR %1='')").arg(operand);
+    params.insert(placeholder, trimmed ? value.trimmed() : value);
+    return QStringLiteral("%1=:%2").arg(operand, placeholder);
 }
 
-QVariantMap keyValues(const DetailGroup& g) {
-    QVariantMap p;
-    const QStringList columns = reportGroupColumns(g.sectorGroup, g.withoutClientName);
+/// One equality per group column (a NULL or empty text groups with NULL and empty text).
+QString keyPiece(const QStringList& columns, const QVariantMap& values, QVariantMap& params) {
+    QString s;
     for (const QString& c : columns) {
-        if (c == QLatin1String("SFOSB")) p.insert(c, g.sfosb);
-        else if (c == QLatin1String("SEKTORIZACIJA")) p.insert(c, g.sektorizacija);
-        else if (c == QLatin1String("OBLIKA")) p.insert(c, g.oblika);
-        else if (c == QLatin1String("K15")) p.insert(c, g.k15);
-        else if (c == QLatin1String("K16")) p.insert(c, g.k16);
-        else if (c == QLatin1String("K313")) p.insert(c, g.k313);
-        else if (c == QLatin1String("K25")) p.insert(c, g.k25);
+        if (c == QLatin1String("SFOSB")) {
+            s += QStringLiteral(" AND SFOSB=:SFOSB");
+            params.insert(c, values.value(c));
+        } else {
+            s += QStringLiteral(" AND ") + textEquals(c, values.value(c).toString(), params);
+        }
     }
-    return p;
+    return s;
 }
 
 /// The detail rows of a report's client in one family, with the columns a report row kept as
 /// grouping wrote them: the candidates for the report row's group.
-QString candidateGroupsStatement(qint64 idPor, bool sectorGroup) {
-    QString s = QStringLiteral("SELECT DISTINCT SFOSB, SEKTORIZACIJA, OBLIKA, K15, K16, K313, K25 FROM TEMP_TEVRA1 WHERE ") +
-                reportNumberCondition(idPor) + QStringLiteral(" AND ") + familyPiece(sectorGroup) +
-                QStringLiteral(" AND OBLIKA IS NOT NULL") +
-                keyPiece({QStringLiteral("SFOSB"), QStringLiteral("OBLIKA"), QStringLiteral("K313"), QStringLiteral("K25")});
-    if (sectorGroup) s += keyPiece({QStringLiteral("SEKTORIZACIJA")});
-    return s;
+BoundStatement candidateGroupsStatement(qint64 idPor, bool sectorGroup, const ReportRowRef& row) {
+    QVariantMap values{{QStringLiteral("SFOSB"), row.sfosb}, {QStringLiteral("OBLIKA"), row.oblika},
+                       {QStringLiteral("K313"), row.k313}, {QStringLiteral("K25"), row.k25},
+                       {QStringLiteral("SEKTORIZACIJA"), row.sektorizacija}};
+    QStringList columns{QStringLiteral("SFOSB"), QStringLiteral("OBLIKA"), QStringLiteral("K313"), QStringLiteral("K25")};
+    if (sectorGroup) columns.append(QStringLiteral("SEKTORIZACIJA"));
+    BoundStatement b;
+    b.sql = QStringLiteral("SELECT DISTINCT SFOSB, SEKTORIZACIJA, OBLIKA, K15, K16, K313, K25 FROM TEMP_TEVRA1 WHERE ") +
+            reportNumberCondition(idPor) + QStringLiteral(" AND ") + familyPiece(sectorGroup) +
+            QStringLiteral(" AND OBLIKA IS NOT NULL") + keyPiece(columns, values, b.params);
+    return b;
 }
 
 } // namespace
@@ -98,29 +103,37 @@ BoundStatement reportRowsOfKeyStatement(qint64 idPor, const RowKeyText& key, con
     QVariantMap p;
     const std::pair<const char*, const QString*> fields[] = {{"K14", &key.k14}, {"K15", &key.k15}, {"K16", &key.k16},
                                                              {"K17", &key.k17}, {"K25", &key.k25}, {"K313", &key.k313}};
-    for (const auto& [column, value] : fields) {
-        s += QStringLiteral(" AND TRIM(COALESCE(T.%1,''))=:%1").arg(QLatin1String(column));
-        p.insert(QLatin1String(column), *value);
-    }
+    for (const auto& [column, value] : fields)
+        s += QStringLiteral(" AND ") + textEquals(QStringLiteral("T.") + QLatin1String(column), *value, p, true);
     return {s + QStringLiteral(" ORDER BY T.CTRL"), p};
 }
 
-BoundStatement reportRowPositionStatement(qint64 idPor, int ctrl) {
-    return {QStringLiteral("SELECT COUNT(*) POSITION FROM TEMP_TEVRA WHERE ") + reportNumberCondition(idPor) +
-                QStringLiteral(" AND CTRL<:CTRL"),
-            {{QStringLiteral("CTRL"), ctrl}}};
+bool RowKeyText::matches(const RowKeyText& o) const {
+    auto same = [](const QString& a, const QString& b) { return a.trimmed() == b.trimmed(); };
+    return same(k14, o.k14) && same(k15, o.k15) && same(k16, o.k16) && same(k17, o.k17) && same(k25, o.k25) &&
+           same(k313, o.k313);
+}
+
+std::vector<KeyedRow> readReportRowKeys(store::Database& db, qint64 idPor) {
+    store::Query q(db);
+    q.setSql(QStringLiteral("SELECT CTRL, K14, K15, K16, K17, K25, K313 FROM TEMP_TEVRA WHERE ") +
+             reportNumberCondition(idPor) + QStringLiteral(" ORDER BY CTRL"));
+    std::vector<KeyedRow> rows;
+    for (q.open(); !q.eof(); q.next()) {
+        auto t = [&](const char* column) { return q.text(QLatin1String(column)).trimmed(); };
+        rows.push_back({q.integer(QStringLiteral("CTRL")), {t("K14"), t("K15"), t("K16"), t("K17"), t("K25"), t("K313")}});
+    }
+    q.close();
+    return rows;
 }
 
 std::optional<DetailGroup> detailGroupOf(Context& ctx, qint64 idPor, const ReportRowRef& row) {
     const bool sectorGroup = isSectorGroupSector(row.sektorizacija);
     const bool withoutName = ctx.state.Client.groupsWithoutClientName;
     store::Query q(ctx.db);
-    q.setSql(candidateGroupsStatement(idPor, sectorGroup));
-    q.bindInt(QStringLiteral("SFOSB"), row.sfosb);
-    q.bindText(QStringLiteral("OBLIKA"), row.oblika);
-    q.bindText(QStringLiteral("K313"), row.k313);
-    q.bindText(QStringLiteral("K25"), row.k25);
-    if (sectorGroup) q.bindText(QStringLiteral("SEKTORIZACIJA"), row.sektorizacija);
+    const BoundStatement candidates = candidateGroupsStatement(idPor, sectorGroup, row);
+    q.setSql(candidates.sql);
+    for (auto it = candidates.params.cbegin(); it != candidates.params.cend(); ++it) q.bindValue(it.key(), it.value());
     // Completion wrote K16 over with the sector in the families other than S.13: there the
     // client's name does not tell the group, the largest client of the group does.
     const bool k16Rewritten = sectorGroup && !row.sektorizacija.trimmed().startsWith(QLatin1String("S.13"));
@@ -148,25 +161,22 @@ std::optional<DetailGroup> detailGroupOf(Context& ctx, qint64 idPor, const Repor
 }
 
 BoundStatement detailRowsStatement(qint64 idPor, const DetailGroup& group) {
-    const QStringList columns = reportGroupColumns(group.sectorGroup, group.withoutClientName);
-    return {QStringLiteral("SELECT * FROM TEMP_TEVRA1 WHERE ") + reportNumberCondition(idPor) + QStringLiteral(" AND ") +
-                familyPiece(group.sectorGroup) + QStringLiteral(" AND OBLIKA IS NOT NULL") + keyPiece(columns) +
-                QStringLiteral(" ORDER BY CTRL"),
-            keyValues(group)};
+    const QVariantMap values{{QStringLiteral("SFOSB"), group.sfosb}, {QStringLiteral("SEKTORIZACIJA"), group.sektorizacija},
+                             {QStringLiteral("OBLIKA"), group.oblika}, {QStringLiteral("K15"), group.k15},
+                             {QStringLiteral("K16"), group.k16}, {QStringLiteral("K313"), group.k313},
+                             {QStringLiteral("K25"), group.k25}};
+    BoundStatement b;
+    const QString key = keyPiece(reportGroupColumns(group.sectorGroup, group.withoutClientName), values, b.params);
+    b.sql = QStringLiteral("SELECT * FROM TEMP_TEVRA1 WHERE ") + reportNumberCondition(idPor) + QStringLiteral(" AND ") +
+            familyPiece(group.sectorGroup) + QStringLiteral(" AND OBLIKA IS NOT NULL") + key + QStringLiteral(" ORDER BY CTRL");
+    return b;
 }
 
-BoundStatement backOfficeStatement(const store::Database& db, const DetailRowRef& row, const QDate& from, const QDate& to) {
-    const QString contracts = row.idpog ? QStringLiteral("=:IDPOG")
-                                        : QStringLiteral(" IN (SELECT P.IDPOG FROM POG P WHERE P.SFOSB=:SFOSB)");
-    QString s;
-    s += QStringLiteral("SELECT 'DOG' VRSTA, D.ZPD DAN, D.IDPOG IDPOG, D.SFDOG SFDOG, D.SFPDG SFPDG, D.SFDJV SFDJV,"
-                        " D.LOT LOT, D.VP VP, D.GLVVLT GLVVLT, D.OBRVLT OBRVLT, D.TCJVLT TCJVLT, D.IDDOG IDDOG"
-                        " FROM DOG D WHERE D.SFVP=:SFVP AND D.IDPOG") + contracts +
-         QStringLiteral(" AND D.ZPD>= :DATUMOD AND D.ZPD<= :DATUMDO");
-    s += QStringLiteral(" UNION ALL SELECT 'VPSHST', H.DAN, H.IDPOG, NULL, NULL, H.SFDJV, H.LOT0, NULL, H.GLVVRD,"
-                        " H.OBRVRD, H.GLV, NULL FROM VPSHST H WHERE H.SFVP=:SFVP AND H.IDPOG") +
-         contracts + QStringLiteral(" AND H.DAN>= :ZACETEK AND H.DAN<= :DATUMDO");
-    s += QStringLiteral(" ORDER BY 2, 1, 12");
+namespace {
+
+/// The values of a detail row's back-office statements: its security, its contract (or the client's
+/// contracts), the day before the period, the period's bounds as the report's own flows are bound.
+QVariantMap backOfficeValues(const store::Database& db, const DetailRowRef& row, const QDate& from, const QDate& to) {
     QVariantMap p;
     p.insert(QStringLiteral("SFVP"), row.sfvp);
     if (row.idpog) p.insert(QStringLiteral("IDPOG"), *row.idpog);
@@ -175,10 +185,34 @@ BoundStatement backOfficeStatement(const store::Database& db, const DetailRowRef
         return db.sqliteEngine() ? QVariant(store::storedDateText(d, QTime(0, 0))) : QVariant(d.startOfDay());
     };
     p.insert(QStringLiteral("ZACETEK"), day(from.addDays(-1)));
-    // The period's bounds as the report's own flows are bound.
     p.insert(QStringLiteral("DATUMOD"), day(from));
     p.insert(QStringLiteral("DATUMDO"), day(to));
-    return {s, p};
+    return p;
+}
+
+QString contractsPiece(const DetailRowRef& row) {
+    return row.idpog ? QStringLiteral("=:IDPOG") : QStringLiteral(" IN (SELECT P.IDPOG FROM POG P WHERE P.SFOSB=:SFOSB)");
+}
+
+} // namespace
+
+BoundStatement tradesStatement(const store::Database& db, const DetailRowRef& row, const QDate& from, const QDate& to) {
+    QVariantMap p = backOfficeValues(db, row, from, to);
+    p.remove(QStringLiteral("ZACETEK"));
+    return {QStringLiteral("SELECT D.ZPD ZPD, D.IDPOG IDPOG, D.SFDOG SFDOG, D.SFPDG SFPDG, D.SFDJV SFDJV, D.LOT LOT, D.VP VP,"
+                           " D.GLVVLT GLVVLT, D.OBRVLT OBRVLT, D.TCJVLT TCJVLT, D.IDDOG IDDOG FROM DOG D WHERE D.SFVP=:SFVP"
+                           " AND D.IDPOG") +
+                contractsPiece(row) + QStringLiteral(" AND D.ZPD>= :DATUMOD AND D.ZPD<= :DATUMDO ORDER BY D.ZPD, D.IDDOG"),
+            p};
+}
+
+BoundStatement holdingsStatement(const store::Database& db, const DetailRowRef& row, const QDate& from, const QDate& to) {
+    QVariantMap p = backOfficeValues(db, row, from, to);
+    p.remove(QStringLiteral("DATUMOD"));
+    return {QStringLiteral("SELECT H.DAN DAN, H.IDPOG IDPOG, H.SFDJV SFDJV, H.LOT0 LOT0, H.GLV GLV, H.OBR OBR, H.GLVVRD GLVVRD,"
+                           " H.OBRVRD OBRVRD FROM VPSHST H WHERE H.SFVP=:SFVP AND H.IDPOG") +
+                contractsPiece(row) + QStringLiteral(" AND H.DAN>= :ZACETEK AND H.DAN<= :DATUMDO ORDER BY H.DAN, H.IDPOG"),
+            p};
 }
 
 } // namespace browse

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <optional>
+#include <vector>
 
 /// The report browser's views as data: each view is a statement with its bound values, which a
 /// window opens in a grid and a test reads through a query. No widgets here.
@@ -27,16 +28,26 @@ BoundStatement reportsStatement();
 BoundStatement reportRowsStatement(qint64 idPor, const QHash<int, QString>& marks = {});
 
 /// The fields that name a report row across reports, as the checks compare them (1.4., 1.5., 1.6.,
-/// 1.7., 2.5., 3.13., trimmed).
+/// 1.7., 2.5., 3.13., trimmed). An empty field matches NULL and empty text alike.
 struct RowKeyText {
     QString k14, k15, k16, k17, k25, k313;
+
+    /// Equal field by field without surrounding blanks (a null text equals an empty one).
+    bool matches(const RowKeyText& other) const;
 };
 
 /// The report rows of report `idPor` with key `key` (the same column UGOTOVITVE as above).
 BoundStatement reportRowsOfKeyStatement(qint64 idPor, const RowKeyText& key, const QHash<int, QString>& marks = {});
 
-/// Where row CTRL `ctrl` stands among the report rows of `idPor` in their order (0-based).
-BoundStatement reportRowPositionStatement(qint64 idPor, int ctrl);
+/// A report row's CTRL and key.
+struct KeyedRow {
+    int ctrl = 0;
+    RowKeyText key;
+};
+
+/// The keys of the report rows of `idPor` in their order (CTRL), read by one statement: what the
+/// window needs to mark the rows of findings and to find a row's place. A failing statement is passed on.
+std::vector<KeyedRow> readReportRowKeys(store::Database& db, qint64 idPor);
 
 /// What identifies a report row of TEMP_TEVRA after completion: the values grouping kept as they
 /// were (the client SFOSB is the largest of the group in the sector families) and the fields
@@ -80,9 +91,11 @@ struct DetailRowRef {
     std::optional<qint32> idpog;
 };
 
-/// The back office's records behind a detail row: its trades settled in the period (DOG, VRSTA
-/// "DOG") and its daily holdings from the day before the period to its last day (VPSHST, VRSTA
-/// "VPSHST"), by day. Days are bound as `db` stores them.
-BoundStatement backOfficeStatement(const store::Database& db, const DetailRowRef& row, const QDate& from, const QDate& to);
+/// The back office's trades behind a detail row: those settled in the period (DOG), by settlement
+/// day. Days are bound as `db` stores them.
+BoundStatement tradesStatement(const store::Database& db, const DetailRowRef& row, const QDate& from, const QDate& to);
+
+/// The daily holdings behind a detail row from the day before the period to its last day (VPSHST), by day.
+BoundStatement holdingsStatement(const store::Database& db, const DetailRowRef& row, const QDate& from, const QDate& to);
 
 } // namespace browse

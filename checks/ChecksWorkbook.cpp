@@ -1,14 +1,13 @@
 #include "checks/ChecksWorkbook.h"
 
+#include "base/SystemFiles.h"
 #include "run/OutputFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -235,10 +234,9 @@ QString writeWorkbookFile(const QString& file, const ReportCheckResult& result) 
 
 /// Renames the finished `temp` to `path`; removes it when that fails.
 QString putInPlace(const QString& temp, const QString& path) {
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (const auto failure = replaceFile(temp, path)) {
         QFile::remove(temp);
-        return reason;
+        return *failure;
     }
     return {};
 }

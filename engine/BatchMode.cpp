@@ -1,5 +1,6 @@
 #include "engine/BatchMode.h"
 
+#include "base/platform/Platform.h"
 #include "engine/Engine.h"
 #include "run/ConfigFiles.h"
 #include "run/Dates.h"
@@ -11,16 +12,15 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTextStream>
-#include <csignal>
+#include <atomic>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
 /// The operator of a batch run: messages on standard error, progress on a terminal, answers from the options.
 class BatchOperator : public Operator {
 public:
-    explicit BatchOperator(QList<bool> answers) : answers_(std::move(answers)), terminal_(isatty(fileno(stderr))) {}
+    explicit BatchOperator(QList<bool> answers) : answers_(std::move(answers)), terminal_(platform::isTerminal(stderr)) {}
 
     void showMessage(const QString& text) override {
         clearProgress();
@@ -99,33 +99,28 @@ QString durationText(const store::RunRecord& run) {
 QString countText(qint64 n) { return n < 0 ? QStringLiteral("-") : QString::number(n); }
 
 /// The stop request of the engine whose run the signals stop (null while none runs).
-StopRequest* stopOnSignal = nullptr;
+std::atomic<StopRequest*> stopOnSignal{nullptr};
 
-extern "C" void onStopSignal(int signalNumber) {
-    if (StopRequest* stop = stopOnSignal) stop->requestBySignal(signalNumber);
+void onStopSignal(platform::StopRequest request) noexcept {
+    if (StopRequest* stop = stopOnSignal.load()) stop->requestBySignal(platform::stopSignalNumber(request));
 }
 
-/// SIGTERM, SIGINT and SIGHUP ask the engine's run to stop at its next safe point for as long as
-/// this object lives; a second one ends the process as usual.
+/// SIGTERM, SIGINT and SIGHUP (on Windows the console's Ctrl+C, Ctrl+Break and close) ask the
+/// engine's run to stop at its next safe point for as long as this object lives; a second one ends
+/// the process as usual.
 class StopSignals {
 public:
     explicit StopSignals(StopRequest& stop) {
         stopOnSignal = &stop;
-        struct sigaction action {};
-        action.sa_handler = onStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
-        for (int s : kSignals) sigaction(s, &action, nullptr);
+        platform::watchStopRequests(onStopSignal);
     }
     ~StopSignals() {
-        for (int s : kSignals) std::signal(s, SIG_DFL);
+        platform::stopHandled(); // a closing console waits for the run to have stopped
+        platform::unwatchStopRequests();
         stopOnSignal = nullptr;
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 };
 
 /// The last runs of the register, newest first, as a table on standard output.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/ReportBrowse.h"
 #include "checks/ReportChecks.h"
 #include "review/ShownReport.h"
 #include "run/ConfigFiles.h"
@@ -63,6 +64,12 @@ struct RunResult {
     QString message; ///< for Failed: the error as the operator is told it
     /// The part of `message` the run's steps have not shown yet (what an error display still has to say).
     QString unshown = QString();
+};
+
+/// A view of the report browser: the statement a grid opens and the connection it reads it through.
+struct BrowseView {
+    QSqlDatabase connection;
+    browse::BoundStatement statement;
 };
 
 /// The values start-up proposes to the window.
@@ -151,6 +158,19 @@ public:
     ShownReport reportToReview(const QDate& from, const QDate& to, const QList<bool>& ticked);
     /// Whether the run register knows report `number` as a run that did not finish.
     bool unfinishedRun(qint64 number);
+
+    /// The report browser's reads: every one a statement of browse/ (EngineBrowse.cpp).
+    /// The reports of the register and the work tables.
+    BrowseView browseReports();
+    /// The rows of report `report` (of key `key` when given), a column UGOTOVITVE with `marks` per CTRL.
+    BrowseView browseReportRows(qint64 report, const browse::RowKeyText* key, const QHash<int, QString>& marks);
+    /// The keys of the rows of report `report` in their order. A failing statement is passed on.
+    std::vector<browse::KeyedRow> reportRowKeys(qint64 report);
+    /// The detail rows of a report row; none when they are gone.
+    std::optional<BrowseView> browseDetailRows(qint64 report, const browse::ReportRowRef& row);
+    /// The back office's trades and daily holdings behind a detail row in the period from..to.
+    BrowseView browseTrades(const browse::DetailRowRef& row, const QDate& from, const QDate& to);
+    BrowseView browseHoldings(const browse::DetailRowRef& row, const QDate& from, const QDate& to);
 
     RunState& state() { return state_; }
     const RunState& state() const { return state_; }

@@ -168,6 +168,12 @@ void ChartControl::setToolCommand(short item, int command) {
     toolCommands_[item] = command;
 }
 
+void ChartControl::setToolText(short item, const QString& text) {
+    if (item < FirstProgramItem || item >= ToolItemCount) return;
+    toolActions_[item]->setText(text);
+    toolActions_[item]->setToolTip(text);
+}
+
 void ChartControl::setToolStyle(short item, int style) {
     if (item < 0 || item >= ToolItemCount || item < FirstProgramItem) return;
     toolStyles_[item] = style;
@@ -255,6 +261,8 @@ void ChartControl::redrawNow() {
         return;
     }
 
+    c->setLocale(QLocale(QLocale::Slovenian, QLocale::Slovenia));
+    c->setLocalizeNumbers(true);
     auto* categories = new QBarCategoryAxis;
     auto* values = new QValueAxis;
     const bool horizontal = chartType_ == Bar && (type_ & HorizontalBit);
@@ -309,6 +317,9 @@ void ChartControl::redrawNow() {
             values->setTickAnchor(low);
             values->setTickInterval(step);
         }
+        // Labels as the grid shows amounts: thousands separators, decimals only where the step has them.
+        const int decimals = step > 0 && step < 1 ? int(std::ceil(-std::log10(step) - 1e-9)) : 0;
+        values->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
     }
     layoutLabels();
 }

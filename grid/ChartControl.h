@@ -87,6 +87,8 @@ public:
 
     // Tool bar.
     void setToolCommand(short item, int command);
+    /// What a program's tool item says (its tooltip and the name a screen reader reads).
+    void setToolText(short item, const QString& text);
     void setToolStyle(short item, int style);
     void setToolEnabled(short item, int enabled);
     int toolCommand(short item) const;

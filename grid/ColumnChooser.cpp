@@ -90,6 +90,8 @@ ColumnChooser::ColumnChooser(QWidget* parent) : QDialog(parent) {
     lbOn->setObjectName(QStringLiteral("lbOn"));
     lbOff = new QListWidget(this);
     lbOff->setObjectName(QStringLiteral("lbOff"));
+    lbOn->setAccessibleName(QStringLiteral("Prikazani stolpci"));
+    lbOff->setAccessibleName(QStringLiteral("Skriti stolpci"));
     for (QListWidget* list : {lbOn, lbOff})
         list->setFont(listFont);
 
@@ -103,8 +105,10 @@ ColumnChooser::ColumnChooser(QWidget* parent) : QDialog(parent) {
     edDisplayWidth->setObjectName(QStringLiteral("edDisplayWidth"));
     edDisplayWidth->setMaxLength(3);
     edDisplayWidth->setFixedWidth(40);
+    edDisplayWidth->setAccessibleName(QStringLiteral("Širina stolpca"));
     edDisplayLabel = new QLineEdit(this);
     edDisplayLabel->setObjectName(QStringLiteral("edDisplayLabel"));
+    edDisplayLabel->setAccessibleName(QStringLiteral("Naslov stolpca"));
     btnDisplayLabel = makeButton(QStringLiteral("btnDisplayLabel"), QStringLiteral("Uporabi"), this);
     BitBtn2 = makeButton(QStringLiteral("BitBtn2"), QStringLiteral("Prekliči"), this);
     BitBtn1 = makeButton(QStringLiteral("BitBtn1"), QStringLiteral("OK"), this);

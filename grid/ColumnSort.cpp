@@ -7,6 +7,8 @@
 namespace {
 /// The dataset's own statement, kept on the dataset before its first reordering.
 constexpr char UnorderedStatement[] = "tevraUnorderedStatement";
+/// The order applied: "A:" or "D:" and the field's name.
+constexpr char ColumnOrder[] = "tevraColumnOrder";
 } // namespace
 
 QString columnOrderStatement(const QString& base, const QString& quotedColumn, bool descending) {
@@ -28,4 +30,7 @@ void sortDatasetByColumn(GridDataset& dataset, const GridField& field, bool desc
     const QVariantMap params = dataset.params();
     dataset.setSql(columnOrderStatement(base, column, descending), params);
     dataset.open();
+    dataset.setProperty(ColumnOrder, (descending ? QStringLiteral("D:") : QStringLiteral("A:")) + field.name());
 }
+
+QString currentColumnOrder(const GridDataset& dataset) { return dataset.property(ColumnOrder).toString(); }

@@ -14,3 +14,6 @@ QString columnOrderStatement(const QString& base, const QString& quotedColumn, b
 
 /// Orders the dataset by `field` and opens it again on its first record. Throws GridDatasetError.
 void sortDatasetByColumn(GridDataset& dataset, const GridField& field, bool descending);
+
+/// The column order last applied to the dataset: "A:" or "D:" and the field's name; empty when none.
+QString currentColumnOrder(const GridDataset& dataset);

@@ -148,7 +148,8 @@ void DatasetChart::loadData() {
     closeData(1);
     relabelCategories();
 
-    const AxisScale scale = axisScale(minimum, maximum);
+    // Bars start at zero: a bar's length is its value, so 1.3 million beside 29 million looks it.
+    const AxisScale scale = axisScale(std::min(minimum, 0.0), std::max(maximum, 0.0));
     setSetting(AxisMin, scale.minimum);
     setSetting(AxisMax, scale.maximum);
     setSetting(AxisStep, scale.step);

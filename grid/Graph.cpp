@@ -24,7 +24,7 @@ QPixmap toolStrip() {
 } // namespace
 
 GraphWindow::GraphWindow(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("graf"));
+    setWindowTitle(QStringLiteral("Graf"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -54,6 +54,8 @@ void GraphWindow::setupToolBar() {
     chart->setToolStyle(25, ChartControl::StyleButton);
     chart->setToolCommand(26, CommandFixedGap);
     chart->setToolStyle(26, ChartControl::StyleToggle | ChartControl::StyleButton);
+    chart->setToolText(25, QStringLiteral("Nastavitve grafa"));
+    chart->setToolText(26, QStringLiteral("Stalen razmik med stolpci"));
     for (short item = 24; item <= 26; ++item) chart->setToolEnabled(item, 1);
     chart->refresh();
 }

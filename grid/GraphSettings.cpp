@@ -32,7 +32,7 @@ void selectByName(QComboBox* box, const QString& name) {
 } // namespace
 
 GraphSettingsDialog::GraphSettingsDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("fGraphView"));
+    setWindowTitle(QStringLiteral("Nastavitve grafa"));
     resize(313, 281);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Active, QPalette::Highlight).lighter(170));
@@ -43,11 +43,16 @@ GraphSettingsDialog::GraphSettingsDialog(QWidget* parent) : QDialog(parent) {
     lbY = new QListWidget(this);
     lbY->setSelectionMode(QAbstractItemView::MultiSelection);
     cbG = new QComboBox(this);
+    cbX->setAccessibleName(QStringLiteral("x - os"));
+    lbY->setAccessibleName(QStringLiteral("y - os"));
+    cbG->setAccessibleName(QStringLiteral("Grupiranje"));
     btnClear = new QPushButton(QStringLiteral("X"), this);
     btnClear->setFixedWidth(24);
+    btnClear->setToolTip(QStringLiteral("Brez grupiranja"));
+    btnClear->setAccessibleName(QStringLiteral("Brez grupiranja"));
     BitBtn1 = new QPushButton(tr("OK"), this);
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(tr("Cancel"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("Prekliči"), this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("x - os "), this), 0, 0, 1, 2);

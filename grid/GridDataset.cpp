@@ -1,5 +1,6 @@
 #include "grid/GridDataset.h"
 
+#include "grid/AmountText.h"
 #include "grid/GridDatasetModel.h"
 
 #include "base/Placeholders.h"
@@ -127,6 +128,16 @@ QString GridField::displayText(const QVariant& value) const {
     return defaultText(value);
 }
 
+QString GridField::screenText(const QVariant& value) const {
+    const bool amount = kind_ == FieldKind::Float || kind_ == FieldKind::Currency;
+    if (amount && !onGetText_ && displayFormat_.isEmpty() && !value.isNull()) {
+        bool number = false;
+        const double v = value.toDouble(&number);
+        if (number) return groupedAmountText(v);
+    }
+    return displayText(value);
+}
+
 QString GridField::defaultText(const QVariant& value) const {
     if (!value.isValid() || value.isNull()) return {};
     switch (kind_) {
@@ -145,16 +156,22 @@ QString GridField::defaultText(const QVariant& value) const {
             if (ok) return formatNumber(d, displayFormat_);
         }
         return value.toString();
-    case FieldKind::Date:
+    case FieldKind::Date: {
         if (value.metaType().id() == QMetaType::QDate || value.metaType().id() == QMetaType::QDateTime)
             return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-        return value.toString();
-    case FieldKind::DateTime:
+        // A day kept as text ("2024-05-31 00:00:00", as SQLite keeps days): the day alone.
+        const QDate day = QDate::fromString(value.toString().left(10), Qt::ISODate);
+        return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : value.toString();
+    }
+    case FieldKind::DateTime: {
         if (value.metaType().id() == QMetaType::QDateTime)
             return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         if (value.metaType().id() == QMetaType::QDate)
             return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-        return value.toString();
+        const QString text = value.toString();
+        const QDateTime time = QDateTime::fromString(text.left(19).replace(u' ', u'T'), Qt::ISODate);
+        return time.isValid() ? time.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : text;
+    }
     case FieldKind::Boolean:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldKind::Blob:

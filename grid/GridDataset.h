@@ -103,6 +103,9 @@ public:
     QString displayText(const QVariant& value) const;
     /// Text of a value without the handler: numbers by the display format, dates as dd.MM.yyyy.
     QString defaultText(const QVariant& value) const;
+    /// Text of a value as the grid shows it (and printing prints it): amounts without a format or a
+    /// handler of their own grouped in thousands, everything else the display text.
+    QString screenText(const QVariant& value) const;
 
     GridDataset* dataset() const { return dataset_; }
     /// Column of this field in the statement's result.

@@ -1,6 +1,5 @@
 #include "grid/GridDatasetModel.h"
 
-#include "grid/AmountText.h"
 #include "grid/GridDataset.h"
 
 GridDatasetModel::GridDatasetModel(GridDataset* dataset) : QAbstractTableModel(dataset), dataset_(dataset) {
@@ -42,15 +41,7 @@ QVariant GridDatasetModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: {
         const QVector<QVariant>* row = dataset_->cachedRow(index.row());
         if (!row || field->sourceColumn() >= row->size()) return {};
-        const QVariant& value = row->at(field->sourceColumn());
-        // Amounts without a format of their own are shown grouped in thousands.
-        const bool amount = field->kind() == FieldKind::Float || field->kind() == FieldKind::Currency;
-        if (amount && !field->onGetText() && field->displayFormat().isEmpty() && !value.isNull()) {
-            bool number = false;
-            const double v = value.toDouble(&number);
-            if (number) return groupedAmountText(v);
-        }
-        return field->displayText(value);
+        return field->screenText(row->at(field->sourceColumn()));
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(field->alignment() | Qt::AlignVCenter);

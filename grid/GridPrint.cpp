@@ -50,10 +50,62 @@ bool GridPrint::beginPrinting(QPrinter& printer, const QString& title, const QFo
     }
     // A PDF file would otherwise be laid out at 1200 dpi, where the margins shrink to nothing.
     if (printer.outputFormat() == QPrinter::PdfFormat) printer.setResolution(300);
-    if (fitColumns && printer.pageLayout().orientation() == QPageLayout::Portrait &&
-        printedWidth(printer, font, *fitColumns) > printer.width())
+    return beginPrinting(printer, title, fitColumns ? fitToPage(printer, font, *fitColumns) : font, first > 0 ? first : 1,
+                         last);
+}
+
+QFont GridPrint::fitToPage(QPrinter& printer, const QFont& font, const GridDataset& dataset) const {
+    if (printer.pageLayout().orientation() == QPageLayout::Portrait && printedWidth(printer, font, dataset) > printer.width())
         printer.setPageOrientation(QPageLayout::Landscape);
-    return beginPrinting(printer, title, font, first > 0 ? first : 1, last);
+    const int margins = settings.leftMargin + settings.rightMargin;
+    const int needed = printedWidth(printer, font, dataset) - margins;
+    const int room = printer.width() - margins;
+    QFont fitted = font;
+    const double size = pointSizeOf(font);
+    fitted.setPointSizeF(size);
+    if (needed > room && room > 0)
+        fitted.setPointSizeF(std::max(MinimumPointSize, std::min(size, size * double(room) / double(needed))));
+    return fitted;
+}
+
+QList<GridField*> GridPrint::printedFields(const GridDataset& dataset) const {
+    return band_.isEmpty() ? dataset.visibleFields() : band_;
+}
+
+QList<QList<GridField*>> GridPrint::columnBands(const GridDataset& dataset) const {
+    QList<QList<GridField*>> bands;
+    const int right = pageWidth() - settings.rightMargin;
+    int x = settings.leftMargin;
+    for (GridField* field : dataset.visibleFields()) {
+        const int w = averageCharWidth_ * std::max(field->displayWidth(), 0) + columnGap();
+        // A column wider than the page has a band of its own (and is cut at its edge).
+        if (bands.isEmpty() || (x + w + 1 > right && !bands.last().isEmpty())) {
+            bands.append(QList<GridField*>());
+            x = settings.leftMargin;
+        }
+        bands.last().append(field);
+        x += w + 3;
+    }
+    return bands;
+}
+
+bool GridPrint::printAllColumns(const QString& title, GridDataset& dataset) {
+    const QList<QList<GridField*>> bands = columnBands(dataset);
+    if (bands.size() <= 1) return printDataset(title, dataset);
+    GridScopeGuard everyColumn([this] {
+        band_.clear();
+        bandLabel_.clear();
+    });
+    int first = 1;
+    for (int b = 0; b < bands.size(); ++b) {
+        band_ = bands[b];
+        const int last = first + int(band_.size()) - 1;
+        if (b > 0) newPage();
+        bandLabel_ = QStringLiteral("stran %1/%2 – stolpci %3–%4").arg(b + 1).arg(bands.size()).arg(first).arg(last);
+        if (!printDataset(title, dataset)) return false;
+        first = last + 1;
+    }
+    return true;
 }
 
 int GridPrint::printedWidth(QPrinter& printer, const QFont& font, const GridDataset& dataset) const {
@@ -188,7 +240,7 @@ QList<int> GridPrint::columnWidths(const GridDataset& dataset) const {
     QList<int> widths;
     const int right = pageWidth() - settings.rightMargin;
     int x = settings.leftMargin;
-    for (const GridField* field : dataset.visibleFields()) {
+    for (const GridField* field : printedFields(dataset)) {
         if (x >= right) break;
         int w = averageCharWidth_ * std::max(field->displayWidth(), 0) + columnGap();
         if (x + w + 1 > right) w = right - x - 1;
@@ -202,10 +254,14 @@ bool GridPrint::printColumnTitles(const GridDataset& dataset) {
     setFont(fontSize_, Italic);
     x_ = settings.leftMargin;
     const int h = lineHeight();
+    if (!bandLabel_.isEmpty()) // which columns this page holds, above their titles
+        y_ += drawTextCell(bandLabel_, settings.leftMargin, y_, pageWidth() - settings.leftMargin - settings.rightMargin, h,
+                           Qt::AlignLeft | Qt::AlignVCenter) +
+              settings.lineGap;
     int band = h + 1 + settings.lineGap;
     if (pageHeight() - settings.bottomMargin < y_ + 2 * band) return false;
     const QList<int> widths = columnWidths(dataset);
-    const QList<GridField*> fields = dataset.visibleFields();
+    const QList<GridField*> fields = printedFields(dataset);
     QList<int> rules;
     for (int i = 0; i < widths.size(); ++i) {
         const GridField* field = fields[i];
@@ -238,12 +294,13 @@ bool GridPrint::printRecord(const GridDataset& dataset, int rowNumber, bool cut)
     if (!fits && !cut) return false;
     if (!fits && drawing()) painter_.setClipRect(QRect(0, 0, pageWidth(), pageHeight()));
     const QList<int> widths = columnWidths(dataset);
-    const QList<GridField*> fields = dataset.visibleFields();
+    const QList<GridField*> fields = printedFields(dataset);
     for (int i = 0; i < widths.size(); ++i) {
         const GridField* field = fields[i];
         const int w = widths[i];
+        // The texts the grid shows (amounts grouped in thousands).
         const QString text =
-            field->name() == QLatin1String("#") ? QString::number(rowNumber) : dataset.displayText(*field);
+            field->name() == QLatin1String("#") ? QString::number(rowNumber) : field->screenText(dataset.value(*field));
         drawTextCell(text, x_ + 1 + cellInset(w), y_ + settings.lineGap / 2 + 1, w - 2 * cellInset(w), h,
                      int(field->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
         if (settings.rulingLines) drawLine(x_ + w + 2, y_, x_ + w + 2, bottom);
@@ -305,7 +362,7 @@ bool GridPrint::printDataset(const QString& title, GridDataset& dataset) {
 
         printPageHeader();
         printColumnTitles(dataset);
-        if (page_ > 1) continuationLeft();
+        if (page_ > 1 && band_.isEmpty()) continuationLeft(); // a band starts on a page of its own
 
         int row = 1;
         // A record that does not fit right below the titles of a fresh page would not fit on any

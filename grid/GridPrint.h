@@ -17,6 +17,7 @@
 #include <memory>
 
 class GridDataset;
+class GridField;
 class QPrinter;
 class PrintProgressDialog;
 
@@ -38,6 +39,8 @@ public:
     /// The text whose height is the line height.
     static const QString LineHeightSample;
     static constexpr int MaxCellText = 1000;
+    /// The smallest type printing shrinks to before it continues the columns on pages to the right.
+    static constexpr double MinimumPointSize = 6;
 
     static GridPrint& instance();
 
@@ -50,6 +53,14 @@ public:
                        const GridDataset* fitColumns = nullptr);
     /// Width in printer units of the dataset's visible columns with the margins, as printed in `font`.
     int printedWidth(QPrinter& printer, const QFont& font, const GridDataset& dataset) const;
+    /// `font` at the size at which the dataset's visible columns fit across `printer`'s page, after a
+    /// portrait page too narrow for them was turned to landscape: smaller, down to MinimumPointSize.
+    QFont fitToPage(QPrinter& printer, const QFont& font, const GridDataset& dataset) const;
+    /// The visible fields in bands that each fit across the page at the job's type, in their order.
+    QList<QList<GridField*>> columnBands(const GridDataset& dataset) const;
+    /// Prints every visible column: band by band, each from the first record on pages of its own;
+    /// with more than one band every page says which above the column titles ("stran 1/2 – stolpci 1–11").
+    bool printAllColumns(const QString& title, GridDataset& dataset);
     /// Begins a job on `printer` that outputs the pages firstPage..lastPage of the layout
     /// (lastPage 0: every page from firstPage on). False when the job could not start.
     bool beginPrinting(QPrinter& printer, const QString& title, const QFont& font, int firstPage,
@@ -108,6 +119,8 @@ private:
     bool drawing() const { return pageInRange() && painter_.isActive() && !aborted_; }
     void abortJob();
     void reset();
+    /// The fields printed: the current band, or every visible field.
+    QList<GridField*> printedFields(const GridDataset& dataset) const;
 
     QPrinter* printer_ = nullptr;
     QPainter painter_;
@@ -124,4 +137,6 @@ private:
     double fontSize_ = 8;
     int averageCharWidth_ = 1;
     QString lastError_;
+    QList<GridField*> band_; ///< the columns being printed (empty: every visible one)
+    QString bandLabel_;      ///< "stran 1/2 – stolpci 1–11" above the titles of a band's pages
 };

@@ -259,6 +259,7 @@ TStdBtn* GridToolBar::button(GridTool tool) {
         // A button is made again when the window that showed it was destroyed with it.
         slot = new TStdBtn();
         slot->setIcon(toolBitmap(toolBitmapOf(tool)));
+        slot->setAccessibleName(toolCaption(tool)); // a screen reader reads what the picture shows
         connect(slot, &QToolButton::clicked, this, [this, tool] {
             if (!owner_) return;
             try {

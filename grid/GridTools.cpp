@@ -8,6 +8,7 @@
 #include "grid/SortDialog.h"
 #include "grid/ToolGrid.h"
 
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 void columnChoiceLines(ToolGrid& grid, TFieldLines& shown, TFieldLines& available) {
@@ -38,8 +39,9 @@ void applyColumnChoice(ToolGrid& grid, const TFieldLines& shown, const TFieldLin
 }
 
 void runSortTool(ToolGrid& grid) {
-    SortDialog::instance().run(grid.dataset(), &grid.SortInfo,
-                           [&grid](const TSortInfoItem* item) { grid.sortChoicePicked(item); });
+    SortDialog::instance().run(
+        grid.dataset(), &grid.SortInfo, [&grid](const TSortInfoItem* item) { grid.sortChoicePicked(item); },
+        grid.sortChoiceIndex());
 }
 
 void runColumnViewTool(ToolGrid& grid) {
@@ -74,15 +76,38 @@ void runLocateTool(ToolGrid& grid) {
     dialog.run(ds);
 }
 
+QString printTitle(const ToolGrid& grid) {
+    QStringList parts;
+    for (const QString& part : {grid.window() ? grid.window()->windowTitle() : QString(), grid.printHeading(), grid.labelText()})
+        if (!part.trimmed().isEmpty()) parts.append(part.trimmed());
+    return parts.join(QStringLiteral(" – "));
+}
+
+bool printGrid(QPrinter& printer, const QString& title, const QFont& font, GridDataset& dataset) {
+    GridPrint& engine = GridPrint::instance();
+    // A PDF file would otherwise be laid out at 1200 dpi, where the margins shrink to nothing.
+    if (printer.outputFormat() == QPrinter::PdfFormat) printer.setResolution(300);
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    if (!engine.beginPrinting(printer, title, engine.fitToPage(printer, font, dataset), range ? printer.fromPage() : 1,
+                              range ? printer.toPage() : 0))
+        return false;
+    GridScopeGuard end([&engine] { engine.endPrinting(); });
+    if (engine.printAllColumns(title, dataset)) return true;
+    if (!engine.lastError().isEmpty()) GridToolBar::reportError(std::runtime_error(engine.lastError().toStdString()));
+    return false;
+}
+
 void runPrintTool(ToolGrid& grid) {
     GridDataset* ds = grid.dataset();
     if (!ds || !ds->isOpen()) return;
-    GridPrint& engine = GridPrint::instance();
+    const QString title = printTitle(grid);
     QPrinter printer(QPrinter::HighResolution);
-    if (!engine.beginPrinting(printer, grid.labelText(), grid.font(), ds)) return;
-    GridScopeGuard end([&engine] { engine.endPrinting(); });
-    if (!engine.printDataset(grid.labelText(), *ds) && !engine.lastError().isEmpty())
-        GridToolBar::reportError(std::runtime_error(engine.lastError().toStdString()));
+    QPrintPreviewDialog preview(&printer, grid.window());
+    preview.setObjectName(QStringLiteral("printPreview"));
+    preview.setWindowTitle(QStringLiteral("Predogled tiskanja – ") + title);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&](QPrinter* target) { printGrid(*target, title, grid.font(), *ds); });
+    preview.exec();
 }
 
 void registerSortLocatePrintTools() {

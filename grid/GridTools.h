@@ -4,6 +4,10 @@
 
 #include "grid/ColumnChooser.h"
 
+class GridDataset;
+class QFont;
+class QPrinter;
+class QString;
 class ToolGrid;
 
 /// Registers the sort, column view, locate and print tools with GridToolBar; called at start-up.
@@ -20,4 +24,11 @@ void applyColumnChoice(ToolGrid& grid, const TFieldLines& shown, const TFieldLin
 void runSortTool(ToolGrid& grid);
 void runColumnViewTool(ToolGrid& grid);
 void runLocateTool(ToolGrid& grid);
+/// The print tool: a print preview of every column, printed from the preview.
 void runPrintTool(ToolGrid& grid);
+
+/// The heading of a grid's print: the window's title, the grid's print heading and its caption.
+QString printTitle(const ToolGrid& grid);
+/// Prints every column of the dataset on `printer` (its page range), the type fitted to the page.
+/// A failure is reported; false when nothing or not all was printed.
+bool printGrid(QPrinter& printer, const QString& title, const QFont& font, GridDataset& dataset);

@@ -149,10 +149,17 @@ LocateDialog::LocateDialog(QWidget* parent)
     cbExact->setObjectName(QStringLiteral("cbExact"));
     btnFindFirst = new QPushButton(QStringLiteral("1"), this);
     btnFindFirst->setObjectName(QStringLiteral("btnFindFirst"));
+    btnFindFirst->setToolTip(QStringLiteral("Poišči prvo vrstico z iskano vrednostjo"));
+    btnFindFirst->setAccessibleName(QStringLiteral("Poišči prvo"));
     btnFindNext = new QPushButton(QStringLiteral("..."), this);
     btnFindNext->setObjectName(QStringLiteral("btnFindNext"));
+    btnFindNext->setToolTip(QStringLiteral("Poišči naslednjo vrstico z iskano vrednostjo"));
+    btnFindNext->setAccessibleName(QStringLiteral("Poišči naslednjo"));
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    cbFields->setAccessibleName(QStringLiteral("Iskanje po"));
+    meValue->setAccessibleName(QStringLiteral("Iskana vrednost"));
     for (QPushButton* b : {btnFindFirst, btnFindNext}) {
         b->setAutoDefault(false);
         b->setFixedWidth(32);
@@ -205,6 +212,27 @@ void LocateDialog::prepare(GridDataset* dataSource) {
 bool LocateDialog::run(GridDataset* dataSource) {
     prepare(dataSource);
     return exec() == QDialog::Accepted;
+}
+
+void LocateDialog::accept() {
+    GridDataset* ds = dataSource_;
+    const GridField* field = ds ? ds->field(cbFields->currentIndex()) : nullptr;
+    const bool typed = field && meValue->isVisible() && !meValue->displayText().trimmed().isEmpty();
+    if (typed && !(ds->recNo() >= 0 && !ds->eof() &&
+                   locateMatches(ds->displayText(*field), meValue->text(), cbExact->isChecked()))) {
+        try {
+            const QString message = find(true);
+            if (!message.isEmpty()) {
+                QMessageBox::information(this, windowTitle(), message);
+                return;
+            }
+            Q_EMIT located(field);
+        } catch (const std::exception& error) {
+            GridToolBar::reportError(error);
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 void LocateDialog::cbFieldsChange() {

@@ -40,6 +40,9 @@ public:
 
     /// Prepares the dialog for the dataset and shows it modally; true when closed with OK.
     bool run(GridDataset* dataSource);
+    /// OK (and Enter): with a value typed, searches as "1" does unless the dataset already stands on
+    /// a match, and closes on a match; a value not found is said and the dialog stays open.
+    void accept() override;
     /// What opening does before showing: for another dataset than last time, lists its fields and
     /// chooses none; for the same dataset, keeps the field and value.
     void prepare(GridDataset* dataSource);

@@ -21,7 +21,7 @@ PrintProgressDialog::PrintProgressDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
                           Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("fPrintMsg"));
-    setWindowTitle(QStringLiteral("Print"));
+    setWindowTitle(QStringLiteral("Tiskanje"));
     setFixedSize(218, 115);
 
     auto* panel = new QFrame(this);

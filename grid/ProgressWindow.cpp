@@ -36,7 +36,7 @@ ProgressWindow& ProgressWindow::instance() {
 ProgressWindow::ProgressWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("fProgress"));
-    setWindowTitle(QStringLiteral("fProgress"));
+    setWindowTitle(QStringLiteral("Napredek"));
     setFixedSize(327, 111);
     QFont font(QStringLiteral("Arial CE"));
     font.setBold(true);

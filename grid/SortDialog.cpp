@@ -111,7 +111,7 @@ SortDialog::SortDialog(QWidget* parent)
     : QDialog(parent,
               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("fSort"));
-    setWindowTitle(QStringLiteral("Sort"));
+    setWindowTitle(QStringLiteral("Razvrščanje"));
     setFixedSize(537, 161);
 
     lbInx = new QListWidget(this);
@@ -120,6 +120,7 @@ SortDialog::SortDialog(QWidget* parent)
     listFont.setItalic(true);
     lbInx->setFont(listFont);
     lbInx->setFixedSize(534, 129);
+    lbInx->setAccessibleName(QStringLiteral("Vrstni redi"));
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -144,7 +145,7 @@ SortDialog::SortDialog(QWidget* parent)
     });
 }
 
-void SortDialog::fill(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked picked) {
+void SortDialog::fill(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked picked, int currentChoice) {
     table_ = dataSource && dataSource->isTable() ? dataSource : nullptr;
     sortInfo_ = sortInfo;
     picked_ = std::move(picked);
@@ -152,10 +153,10 @@ void SortDialog::fill(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePi
     lbInx->clear();
     lbInx->setCurrentRow(-1);
     inxFields.clear();
+    int selected = -1; // the line of the order the dataset has
 
     if (table_ && table_->isOpen()) {
         const QStringList current = splitFieldList(table_->indexFieldNames());
-        int selected = -1;
         for (const TableIndexDef& def : tableIndexDefs(*table_)) {
             const QStringList names = splitFieldList(def.fields);
             lbInx->addItem(indexLine(*table_, names));
@@ -163,16 +164,18 @@ void SortDialog::fill(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePi
             if (selected < 0 && !current.isEmpty() && sameFields(names, current))
                 selected = lbInx->count() - 1;
         }
-        if (selected >= 0) lbInx->setCurrentRow(selected);
     }
     // A grid without sort choices of its own can still be ordered by any of its columns.
     columnSource_ = dataSource;
     if (dataSource && dataSource->isOpen() && (!sortInfo_ || sortInfo_->count() == 0)) {
+        const QString current = currentColumnOrder(*dataSource);
         for (const GridField* field : dataSource->visibleFields()) {
-            lbInx->addItem(field->displayLabel() + QStringLiteral(" (naraščajoče)"));
-            inxFields.append(ColumnPrefix + QStringLiteral("A:") + field->name());
-            lbInx->addItem(field->displayLabel() + QStringLiteral(" (padajoče)"));
-            inxFields.append(ColumnPrefix + QStringLiteral("D:") + field->name());
+            for (const QString& way : {QStringLiteral("A:"), QStringLiteral("D:")}) {
+                lbInx->addItem(field->displayLabel() +
+                               (way == QLatin1String("A:") ? QStringLiteral(" (naraščajoče)") : QStringLiteral(" (padajoče)")));
+                inxFields.append(ColumnPrefix + way + field->name());
+                if (current == way + field->name()) selected = lbInx->count() - 1;
+            }
         }
     }
     if (sortInfo_) {
@@ -185,12 +188,16 @@ void SortDialog::fill(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePi
                 inxFields.append(SortChoicePrefix + QString::number(i));
             else
                 inxFields.append(QString());
+            if (!table_ && i == currentChoice) selected = lbInx->count() - 1;
         }
     }
+    if (selected >= 0) lbInx->setCurrentRow(selected);
+    applied_ = selected;
 }
 
-bool SortDialog::run(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked picked) {
-    fill(dataSource, sortInfo, std::move(picked));
+bool SortDialog::run(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked picked, int currentChoice) {
+    fill(dataSource, sortInfo, std::move(picked), currentChoice);
+    lbInx->setFocus();
     const bool ok = exec() == QDialog::Accepted;
     table_ = nullptr;
     columnSource_ = nullptr;
@@ -199,8 +206,23 @@ bool SortDialog::run(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePic
     return ok;
 }
 
+void SortDialog::accept() {
+    // The selected line (the list makes its first line current on focus without selecting it).
+    const QList<QListWidgetItem*> chosen = lbInx->selectedItems();
+    const int row = chosen.isEmpty() ? -1 : lbInx->row(chosen.first());
+    if (row >= 0 && row != applied_) {
+        try {
+            lbInxClick(row);
+        } catch (const std::exception& error) {
+            GridToolBar::reportError(error);
+        }
+    }
+    QDialog::accept();
+}
+
 void SortDialog::lbInxClick(int row) {
     if (row < 0 || row >= inxFields.size()) return;
+    applied_ = row;
     const QString& key = inxFields[row];
     if (key.startsWith(ColumnPrefix) && columnSource_) {
         const QString name = key.mid(ColumnPrefix.size() + 2);

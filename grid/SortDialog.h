@@ -1,8 +1,9 @@
 #pragma once
 
 // SortDialog: the sort dialog. It lists the indexes of a table dataset and the grid's sort choices (or,
-// for a grid without sort choices, every shown column ascending and descending) and applies the
-// line the user clicks at once; OK closes it.
+// for a grid without sort choices, every shown column ascending and descending), with the current
+// order selected. A click applies its line at once; a line chosen with the keys is applied by OK
+// (or Enter), which closes the dialog.
 
 #include "grid/SortComboBox.h"
 
@@ -46,10 +47,13 @@ public:
     static SortDialog& instance();
 
     /// Fills the dialog and shows it modally; true when it was closed with OK. `dataSource` is the
-    /// grid's dataset: its indexes are offered when it is a table.
-    bool run(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked picked);
+    /// grid's dataset: its indexes are offered when it is a table. `currentChoice` is the position of
+    /// the sort choice the grid is ordered by (-1: none).
+    bool run(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked picked, int currentChoice = -1);
     /// Fills the list as run() does, without showing the dialog.
-    void fill(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked picked);
+    void fill(GridDataset* dataSource, TSortInfo* sortInfo, SortChoicePicked picked, int currentChoice = -1);
+    /// OK: applies the selected line when it is not the order applied already, then closes.
+    void accept() override;
     /// Applies the line `row` (what clicking it does). Throws GridInternalError for a malformed key.
     void lbInxClick(int row);
 
@@ -66,4 +70,5 @@ private:
     GridDataset* columnSource_ = nullptr; ///< ordered by column lines (no sort choices)
     TSortInfo* sortInfo_ = nullptr;
     SortChoicePicked picked_;
+    int applied_ = -1; ///< the line whose order the dataset has
 };

@@ -149,7 +149,7 @@ GridSummaryWindow& GridSummaryWindow::instance() {
 GridSummaryWindow* GridSummaryWindow::existing() { return theWindow; }
 
 GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setWindowTitle(QStringLiteral("fDataSetPrint"));
+    setWindowTitle(QStringLiteral("Povzetki"));
     resize(700, 395);
     QFont font(QStringLiteral("Arial CE"), 8);
     font.setBold(true);
@@ -161,6 +161,7 @@ GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Wind
 
     title = new QPlainTextEdit(this);
     title->setFixedHeight(26);
+    title->setAccessibleName(QStringLiteral("Naslov"));
     tabBar = new QTabBar(this);
     tabBar->addTab(QStringLiteral("Nastavitve"));
     tabs = new QStackedWidget(this);
@@ -169,6 +170,7 @@ GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     auto* settings = new QWidget(tabs);
     dbgTemp = new QTableView(settings);
     dbgTemp->setFixedHeight(36);
+    dbgTemp->setAccessibleName(QStringLiteral("Stolpci"));
     dbgTemp->verticalHeader()->hide();
     dbgTemp->horizontalHeader()->setSectionsMovable(true);
     dbgTemp->horizontalHeader()->setSectionsClickable(true);
@@ -176,7 +178,9 @@ GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Wind
 
     auto* groupBox = new QGroupBox(QStringLiteral("Sortiranje / grupiranje po :"), settings);
     lbGroup = new QListWidget(groupBox);
-    eLine = new QLineEdit(QString(33, QChar(0x00D7)), groupBox);
+    eLine = new QLineEdit(QStringLiteral("Skupaj"), groupBox); // the label of the total rows
+    lbGroup->setAccessibleName(QStringLiteral("Sortiranje / grupiranje po"));
+    eLine->setAccessibleName(QStringLiteral("Oznaka za skupaj"));
     auto* groupLayout = new QVBoxLayout(groupBox);
     groupLayout->addWidget(lbGroup, 1);
     groupLayout->addWidget(new QLabel(QStringLiteral("Oznaka za skupaj :"), groupBox));
@@ -184,6 +188,7 @@ GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Wind
 
     auto* sumBox = new QGroupBox(QStringLiteral("Sumarna polja pri grupiranju :"), settings);
     lbSum = new QListWidget(sumBox);
+    lbSum->setAccessibleName(QStringLiteral("Sumarna polja pri grupiranju"));
     cbShowSumOp = new QCheckBox(QStringLiteral("Pokaži sumarni operator"), sumBox);
     cbShowSumOp->setChecked(true);
     auto* sumLayout = new QVBoxLayout(sumBox);
@@ -191,6 +196,7 @@ GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     sumLayout->addWidget(cbShowSumOp);
 
     lbNone = new QListWidget(settings);
+    lbNone->setAccessibleName(QStringLiteral("Polja brez vloge"));
     lbNone->hide();
     btnSort = new QPushButton(QStringLiteral("Sortiranje"), settings);
     btnGroup = new QPushButton(QStringLiteral("Grupiranje"), settings);
@@ -212,6 +218,7 @@ GridSummaryWindow::GridSummaryWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     const auto resultGrid = [this](bool indicator) {
         auto* page = new QWidget(tabs);
         auto* grid = new ToolGrid(page);
+        grid->setAccessibleName(indicator ? QStringLiteral("Grupirani povzetki") : QStringLiteral("Sortirani povzetki"));
         grid->setFillsParent(true);
         grid->setGridButtons({gbLocate, gbPrint, gbGraph, gbTitleWordWrap, gbCopyToClip});
         auto options = (grid->options() | DataGridView::Option::RowSelect) & ~DataGridView::Options(
@@ -530,7 +537,7 @@ void GridSummaryWindow::copyToLocalTable() {
 
     QSqlDatabase db = tTemp.database();
     ControlsOff controls(source);
-    ProgressShown progress(QStringLiteral("Copy to local table"), source.recordCount());
+    ProgressShown progress(QStringLiteral("Prepis v lokalno tabelo"), source.recordCount());
     // Rows of an earlier copy that was cancelled or failed must not be counted again.
     const QString empty = emptyTableSql(tTemp.quotedTableName());
     QSqlQuery clear(db);
@@ -641,30 +648,22 @@ void GridSummaryWindow::colourGroupColumns(int count) {
 }
 
 void GridSummaryWindow::exportDataset(GridDataset& source) {
-    QString filter;
-    const QString dBase = QStringLiteral("DBase (*.dbf)");
-    const QString paradox = QStringLiteral("Paradox (*.db)");
-    const QString text = QStringLiteral("Text fixed length (*.txt)");
-    const QString csv = QStringLiteral("CSV, UTF-8 (*.csv)");
-    const QString xlsx = QStringLiteral("Excel (*.xlsx)");
-    QString fileName = QFileDialog::getSaveFileName(
-        this, QString(), QString(), QStringList{dBase, paradox, text, csv, xlsx}.join(QStringLiteral(";;")), &filter);
+    // The formats as listed once; the one chosen last is offered first.
+    QStringList filters;
+    for (const ExportFormat& f : exportFormats()) filters.append(f.caption);
+    QString filter = exportFormat(lastExportFormat_).caption;
+    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Izvoz"), QString(),
+                                                    filters.join(QStringLiteral(";;")), &filter);
     if (fileName.isEmpty()) return;
-    const ExportFormat format = filter == dBase     ? ExportFormat::DBase
-                                : filter == paradox ? ExportFormat::Paradox
-                                : filter == csv     ? ExportFormat::Csv
-                                : filter == xlsx    ? ExportFormat::Xlsx
-                                                    : ExportFormat::FixedText;
-    const QString suffix = format == ExportFormat::DBase     ? QStringLiteral(".dbf")
-                           : format == ExportFormat::Paradox ? QStringLiteral(".db")
-                           : format == ExportFormat::Csv     ? QStringLiteral(".csv")
-                           : format == ExportFormat::Xlsx    ? QStringLiteral(".xlsx")
-                                                             : QStringLiteral(".txt");
-    if (QFileInfo(fileName).suffix().isEmpty()) fileName += suffix;
-    exportTo(source, fileName, format);
+    const ExportFormat* format = &exportFormats().first();
+    for (const ExportFormat& f : exportFormats())
+        if (f.caption == filter) format = &f;
+    lastExportFormat_ = format->id;
+    if (QFileInfo(fileName).suffix().isEmpty()) fileName += format->extension;
+    exportTo(source, fileName, *format);
 }
 
-bool GridSummaryWindow::exportTo(GridDataset& source, const QString& fileName, ExportFormat format) {
+bool GridSummaryWindow::exportTo(GridDataset& source, const QString& fileName, const ExportFormat& format) {
     WaitCursor wait;
     QList<ExportField> fields;
     QList<const GridField*> sourceFields;
@@ -682,9 +681,9 @@ bool GridSummaryWindow::exportTo(GridDataset& source, const QString& fileName, E
         fields.append(e);
         sourceFields.append(f);
     }
-    std::unique_ptr<TableWriter> t = makeTableWriter(format);
+    std::unique_ptr<TableWriter> t = format.makeWriter();
     try {
-        ProgressShown progress(QStringLiteral("Export"), source.recordCount());
+        ProgressShown progress(QStringLiteral("Izvoz"), source.recordCount());
         ControlsOff controls(source);
         t->create(fileName, fields);
         QVariantList values(fields.size());

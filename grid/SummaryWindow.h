@@ -62,7 +62,9 @@ public:
     /// Export: asks for the file and its format, then writes it.
     void exportDataset(GridDataset& source);
     /// Writes every record of the dataset to a new file table; false when cancelled.
-    bool exportTo(GridDataset& source, const QString& fileName, ExportFormat format);
+    bool exportTo(GridDataset& source, const QString& fileName, const ExportFormat& format);
+    /// The id of the export format chosen last in this session (the dialog offers it first).
+    const QString& lastExportFormat() const { return lastExportFormat_; }
 
     // Settings interactions.
     /// A click on the title of the settings strip's column at this position.
@@ -145,4 +147,5 @@ private:
     bool movingColumns_ = false;
     std::unique_ptr<GridDataset> q_;
     std::unique_ptr<GridDataset> qG_;
+    QString lastExportFormat_ = exportFormats().first().id;
 };

@@ -515,20 +515,27 @@ QDateTime exportDateTime(const QVariant& value) {
 
 TableExportError::TableExportError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-std::unique_ptr<TableWriter> makeTableWriter(ExportFormat format) {
-    switch (format) {
-    case ExportFormat::DBase:
-        return std::make_unique<DbfWriter>();
-    case ExportFormat::Paradox:
-        return std::make_unique<ParadoxWriter>();
-    case ExportFormat::Csv:
-        return makeCsvWriter();
-    case ExportFormat::Xlsx:
-        return makeXlsxWriter();
-    case ExportFormat::FixedText:
-        break;
-    }
-    return std::make_unique<FixedTextWriter>();
+const QList<ExportFormat>& exportFormats() {
+    static const QList<ExportFormat> formats{
+        {QStringLiteral("csv"), QStringLiteral("CSV za slovenske preglednice, ločilo ; (*.csv)"), QStringLiteral(".csv"),
+         [] { return makeCsvWriter(CsvDialect::Slovenian); }},
+        {QStringLiteral("csv-comma"), QStringLiteral("CSV, ločilo vejica, decimalna pika (*.csv)"), QStringLiteral(".csv"),
+         [] { return makeCsvWriter(CsvDialect::Comma); }},
+        {QStringLiteral("xlsx"), QStringLiteral("Excel (*.xlsx)"), QStringLiteral(".xlsx"), makeXlsxWriter},
+        {QStringLiteral("dbf"), QStringLiteral("dBase (*.dbf)"), QStringLiteral(".dbf"),
+         []() -> std::unique_ptr<TableWriter> { return std::make_unique<DbfWriter>(); }},
+        {QStringLiteral("db"), QStringLiteral("Paradox (*.db)"), QStringLiteral(".db"),
+         []() -> std::unique_ptr<TableWriter> { return std::make_unique<ParadoxWriter>(); }},
+        {QStringLiteral("txt"), QStringLiteral("Besedilo s stalno dolžino polj (*.txt)"), QStringLiteral(".txt"),
+         []() -> std::unique_ptr<TableWriter> { return std::make_unique<FixedTextWriter>(); }},
+    };
+    return formats;
+}
+
+const ExportFormat& exportFormat(const QString& id) {
+    for (const ExportFormat& f : exportFormats())
+        if (f.id == id) return f;
+    return exportFormats().first();
 }
 
 QString schemaFileName(const QString& textFileName) {

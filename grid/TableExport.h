@@ -1,8 +1,9 @@
 #pragma once
 
 // File tables written by the export tool: dBase (.dbf), Paradox (.db) and fixed-length text (.txt
-// with a schema description .sch beside it), with texts in Windows-1250; and CSV and .xlsx in UTF-8
-// (TableExportSheets).
+// with a schema description .sch beside it), with texts in Windows-1250; and CSV (for a Slovenian
+// spreadsheet or comma-separated) and .xlsx in UTF-8 (TableExportSheets). The formats are listed
+// once, in exportFormats(), which the export dialog and the tests read.
 //
 // A writer is given the field definitions once, then one row of values at a time; the rows written
 // so far stay in the file when the export is stopped early and closed; a failed export keeps the
@@ -20,7 +21,6 @@
 #include <memory>
 #include <stdexcept>
 
-enum class ExportFormat { DBase, Paradox, FixedText, Csv, Xlsx };
 
 /// One column of an exported table.
 struct ExportField {
@@ -48,7 +48,19 @@ public:
     virtual void close() = 0;
 };
 
-std::unique_ptr<TableWriter> makeTableWriter(ExportFormat format);
+/// One export format: its name, what the save dialog offers, the file's extension and its writer.
+struct ExportFormat {
+    QString id;        ///< stable name of the format ("csv")
+    QString caption;   ///< the save dialog's choice, with its pattern
+    QString extension; ///< added to a file name without one (".csv")
+    std::unique_ptr<TableWriter> (*makeWriter)();
+};
+
+/// Every export format, the default first: CSV for a Slovenian spreadsheet (";" and a decimal
+/// comma), CSV with commas, .xlsx, dBase, Paradox, fixed-length text.
+const QList<ExportFormat>& exportFormats();
+/// The format named `id`; the default one for an unknown name.
+const ExportFormat& exportFormat(const QString& id);
 
 /// The schema description file that accompanies a fixed-length text table ("X.txt" -> "X.sch").
 QString schemaFileName(const QString& textFileName);

@@ -16,26 +16,34 @@ void commit(PendingExportFile& pending) {
     if (!pending.commit(&reason)) throw TableExportError(QStringLiteral("Pisanje datoteke ni uspelo: ") + reason);
 }
 
-QString csvText(const QVariant& value, FieldKind kind) {
+QString csvText(const QVariant& value, FieldKind kind, CsvDialect dialect) {
     if (isEmptyExportValue(value)) return QString();
+    const bool slovenian = dialect == CsvDialect::Slovenian;
     if (isNumericKind(kind)) {
         bool ok = false;
         const double number = value.toDouble(&ok);
-        if (ok) return QString::number(number, 'g', 15);
+        if (ok) {
+            QString text = QString::number(number, 'g', 15);
+            if (slovenian) text.replace(u'.', u',');
+            return text;
+        }
     }
     if (kind == FieldKind::Date) {
         const QDateTime dt = exportDateTime(value);
-        if (dt.isValid()) return dt.date().toString(Qt::ISODate);
+        if (dt.isValid()) return dt.date().toString(slovenian ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("yyyy-MM-dd"));
     }
     if (kind == FieldKind::DateTime) {
         const QDateTime dt = exportDateTime(value);
-        if (dt.isValid()) return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (dt.isValid())
+            return dt.toString(slovenian ? QStringLiteral("dd.MM.yyyy HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     return value.toString();
 }
 
 class CsvWriter : public TableWriter {
 public:
+    explicit CsvWriter(CsvDialect dialect)
+        : dialect_(dialect), separator_(dialect == CsvDialect::Slovenian ? u';' : u',') {}
     ~CsvWriter() override { abandon(); }
 
     void create(const QString& fileName, const QList<ExportField>& fields) override {
@@ -50,15 +58,15 @@ public:
             throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(fileName, file_.errorString()));
         // The byte order mark tells spreadsheet programs that the text is UTF-8.
         QStringList header;
-        for (const ExportField& f : fields) header.append(csvField(f.name));
-        write(QByteArray("\xEF\xBB\xBF") + header.join(u',').toUtf8() + "\r\n");
+        for (const ExportField& f : fields) header.append(csvField(f.name, separator_));
+        write(QByteArray("\xEF\xBB\xBF") + header.join(separator_).toUtf8() + "\r\n");
     }
 
     void append(const QVariantList& values) override {
         QStringList line;
         for (int i = 0; i < fields_.size(); ++i)
-            line.append(csvField(csvText(values.value(i), fields_[i].kind)));
-        write(line.join(u',').toUtf8() + "\r\n");
+            line.append(csvField(csvText(values.value(i), fields_[i].kind, dialect_), separator_));
+        write(line.join(separator_).toUtf8() + "\r\n");
     }
 
     void close() override {
@@ -80,6 +88,8 @@ private:
                                        .arg(file_.fileName(), file_.errorString()));
     }
 
+    CsvDialect dialect_;
+    QChar separator_;
     QList<ExportField> fields_;
     PendingExportFile pending_;
     QFile file_;
@@ -176,12 +186,12 @@ private:
 
 } // namespace
 
-QString csvField(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) return text;
+QString csvField(const QString& text, QChar separator) {
+    if (!text.contains(separator) && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) return text;
     QString quoted = text;
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return u'"' + quoted + u'"';
 }
 
-std::unique_ptr<TableWriter> makeCsvWriter() { return std::make_unique<CsvWriter>(); }
+std::unique_ptr<TableWriter> makeCsvWriter(CsvDialect dialect) { return std::make_unique<CsvWriter>(dialect); }
 std::unique_ptr<TableWriter> makeXlsxWriter() { return std::make_unique<XlsxWriter>(); }

@@ -264,7 +264,7 @@ void ToolGrid::applyBounds() {
     QWidget* parent = parentWidget();
     if (!fillParent_ || !parent) return;
     const QRect area = parent->rect();
-    if (hasFocus() && toolBarShown_) {
+    if ((hasFocus() || keepToolBar_) && toolBarShown_) {
         const int band = (label_ ? label_->height() : 0) + labelSpacing_;
         setGeometry(0, band, area.width(), area.height() - band);
     } else {
@@ -399,6 +399,7 @@ void ToolGrid::focusOutEvent(QFocusEvent* e) {
     DataGrid::focusOutEvent(e);
     // Another window or a popup taking the keyboard is not leaving the grid.
     if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
+    if (keepToolBar_ && !qobject_cast<DataGrid*>(QApplication::focusWidget())) return;
     hideToolBar();
 }
 

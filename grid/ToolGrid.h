@@ -102,6 +102,10 @@ public:
     void setLabelAlign(TLabelAlign align);
     QString labelText() const { return labelText_; }
     void setLabelText(const QString& text);
+    /// What the window says about the rows shown (report number, period): printed in the heading
+    /// after the window's title.
+    const QString& printHeading() const { return printHeading_; }
+    void setPrintHeading(const QString& heading) { printHeading_ = heading; }
     int labelSpacing() const { return labelSpacing_; }
     void setLabelSpacing(int pixels);
     bool ShowHorzScrollBar() const;
@@ -120,6 +124,10 @@ public:
     /// The grid fills its parent's client area (below the tool bar's band while the bar is shown).
     bool fillsParent() const { return fillParent_; }
     void setFillsParent(bool fill);
+    /// The tool bar stays shown when the focus moves to a control beside the grid that is not a grid
+    /// (a list of the window); a title click or another grid's bar still hides it.
+    bool keepsToolBarOnLeave() const { return keepToolBar_; }
+    void setKeepsToolBarOnLeave(bool keep) { keepToolBar_ = keep; }
 
     /// The caption label (a sibling of the grid in its parent).
     GridCaptionLabel* label() const { return label_; }
@@ -169,11 +177,13 @@ private:
     QPointer<GridCaptionLabel> label_;
     TLabelAlign labelAlign_ = laTop;
     QString labelText_;
+    QString printHeading_;
     int labelSpacing_ = 5;
     bool showVertScrollBar_ = true;
     GridButtons gridButtons_ = GridButtons::all();
     bool toolBarShown_ = false;
     int sortChoiceIndex_ = -1;
     bool fillParent_ = false;
+    bool keepToolBar_ = false;
     QPointer<QWidget> watchedParent_;
 };

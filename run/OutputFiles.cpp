@@ -1,90 +1,59 @@
 #include "run/OutputFiles.h"
 
+#include "base/SystemFiles.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-const QString kPrefix = QStringLiteral(".tevra-");
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
-/// A new empty file in `folder` under a short hidden name of this process; its path or nullopt.
-std::optional<QString> newHiddenFile(const QString& folder, const char* suffix, int* error) {
-    QByteArray pattern = native(folder + u'/' + kPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX")) +
-                         suffix;
-    const int fd = ::mkstemps(pattern.data(), int(std::strlen(suffix)));
-    if (fd < 0) {
-        *error = errno;
-        return std::nullopt;
-    }
-    ::fchmod(fd, 0644);
-    ::close(fd);
-    return QFile::decodeName(pattern);
-}
-
-bool flushToDisk(const QString& path, int* error) {
-    const int fd = ::open(native(path).constData(), O_RDONLY);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        *error = errno;
-        if (fd >= 0) ::close(fd);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
 /// Keeps the content of an existing target under a hidden name beside it (a second link, or a copy
-/// where the file system has no links). Empty when there is no target; nullopt on failure.
-std::optional<QString> keepAside(const QString& target, int* error) {
-    struct stat st {};
-    if (::stat(native(target).constData(), &st) != 0) return QString();
-    const QString folder = QFileInfo(target).absolutePath();
-    const auto aside = newHiddenFile(folder, ".bak", error);
+/// where the file system has no links). Empty when there is no target; nullopt with `reason` set
+/// on failure.
+std::optional<QString> keepAside(const QString& target, QString* reason) {
+    std::error_code error;
+    if (!std::filesystem::exists(nativePath(target), error)) return QString();
+    const auto aside = createHiddenFile(QFileInfo(target).absolutePath(), QStringLiteral(".bak"), reason);
     if (!aside) return std::nullopt;
-    ::unlink(native(*aside).constData());
-    if (::link(native(target).constData(), native(*aside).constData()) == 0) return aside;
-    if (QFile::copy(target, *aside)) return aside;
-    *error = errno ? errno : EIO;
-    ::unlink(native(*aside).constData());
+    removeFile(*aside);
+    std::filesystem::create_hard_link(nativePath(target), nativePath(*aside), error);
+    if (!error || QFile::copy(target, *aside)) return aside;
+    *reason = systemErrorText(error);
+    removeFile(*aside);
     return std::nullopt;
 }
 
-bool processGone(qint64 pid) {
-    if (pid == ::getpid()) return true;
-    if (pid <= 0 || pid > 0x7fffffff) return true;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
+/// Whether the process that named a hidden file is gone (this process starts a new output only
+/// after the last one ended, so its own files count as left over too).
+bool processGone(qint64 pid) { return pid == platform::currentProcessId() || !platform::processRunning(pid); }
 
 /// Writes the journal of a replacement: a line "#" and the report number, then one line per file,
 /// target and its kept-aside copy (empty when the target did not exist), percent-encoded and
 /// separated by a TAB; flushed to disk.
 std::optional<QString> writeJournal(const QList<Replacement>& files, const QStringList& aside, qint64 reportNumber,
-                                    int* error) {
-    const auto journal = newHiddenFile(QFileInfo(files.last().target).absolutePath(), ".jnl", error);
+                                    QString* reason) {
+    const auto journal = createHiddenFile(QFileInfo(files.last().target).absolutePath(), QStringLiteral(".jnl"), reason);
     if (!journal) return std::nullopt;
     QByteArray text = '#' + QByteArray::number(reportNumber) + '\n';
     for (qsizetype i = 0; i < files.size(); ++i)
-        text += native(files[i].target).toPercentEncoding() + '\t' + native(aside[i]).toPercentEncoding() + '\n';
-    const int fd = ::open(native(*journal).constData(), O_WRONLY | O_TRUNC);
-    const bool written = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
-    *error = errno;
-    if (fd >= 0) ::close(fd);
+        text += QFile::encodeName(files[i].target).toPercentEncoding() + '\t' +
+                QFile::encodeName(aside[i]).toPercentEncoding() + '\n';
+    QFile file(*journal);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() && file.flush();
+    if (!written) *reason = file.errorString();
+    file.close();
+    if (written) {
+        if (const auto failure = flushFile(*journal)) {
+            *reason = *failure;
+            written = false;
+        }
+    }
     if (!written) {
-        ::unlink(native(*journal).constData());
+        removeFile(*journal);
         return std::nullopt;
     }
     return journal;
@@ -104,26 +73,23 @@ void endJournal(const QString& journal, const DeliveredReport& delivered) {
     for (const QByteArray& line : lines) {
         const qsizetype tab = line.indexOf('\t');
         if (tab <= 0) continue;
-        const QByteArray target = QByteArray::fromPercentEncoding(line.left(tab));
-        const QByteArray aside = QByteArray::fromPercentEncoding(line.mid(tab + 1));
+        const QString target = QFile::decodeName(QByteArray::fromPercentEncoding(line.left(tab)));
+        const QString aside = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(tab + 1)));
         if (keep) {
-            if (!aside.isEmpty()) ::unlink(aside.constData());
+            if (!aside.isEmpty()) removeFile(aside);
         } else if (!aside.isEmpty()) {
-            if (::access(aside.constData(), F_OK) == 0) std::rename(aside.constData(), target.constData());
+            if (QFileInfo::exists(aside)) replaceFile(aside, target);
         } else {
-            ::unlink(target.constData());
+            removeFile(target);
         }
     }
-    ::unlink(native(journal).constData());
+    removeFile(journal);
 }
 
 } // namespace
 
 std::optional<QString> createTemporaryBeside(const QString& target, QString* reason) {
-    int error = 0;
-    const auto path = newHiddenFile(QFileInfo(target).absolutePath(), ".tmp", &error);
-    if (!path && reason) *reason = systemReason(error);
-    return path;
+    return createHiddenFile(QFileInfo(target).absolutePath(), QStringLiteral(".tmp"), reason);
 }
 
 void removeStaleTemporaries(const QStringList& folders, const DeliveredReport& delivered) {
@@ -131,7 +97,7 @@ void removeStaleTemporaries(const QStringList& folders, const DeliveredReport& d
     auto stale = [&](const QString& folder, const QString& kind) {
         QStringList paths;
         const QDir dir(folder);
-        for (const QString& entry : dir.entryList({kPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
+        for (const QString& entry : dir.entryList({kHiddenFilePrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
             const auto m = name.match(entry);
             if (m.hasMatch() && m.captured(2) == kind && processGone(m.captured(1).toLongLong()))
                 paths.append(dir.filePath(entry));
@@ -151,10 +117,10 @@ PlacedOutputs::~PlacedOutputs() { rollBack(); }
 void PlacedOutputs::commit() {
     if (journal_.isEmpty()) return;
     // Removing the journal is the moment the replacement counts as done.
-    ::unlink(native(journal_).constData());
+    removeFile(journal_);
     journal_.clear();
     for (const QString& a : std::as_const(aside_))
-        if (!a.isEmpty()) ::unlink(native(a).constData());
+        if (!a.isEmpty()) removeFile(a);
     files_.clear();
     aside_.clear();
 }
@@ -164,15 +130,15 @@ void PlacedOutputs::rollBack() {
     // Newest first.
     for (qsizetype j = files_.size() - 1; j >= 0; --j) {
         if (!aside_[j].isEmpty()) {
-            if (std::rename(native(aside_[j]).constData(), native(files_[j].target).constData()) == 0) aside_[j].clear();
+            if (!replaceFile(aside_[j], files_[j].target)) aside_[j].clear();
         } else {
-            ::unlink(native(files_[j].target).constData());
+            removeFile(files_[j].target);
         }
     }
     // A content that could not be put back stays under its hidden name, with the journal that
     // names it, for the next run to try again.
     if (std::all_of(aside_.cbegin(), aside_.cend(), [](const QString& a) { return a.isEmpty(); }))
-        ::unlink(native(journal_).constData());
+        removeFile(journal_);
     journal_.clear();
     files_.clear();
     aside_.clear();
@@ -182,37 +148,37 @@ std::optional<QString> placeTogether(const QList<Replacement>& files, qint64 rep
                                      const std::function<void(const Replacement&)>& beforeEach, PlacedOutputs* placed) {
     QStringList aside(files.size());
     auto cleanUp = [&] {
-        for (const Replacement& f : files) ::unlink(native(f.temporary).constData());
+        for (const Replacement& f : files) removeFile(f.temporary);
         for (const QString& a : std::as_const(aside))
-            if (!a.isEmpty()) ::unlink(native(a).constData());
+            if (!a.isEmpty()) removeFile(a);
     };
-    auto failure = [&](const QString& target, int error) {
+    auto failure = [&](const QString& target, const QString& reason) {
         cleanUp();
-        return std::optional<QString>(target + QStringLiteral(": ") + systemReason(error));
+        return std::optional<QString>(target + QStringLiteral(": ") + reason);
     };
-    int error = 0;
+    QString reason;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (!flushToDisk(files[i].temporary, &error)) return failure(files[i].target, error);
-        const auto kept = keepAside(files[i].target, &error);
-        if (!kept) return failure(files[i].target, error);
+        if (const auto flushFailure = flushFile(files[i].temporary)) return failure(files[i].target, *flushFailure);
+        const auto kept = keepAside(files[i].target, &reason);
+        if (!kept) return failure(files[i].target, reason);
         aside[i] = *kept;
     }
     if (files.isEmpty()) return std::nullopt;
-    const auto journal = writeJournal(files, aside, reportNumber, &error);
-    if (!journal) return failure(files.last().target, error);
+    const auto journal = writeJournal(files, aside, reportNumber, &reason);
+    if (!journal) return failure(files.last().target, reason);
     placed->rollBack();
     placed->journal_ = *journal;
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (beforeEach) beforeEach(files[i]);
-        if (std::rename(native(files[i].temporary).constData(), native(files[i].target).constData()) == 0) {
+        const auto replaceFailure = replaceFile(files[i].temporary, files[i].target);
+        if (!replaceFailure) {
             placed->files_.append(files[i]);
             placed->aside_.append(aside[i]);
             continue;
         }
-        error = errno;
         placed->rollBack(); // what was replaced already gets its previous content back (or keeps its journal)
         for (qsizetype j = 0; j < i; ++j) aside[j].clear();
-        return failure(files[i].target, error);
+        return failure(files[i].target, *replaceFailure);
     }
     return std::nullopt;
 }
@@ -234,9 +200,7 @@ QString fileSha256(const QString& path) {
 }
 
 bool sameFile(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
-    if (::stat(native(a).constData(), &sa) == 0 && ::stat(native(b).constData(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (const auto same = platform::sameFile(nativePath(a), nativePath(b))) return *same;
     auto resolved = [](const QString& p) {
         const QFileInfo info(p);
         const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
@@ -252,9 +216,9 @@ std::optional<QString> outputPathProblem(const QString& outputPath, const QStrin
     const QFileInfo folder(target.absolutePath());
     if (!folder.exists()) return QStringLiteral("the folder does not exist");
     if (!folder.isDir()) return QStringLiteral("the folder is not a folder");
-    const long nameMax = ::pathconf(native(folder.absoluteFilePath()).constData(), _PC_NAME_MAX);
-    if (nameMax > 0 && native(target.fileName()).size() > nameMax)
-        return QStringLiteral("the name is longer than the file system allows (%1 bytes)").arg(nameMax);
+    const auto nameMax = platform::longestFileName(nativePath(folder.absoluteFilePath()));
+    if (nameMax && nativePath(target.fileName()).native().size() > *nameMax)
+        return QStringLiteral("the name is longer than the file system allows (%1 bytes)").arg(*nameMax);
     for (const QString& own : ownFiles)
         if (sameFile(outputPath, own)) return QStringLiteral("the program itself uses this file");
     // Whether a file can be made there: only trying tells (read-only mounts, immutable folders, rights).

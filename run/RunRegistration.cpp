@@ -1,29 +1,23 @@
 #include "run/RunRegistration.h"
 
+#include "base/platform/Platform.h"
 #include "run/OutputFiles.h"
 #include "run/PrintableText.h"
 
-#include <QSysInfo>
-#include <cerrno>
-#include <csignal>
-#include <pwd.h>
 #include <stdexcept>
-#include <unistd.h>
 
 RunIdentity thisProcess() {
     RunIdentity id;
-    if (const passwd* pw = ::getpwuid(::getuid())) id.user = QString::fromLocal8Bit(pw->pw_name);
-    if (id.user.isEmpty()) id.user = qEnvironmentVariable("USER");
-    id.host = QSysInfo::machineHostName();
-    id.process = static_cast<qint64>(::getpid());
+    id.user = QString::fromStdString(platform::userName());
+    id.host = QString::fromStdString(platform::computerName());
+    id.process = platform::currentProcessId();
     return id;
 }
 
 bool runProcessGone(const store::RunRecord& run, const RunIdentity& self) {
     if (run.host != self.host) return false;
     if (run.process == self.process) return true;
-    if (run.process <= 0 || run.process > 0x7fffffff) return true;
-    return ::kill(static_cast<pid_t>(run.process), 0) != 0 && errno == ESRCH;
+    return !platform::processRunning(run.process);
 }
 
 QString runInProgressMessage(const store::RunRecord& other) {

@@ -1,13 +1,12 @@
 #include "run/StopRequest.h"
 
-#include <csignal>
+#include "base/platform/Platform.h"
 
 QString StopRequest::reason() const {
-    switch (const int signal = signalNumber()) {
-    case 0: return reason_;
-    case SIGTERM: return QStringLiteral("SIGTERM");
-    case SIGINT: return QStringLiteral("SIGINT");
-    case SIGHUP: return QStringLiteral("SIGHUP");
-    default: return QStringLiteral("signal %1").arg(signal);
-    }
+    const int signal = signalNumber();
+    if (signal == 0) return reason_;
+    using platform::StopRequest;
+    for (const StopRequest request : {StopRequest::Terminate, StopRequest::Interrupt, StopRequest::HangUp})
+        if (platform::stopSignalNumber(request) == signal) return QString::fromLatin1(platform::stopRequestName(request));
+    return QStringLiteral("signal %1").arg(signal);
 }

@@ -9,7 +9,12 @@ nor, among the steps, another step's folder:
 grid/ is an independent framework: it includes only itself and base/; ui/ may use it, the engine
 may not. base/ (placeholders, Windows-1250) includes nothing of the program.
 demo/ (the demo back office) includes only itself. Tests, benchmarks and fuzz targets may include
-anything. Prints every include that breaks the order and exits 1 when there is one.
+anything.
+
+Operating-system headers (<unistd.h>, <sys/...>, <windows.h>, ...) are included only by the
+platform layer, base/platform/, which in turn includes only the standard library, the system and
+itself (no Qt, nothing else of the program). Prints every include that breaks these rules and exits
+1 when there is one.
 
     scripts/check-layers.py [SOURCE_DIR]
 """
@@ -22,6 +27,15 @@ RANK = {"base": -1, "store": 0, "run": 1, "rules": 2, "collect": 3, "aggregate":
 STEPS = {"collect", "aggregate", "workbook", "review", "checks", "browse"}
 INDEPENDENT = {"grid", "demo"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+ANGLE_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>')
+PLATFORM = "base/platform/"
+# Headers of the operating system (POSIX and Windows); <csignal> too, since stopping on a signal
+# belongs to the platform layer.
+SYSTEM_HEADER = re.compile(
+    r"^(unistd|fcntl|signal|csignal|pwd|grp|dirent|dlfcn|poll|termios|spawn|syslog|netdb|sched|semaphore|utime"
+    r"|windows|winbase|winnt|windef|winuser|winsock2?|ws2tcpip|io|direct|process|conio|shlobj|shellapi|tlhelp32"
+    r"|psapi|lmcons|fileapi|processthreadsapi|synchapi|handleapi|consoleapi)(\.h)?$"
+    r"|^(sys|netinet|arpa|linux|mach)/", re.IGNORECASE)
 
 
 def allowed(src, dst):
@@ -52,9 +66,21 @@ def main():
                     continue
                 path = os.path.join(dirpath, name)
                 checked += 1
+                relative = os.path.relpath(path, root).replace(os.sep, "/")
+                in_platform = relative.startswith(PLATFORM)
                 with open(path, encoding="utf-8") as f:
                     for number, line in enumerate(f, 1):
+                        angle = ANGLE_INCLUDE.match(line)
+                        if angle and SYSTEM_HEADER.match(angle.group(1)) and not in_platform:
+                            problems.append("%s:%d: an operating-system header outside %s: <%s>" %
+                                            (relative, number, PLATFORM, angle.group(1)))
+                        if angle and in_platform and angle.group(1).startswith("Q"):
+                            problems.append("%s:%d: the platform layer includes Qt: <%s>" %
+                                            (relative, number, angle.group(1)))
                         m = INCLUDE.match(line)
+                        if m and in_platform and not m.group(1).startswith(PLATFORM):
+                            problems.append("%s:%d: the platform layer includes %s" % (relative, number, m.group(1)))
+                            continue
                         if not m or "/" not in m.group(1):
                             continue
                         target = m.group(1).split("/")[0]
@@ -64,7 +90,7 @@ def main():
     for p in problems:
         print(p)
     if problems:
-        print("%d include(s) against the layer order" % len(problems))
+        print("%d include(s) against the layer order or the platform layer's rules" % len(problems))
         return 1
     print("include layers: %d files checked, no include against the order" % checked)
     return 0

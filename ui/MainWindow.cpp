@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "ui/DateFields.h"
+#include "ui/OperatorGuide.h"
 #include "ui/FormStyle.h"
 #include "ui/ProgressReading.h"
 #include "run/Dates.h"
@@ -60,6 +61,7 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     : QWidget(parent), engine_(std::make_unique<Engine>(*this, std::move(programFolder))),
       arguments_(std::move(arguments)), today_(QDate::currentDate()), form2_(new ReviewWindow(this)) {
     setObjectName(QStringLiteral("Form1"));
+    OperatorGuide::install(); // F1 in every window
     setWindowTitle(QStringLiteral("TEVRA"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(536, 452);
@@ -70,10 +72,12 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     eDatumOd = new QLineEdit(this);
     eDatumOd->setGeometry(10, 26, 99, 21);
     eDatumOd->setPlaceholderText(QStringLiteral("dd.mm.llll"));
+    eDatumOd->setAccessibleName(QStringLiteral("DATUM OD"));
     Label4 = label(this, QStringLiteral("DATUM DO"), 147, 8, true);
     eDatumDo = new QLineEdit(this);
     eDatumDo->setGeometry(145, 26, 99, 21);
     eDatumDo->setPlaceholderText(QStringLiteral("dd.mm.llll"));
+    eDatumDo->setAccessibleName(QStringLiteral("DATUM DO"));
     const int tops[5] = {8, 30, 53, 74, 96};
     for (int i = 0; i < 5; ++i) {
         cbD[i] = new QCheckBox(i == 1 ? QStringLiteral("W- ") : QStringLiteral("W - "), this);
@@ -92,11 +96,13 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     lblidpor->setFixedWidth(49);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setGeometry(80, 56, 161, 49);
+    Memo1->setAccessibleName(QStringLiteral("Stavek, ki ni uspel"));
     Memo1->hide();
     Label2 = label(this, QStringLiteral("IZHODNA DATOTEKA"), 10, 124, true);
     eIzhod = new QLineEdit(this);
     eIzhod->setGeometry(144, 119, 320, 21);
     eIzhod->installEventFilter(this);
+    eIzhod->setAccessibleName(QStringLiteral("IZHODNA DATOTEKA"));
     Button2 = new QPushButton(QStringLiteral("..."), this);
     Button2->setGeometry(469, 120, 28, 21);
     btnPrepis = new QPushButton(QStringLiteral("PREPIS"), this);

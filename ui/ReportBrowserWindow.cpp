@@ -1,10 +1,9 @@
 #include "ui/ReportBrowserWindow.h"
 
-#include "engine/Engine.h"
 #include "grid/GridDataset.h"
 #include "grid/LocalTable.h"
-#include "store/Query.h"
 #include "grid/ToolGrid.h"
+#include "rules/CheckCatalogue.h"
 #include "ui/FormStyle.h"
 #include "workbook/ReportRow.h"
 
@@ -12,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QSet>
 #include <QMessageBox>
 #include <QVBoxLayout>
 
@@ -32,6 +32,15 @@ QString fieldLabel(const QString& column) {
     for (const QString& l : columnLabels())
         if (l == label) return label;
     return {};
+}
+
+/// A run's state as the operator reads it.
+QString runStateText(const QString& state) {
+    static const QHash<QString, QString> texts = {{QStringLiteral("running"), QStringLiteral("v teku")},
+                                                  {QStringLiteral("finished"), QStringLiteral("končano")},
+                                                  {QStringLiteral("failed"), QStringLiteral("ni uspelo")},
+                                                  {QStringLiteral("abandoned"), QStringLiteral("opuščeno")}};
+    return texts.value(state.trimmed(), state);
 }
 
 QDate day(const QVariant& v) { return QDate::fromString(v.toString().left(10), Qt::ISODate); }
@@ -69,30 +78,44 @@ ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDia
     auto* panel = new QWidget(this);
     grid = new ToolGrid(panel);
     grid->setObjectName(QStringLiteral("grid"));
+    grid->setAccessibleName(QStringLiteral("Vrstice"));
     grid->setFillsParent(true);
     grid->setShowHorzScrollBar(true);
+    grid->setKeepsToolBarOnLeave(true); // the findings beside it take the focus without taking the tools
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
     lstFindings = new QListWidget(this);
     lstFindings->setObjectName(QStringLiteral("lstFindings"));
     lstFindings->setMaximumWidth(280);
+    lstFindings->setAccessibleName(QStringLiteral("Ugotovitve"));
     connect(lstFindings, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { goToFinding(lstFindings->row(item)); });
-    btnPrimerjava = new QPushButton(QStringLiteral("&Primerjava"), this);
-    btnPrimerjava->setObjectName(QStringLiteral("btnPrimerjava"));
-    connect(btnPrimerjava, &QPushButton::clicked, this, [this] { showComparison(); });
+    btnComparison = new QPushButton(QStringLiteral("&Primerjava"), this);
+    btnComparison->setObjectName(QStringLiteral("btnComparison"));
+    btnComparison->setToolTip(QStringLiteral("Primerjava s poročilom prejšnjega obdobja"));
+    connect(btnComparison, &QPushButton::clicked, this, [this] { showComparison(); });
+    btnTrades = new QPushButton(QStringLiteral("Po&sli"), this);
+    btnTrades->setObjectName(QStringLiteral("btnTrades"));
+    btnTrades->setToolTip(QStringLiteral("Posli podrobne vrstice v obdobju (Enter)"));
+    connect(btnTrades, &QPushButton::clicked, this, [this] { drillDown(false); });
+    btnHoldings = new QPushButton(QStringLiteral("S&tanja"), this);
+    btnHoldings->setObjectName(QStringLiteral("btnHoldings"));
+    btnHoldings->setToolTip(QStringLiteral("Dnevna stanja podrobne vrstice v obdobju (Shift+Enter)"));
+    connect(btnHoldings, &QPushButton::clicked, this, [this] { drillDown(true); });
     btnZapri = new QPushButton(QStringLiteral("&Zapri"), this);
     btnZapri->setFixedSize(75, 25);
     connect(btnZapri, &QPushButton::clicked, this, &QDialog::accept);
     // Enter belongs to the grid and the findings: no button of the window is pressed by it.
-    for (QPushButton* b : {btnPrimerjava, btnZapri}) b->setAutoDefault(false);
+    for (QPushButton* b : {btnComparison, btnTrades, btnHoldings, btnZapri}) b->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
     top->addWidget(pathBar);
     top->addStretch();
     top->addWidget(lblStatus);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(btnPrimerjava);
+    bottom->addWidget(btnComparison);
+    bottom->addWidget(btnTrades);
+    bottom->addWidget(btnHoldings);
     bottom->addStretch();
     bottom->addWidget(btnZapri);
     bottom->addStretch();
@@ -115,19 +138,19 @@ void ReportBrowserWindow::showReports() {
     steps_.clear();
     Step first;
     first.title = QStringLiteral("Poročila");
-    first.statement = browse::reportsStatement();
+    first.view = engine_.browseReports();
     push(std::move(first));
 }
 
 void ReportBrowserWindow::push(Step step) {
+    if (!steps_.empty() && dataset_) steps_.back().currentRow = dataset_->recNo();
     steps_.push_back(std::move(step));
     openStep();
 }
 
 void ReportBrowserWindow::openStep() {
     const Step& step = steps_.back();
-    auto dataset = std::make_unique<GridDataset>(step.local ? comparison_->database() : engine_.database().connection(),
-                                                 step.statement.sql, step.statement.params);
+    auto dataset = std::make_unique<GridDataset>(step.view.connection, step.view.statement.sql, step.view.statement.params);
     dataset->open();
     grid->setDataset(dataset.get());
     dataset_ = std::move(dataset);
@@ -135,6 +158,14 @@ void ReportBrowserWindow::openStep() {
     grid->loaded();
     grid->setFocus();
     lblStatus->setText(QStringLiteral("Vrstic: ") + QString::number(dataset_->recordCount()));
+    // The print's heading: where the rows come from, with the report's period.
+    QStringList path;
+    for (const Step& s : steps_) path.append(s.title);
+    QString heading = path.join(QStringLiteral(" › "));
+    if (step.from.isValid())
+        heading += QStringLiteral(", obdobje ") + step.from.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ") +
+                   step.to.toString(QStringLiteral("dd.MM.yyyy"));
+    grid->setPrintHeading(heading);
     rebuildPath();
     showFindings();
 }
@@ -146,31 +177,36 @@ void ReportBrowserWindow::showFindings() {
     lstFindings->setVisible(rows);
     bool comparing = false;
     for (const Step& s : steps_) comparing = comparing || s.level == Level::Comparison;
-    btnPrimerjava->setEnabled(rows && step.checks->comparison && !comparing);
+    btnComparison->setEnabled(rows && step.checks->comparison && !comparing);
+    btnTrades->setEnabled(step.level == Level::DetailRows);
+    btnHoldings->setEnabled(step.level == Level::DetailRows);
     if (!rows) return;
-    for (const Finding& f : step.checks->findings)
-        lstFindings->addItem(f.ruleId + u' ' + f.field + u' ' + f.key.isin + QStringLiteral(": ") + f.message);
+    for (const Finding& f : step.checks->findings) {
+        const QString text = f.ruleId + u' ' + f.field + u' ' + f.key.isin + QStringLiteral(": ") + f.message;
+        auto* item = new QListWidgetItem(text, lstFindings);
+        item->setToolTip(f.key == ReportKey{} ? text : text + u'\n' + f.key.text()); // the whole text where the list cuts it
+    }
 }
 
-QHash<int, QString> ReportBrowserWindow::findingMarks(Step& step) {
+QHash<int, QString> ReportBrowserWindow::findingMarks(Step& step, const browse::RowKeyText* key) {
     QHash<int, QString> marks;
     step.findingRows.clear();
+    step.shownRows.clear();
+    // One statement for all the findings: the rows' keys, matched here (an empty field matches NULL).
+    std::vector<browse::KeyedRow> rows = engine_.reportRowKeys(step.report);
+    std::erase_if(rows, [key](const browse::KeyedRow& r) { return key && !key->matches(r.key); });
+    for (const browse::KeyedRow& r : rows) step.shownRows.append(r.ctrl);
     if (!step.checks) return marks;
-    store::Query q(engine_.database());
     for (const Finding& f : step.checks->findings) {
-        QList<int> rows;
-        if (!(f.key == ReportKey{})) {
-            const browse::BoundStatement b = browse::reportRowsOfKeyStatement(step.report, keyText(f.key));
-            q.setSql(b.sql);
-            for (auto it = b.params.cbegin(); it != b.params.cend(); ++it) q.bindValue(it.key(), it.value());
-            for (q.open(); !q.eof(); q.next()) rows.append(q.integer(QStringLiteral("CTRL")));
-            q.close();
-        }
-        for (int ctrl : rows) {
+        QList<int> ctrls;
+        if (!(f.key == ReportKey{}))
+            for (const browse::KeyedRow& r : rows)
+                if (r.key.matches(keyText(f.key))) ctrls.append(r.ctrl);
+        for (int ctrl : ctrls) {
             QString& mark = marks[ctrl];
             if (!mark.split(u' ').contains(f.ruleId)) mark += (mark.isEmpty() ? QString() : QStringLiteral(" ")) + f.ruleId;
         }
-        step.findingRows.append(rows);
+        step.findingRows.append(ctrls);
     }
     return marks;
 }
@@ -184,34 +220,50 @@ void ReportBrowserWindow::pushReportRows(qint64 report, const QDate& from, const
     next.title = QStringLiteral("Poročilo ") + QString::number(report) + (key ? u' ' + key->k25 : QString());
     const ChecksOutcome checks = engine_.checkReport(report, std::nullopt, QString());
     if (checks.result) next.checks = std::make_shared<const ReportCheckResult>(*checks.result);
-    const QHash<int, QString> marks = findingMarks(next);
-    next.statement = key ? browse::reportRowsOfKeyStatement(report, *key, marks) : browse::reportRowsStatement(report, marks);
+    const QHash<int, QString> marks = findingMarks(next, key);
+    next.view = engine_.browseReportRows(report, key, marks);
     push(std::move(next));
 }
 
 bool ReportBrowserWindow::goToFinding(int index) {
     const Step& step = steps_.back();
-    if (step.level != Level::ReportRows || index < 0 || index >= step.findingRows.size() ||
-        step.findingRows[index].isEmpty())
+    if (step.level != Level::ReportRows || !step.checks || index < 0 || index >= step.findingRows.size()) return false;
+    const Finding& finding = step.checks->findings[size_t(index)];
+    if (!step.findingRows[index].isEmpty()) {
+        const int position = int(step.shownRows.indexOf(step.findingRows[index].first()));
+        if (position < 0 || position >= dataset_->recordCount()) return false;
+        dataset_->setRecNo(position);
+        grid->setFocus();
+        return true;
+    }
+    if (finding.key == ReportKey{}) {
+        lblStatus->setText(QStringLiteral("Ugotovitev velja za celo poročilo in nima svoje vrstice."));
         return false;
-    const browse::BoundStatement b = browse::reportRowPositionStatement(step.report, step.findingRows[index].first());
-    store::Query q(engine_.database());
-    q.setSql(b.sql);
-    for (auto it = b.params.cbegin(); it != b.params.cend(); ++it) q.bindValue(it.key(), it.value());
-    q.open();
-    const int position = q.eof() ? -1 : q.integer(QStringLiteral("POSITION"));
-    q.close();
-    if (position < 0 || position >= dataset_->recordCount()) return false;
-    dataset_->setRecNo(position);
-    grid->setFocus();
-    return true;
+    }
+    const browse::RowKeyText key = keyText(finding.key);
+    if (finding.ruleId == QLatin1String(rule::Disappeared) && step.checks->previous) {
+        // The holding left this report: its row is in the report before.
+        const qint64 previous = *step.checks->previous;
+        const std::vector<browse::KeyedRow> rows = engine_.reportRowKeys(previous);
+        if (std::any_of(rows.begin(), rows.end(), [&](const browse::KeyedRow& r) { return r.key.matches(key); })) {
+            const QString period = step.checks->comparison ? step.checks->comparison->otherPeriod : QString();
+            const QDate from = periodStart(period);
+            pushReportRows(previous, from, from.isValid() ? from.addMonths(1).addDays(-1) : QDate(), &key);
+            return true;
+        }
+        lblStatus->setText(QStringLiteral("Vrstice s tem ključem ni ne v tem ne v prejšnjem poročilu (%1).").arg(previous));
+        return false;
+    }
+    lblStatus->setText(QStringLiteral("Vrstice s tem ključem v tem pogledu ni."));
+    return false;
 }
 
 bool ReportBrowserWindow::showComparison() {
     const Step& here = steps_.back();
-    if (here.level != Level::ReportRows || !here.checks || !here.checks->comparison || !btnPrimerjava->isEnabled())
+    if (here.level != Level::ReportRows || !here.checks || !here.checks->comparison || !btnComparison->isEnabled())
         return false;
     const ReportComparison& c = *here.checks->comparison;
+    steps_.back().currentRow = dataset_ ? dataset_->recNo() : -1;
     grid->setDataset(nullptr);
     dataset_.reset();
     comparison_ = std::make_unique<LocalTable>();
@@ -237,21 +289,46 @@ bool ReportBrowserWindow::showComparison() {
     Step next = here;
     next.level = Level::Comparison;
     next.title = QStringLiteral("Primerjava z ") + QString::number(c.other);
-    next.local = true;
     next.otherReport = c.other;
     next.findingRows.clear();
-    next.statement = {QStringLiteral("SELECT * FROM ") + comparison_->quotedTableName() + QStringLiteral(" ORDER BY SEQ"), {}};
-    push(std::move(next));
+    next.view = {comparison_->database(),
+                 {QStringLiteral("SELECT * FROM ") + comparison_->quotedTableName() + QStringLiteral(" ORDER BY SEQ"), {}}};
+    steps_.push_back(std::move(next));
+    openStep();
     return true;
 }
 
 void ReportBrowserWindow::labelFields() {
+    // Readable titles of the columns that are not report fields; the back office's own names go
+    // to the tooltip of the title.
     static const QHash<QString, QString> titles = {
         {QStringLiteral("IDPOR"), QStringLiteral("Poročilo")},   {QStringLiteral("PERIOD_FROM"), QStringLiteral("Od")},
         {QStringLiteral("PERIOD_TO"), QStringLiteral("Do")},      {QStringLiteral("RUN_STATE"), QStringLiteral("Stanje")},
         {QStringLiteral("RUN_USER"), QStringLiteral("Uporabnik")}, {QStringLiteral("STARTED"), QStringLiteral("Začetek")},
         {QStringLiteral("ENDED"), QStringLiteral("Konec")},       {QStringLiteral("DETAIL_ROWS"), QStringLiteral("Podrobnih vrstic")},
-        {QStringLiteral("REPORT_ROWS"), QStringLiteral("Vrstic poročila")}};
+        {QStringLiteral("REPORT_ROWS"), QStringLiteral("Vrstic poročila")},
+        {QStringLiteral("KLJUC"), QStringLiteral("Ključ")},       {QStringLiteral("PRISOTNOST"), QStringLiteral("V poročilu")},
+        {QStringLiteral("SPREMEMBA"), QStringLiteral("Sprememba")},
+        // trades (DOG) and holdings (VPSHST)
+        {QStringLiteral("ZPD"), QStringLiteral("Datum poravnave")}, {QStringLiteral("DAN"), QStringLiteral("Dan")},
+        {QStringLiteral("IDPOG"), QStringLiteral("Pogodba")},     {QStringLiteral("IDDOG"), QStringLiteral("Posel")},
+        {QStringLiteral("SFDOG"), QStringLiteral("Vrsta dokumenta")}, {QStringLiteral("SFPDG"), QStringLiteral("Vrsta premika")},
+        {QStringLiteral("SFDJV"), QStringLiteral("Dejavnost")},   {QStringLiteral("LOT"), QStringLiteral("Količina")},
+        {QStringLiteral("VP"), QStringLiteral("Sprememba imetja")}, {QStringLiteral("GLVVLT"), QStringLiteral("Cena")},
+        {QStringLiteral("OBRVLT"), QStringLiteral("Obresti")},    {QStringLiteral("TCJVLT"), QStringLiteral("Tečaj")},
+        {QStringLiteral("LOT0"), QStringLiteral("Količina")},     {QStringLiteral("GLV"), QStringLiteral("Cena")},
+        {QStringLiteral("OBR"), QStringLiteral("Obresti na enoto")}, {QStringLiteral("GLVVRD"), QStringLiteral("Vrednost")},
+        {QStringLiteral("OBRVRD"), QStringLiteral("Vrednost obresti")}};
+    static const QSet<QString> days = {QStringLiteral("PERIOD_FROM"), QStringLiteral("PERIOD_TO"), QStringLiteral("ZPD"),
+                                       QStringLiteral("DAN")};
+    static const QSet<QString> times = {QStringLiteral("STARTED"), QStringLiteral("ENDED")};
+    for (GridField* f : dataset_->fields()) {
+        if (days.contains(f->name())) f->setKind(FieldKind::Date);
+        else if (times.contains(f->name())) f->setKind(FieldKind::DateTime);
+    }
+    // The register keeps a run's state in English for programs that read it; the operator reads Slovenian.
+    if (GridField* state = dataset_->findField(QStringLiteral("RUN_STATE")))
+        state->setOnGetText([](const GridField&, const QVariant& value) { return runStateText(value.toString()); });
     const bool reportRows = level() == Level::ReportRows;
     const bool comparison = level() == Level::Comparison;
     for (GridField* f : dataset_->fields()) {
@@ -264,6 +341,7 @@ void ReportBrowserWindow::labelFields() {
                                                 : side == 'M' ? QStringLiteral(" ") + QString::number(steps_.back().otherReport)
                                                               : QStringLiteral(" razlika")));
             if (name == QLatin1String("SEQ") || (name.startsWith(u'K') && name != QLatin1String("KLJUC"))) f->setVisible(false);
+            if (titles.contains(name)) f->setDisplayLabel(titles.value(name));
             continue;
         }
         if (name == QLatin1String("UGOTOVITVE")) f->setDisplayLabel(QStringLiteral("Ugotovitve"));
@@ -302,6 +380,8 @@ bool ReportBrowserWindow::goBack(int target) {
     if (target < 0 || target >= depth()) return false;
     steps_.resize(static_cast<size_t>(target) + 1);
     openStep();
+    const int row = steps_.back().currentRow;
+    if (row >= 0 && row < dataset_->recordCount()) dataset_->setRecNo(row);
     return true;
 }
 
@@ -339,15 +419,15 @@ bool ReportBrowserWindow::drillDown(bool otherSide) {
         ref.k16 = text("K16");
         ref.k313 = text("K313");
         ref.k25 = text("K25");
-        const std::optional<browse::DetailGroup> group = browse::detailGroupOf(engine_.context(), here.report, ref);
-        if (!group) {
+        const std::optional<BrowseView> details = engine_.browseDetailRows(here.report, ref);
+        if (!details) {
             QMessageBox::information(this, windowTitle(), QStringLiteral("Podrobnih vrstic te vrstice ni več."));
             return false;
         }
         Step next = here;
         next.level = Level::DetailRows;
         next.title = ref.k25 + u' ' + ref.k16.left(20);
-        next.statement = browse::detailRowsStatement(here.report, *group);
+        next.view = *details;
         push(std::move(next));
         return true;
     }
@@ -355,13 +435,14 @@ bool ReportBrowserWindow::drillDown(bool otherSide) {
         const browse::DetailRowRef ref{dataset_->value(QStringLiteral("SFOSB")).toInt(),
                                        dataset_->value(QStringLiteral("SFVP")).toInt(), {}};
         Step next = here;
-        next.level = Level::BackOffice;
-        next.title = QStringLiteral("Posli in stanja");
-        next.statement = browse::backOfficeStatement(engine_.database(), ref, here.from, here.to);
+        next.level = otherSide ? Level::Holdings : Level::Trades;
+        next.title = otherSide ? QStringLiteral("Stanja") : QStringLiteral("Posli");
+        next.view = otherSide ? engine_.browseHoldings(ref, here.from, here.to) : engine_.browseTrades(ref, here.from, here.to);
         push(std::move(next));
         return true;
     }
-    case Level::BackOffice:
+    case Level::Trades:
+    case Level::Holdings:
         return false;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "browse/ReportBrowse.h"
 #include "checks/ReportChecks.h"
+#include "engine/Engine.h"
 
 #include <QDate>
 #include <QDialog>
@@ -10,7 +11,6 @@
 #include <QPushButton>
 #include <memory>
 
-class Engine;
 class GridDataset;
 class ToolGrid;
 class LocalTable;
@@ -25,7 +25,7 @@ class ReportBrowserWindow : public QDialog {
     Q_OBJECT
 public:
     /// The steps of the path, from the top.
-    enum class Level { Reports, ReportRows, DetailRows, BackOffice, Comparison };
+    enum class Level { Reports, ReportRows, DetailRows, Trades, Holdings, Comparison };
 
     explicit ReportBrowserWindow(Engine& engine, QWidget* parent = nullptr);
     ~ReportBrowserWindow() override;
@@ -33,11 +33,14 @@ public:
     /// Shows the list of reports (the path's first step).
     void showReports();
     /// Goes one step down from the grid's current row; false at the last step or on an empty grid.
-    /// On a comparison row `otherSide` chooses the report compared with instead of the chosen one.
+    /// On a comparison row `otherSide` chooses the report compared with instead of the chosen one; on
+    /// a detail row the holdings instead of the trades.
     bool drillDown(bool otherSide = false);
     /// The comparison of the shown report with the report before it (Primerjava); false without one.
     bool showComparison();
-    /// Goes to the report row of finding `index` of the list; false when the finding has no row.
+    /// Goes to the report row of finding `index` of the list; a finding of a holding that has no row
+    /// in this report (W04) opens the previous report's row of its key. False when there is no row
+    /// to go to: the status line says why.
     bool goToFinding(int index);
     /// Goes back to step `depth` of the path (0 the reports); false when already there or above.
     bool goBack(int depth);
@@ -51,7 +54,10 @@ public:
     ToolGrid* grid;
     QPushButton* btnZapri;
     QListWidget* lstFindings;  ///< the findings of the shown report, beside its rows
-    QPushButton* btnPrimerjava;
+    // Old name: btnPrimerjava.
+    QPushButton* btnComparison; ///< Primerjava: the comparison with the report before
+    QPushButton* btnTrades;     ///< Posli of the detail row
+    QPushButton* btnHoldings;   ///< Stanja of the detail row
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,17 +66,18 @@ private:
     struct Step {
         Level level = Level::Reports;
         QString title;
-        browse::BoundStatement statement;
+        BrowseView view; ///< what the grid shows, as the engine gave it (the comparison: its local table)
         qint64 report = 0;
         QDate from;
         QDate to;
         std::shared_ptr<const ReportCheckResult> checks; ///< of the report, once its rows are shown
-        bool local = false; ///< a statement on the comparison's local table
         qint64 otherReport = 0; ///< the report compared with (comparison)
         QList<QList<int>> findingRows; ///< CTRLs of the report rows of each listed finding
+        QList<int> shownRows;          ///< CTRLs of the report rows shown, in their order
+        int currentRow = -1;           ///< the row drilled from, restored on the way back
     };
     void pushReportRows(qint64 report, const QDate& from, const QDate& to, const browse::RowKeyText* key);
-    QHash<int, QString> findingMarks(Step& step);
+    QHash<int, QString> findingMarks(Step& step, const browse::RowKeyText* key);
     void showFindings();
     void push(Step step);
     void openStep();

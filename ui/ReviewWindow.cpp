@@ -21,7 +21,7 @@ QString dateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM
 
 ReviewWindow::ReviewWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("TEMP_TEVRA1"));
+    setWindowTitle(QStringLiteral("Pregled poročila"));
     resize(812, 576);
     applyFormStyle(this);
 
@@ -33,6 +33,7 @@ ReviewWindow::ReviewWindow(QWidget* parent) : QDialog(parent) {
     Panel1 = new QWidget(this);
     FwwDBGrid1 = new ToolGrid(Panel1);
     FwwDBGrid1->setObjectName(QStringLiteral("FwwDBGrid1"));
+    FwwDBGrid1->setAccessibleName(QStringLiteral("Podrobne vrstice poročila"));
     FwwDBGrid1->setFillsParent(true);
     FwwDBGrid1->setShowHorzScrollBar(true);
     btnZapri = new QPushButton(QStringLiteral("&Zapri"), this);
@@ -71,6 +72,7 @@ void ReviewWindow::showReport(const QSqlDatabase& db, const QString& statement, 
     lblPorocilo1->setText(QStringLiteral("POROČILO: ") + QString::number(reportNumber));
     lblObdobje->clear();
     lblVrstice->setText(QStringLiteral("Vrstic: ") + QString::number(dataset_->recordCount()));
+    FwwDBGrid1->setPrintHeading(lblPorocilo1->text());
 }
 
 void ReviewWindow::showReport(const QSqlDatabase& db, const QString& statement, const ShownReport& report,
@@ -84,6 +86,7 @@ void ReviewWindow::showReport(const QSqlDatabase& db, const QString& statement, 
     else
         which += QStringLiteral(" po datumih v oknu");
     lblObdobje->setText(which);
+    FwwDBGrid1->setPrintHeading(lblPorocilo1->text() + QStringLiteral(", ") + which);
 }
 
 void ReviewWindow::btnZapriClick() { accept(); }

@@ -1,4 +1,4 @@
-#include "../checks/DemoHome.h"
+#include "BrowserSession.h"
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
 #include "grid/ToolGrid.h"
@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -43,16 +44,8 @@ void doubleClickRow(ToolGrid* grid, int row) {
 }
 
 TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
-    DemoHome home;
-    ASSERT_EQ(home.report("2024-04-01", "2024-04-30", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
-    ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
-    MainWindow form(home.folder() + u'/', {QStringLiteral("LB")});
-    form.show();
-    QApplication::processEvents();
-    form.AppActivate();
-
-    QTest::mouseClick(form.btnPorocila, Qt::LeftButton);
-    ReportBrowserWindow* browser = form.reportBrowser();
+    BrowserSession session({{"2024-04-01", "2024-04-30"}, {"2024-05-01", "2024-05-31"}});
+    ReportBrowserWindow* browser = session.browser;
     ASSERT_NE(browser, nullptr);
     ASSERT_TRUE(browser->isVisible());
     EXPECT_EQ(browser->level(), Level::Reports);
@@ -60,6 +53,8 @@ TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
     keepPicture(browser, "browser-reports.png");
     EXPECT_EQ(browser->dataset()->value(QStringLiteral("IDPOR")).toInt(), 2) << "the newest report first";
     EXPECT_EQ(browser->dataset()->value(QStringLiteral("RUN_STATE")).toString(), QStringLiteral("finished"));
+    EXPECT_EQ(browser->dataset()->displayText(browser->dataset()->fieldByName(QStringLiteral("RUN_STATE"))),
+              QStringLiteral("končano")) << "the state as the operator reads it";
     EXPECT_TRUE(copiedThroughToolBar(browser->grid).contains(QStringLiteral("Stanje")));
 
     // Choose the report: its rows with the workbook's labels.
@@ -73,21 +68,43 @@ TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
     const QString rowsCopy = copiedThroughToolBar(browser->grid);
     EXPECT_TRUE(rowsCopy.contains(QStringLiteral("3.10."))) << rowsCopy.left(200).toStdString();
 
-    // Down to the detail rows of the third report row by a double click, and to the back office by Enter.
+    // Down to the detail rows of the third report row by a double click, and back to that row.
+    doubleClickRow(browser->grid, 2);
+    ASSERT_EQ(browser->level(), Level::DetailRows);
+    QTest::keyClick(browser->grid, Qt::Key_Backspace);
+    ASSERT_EQ(browser->level(), Level::ReportRows);
+    EXPECT_EQ(browser->dataset()->recNo(), 2) << "back to the row drilled from";
     doubleClickRow(browser->grid, 2);
     ASSERT_EQ(browser->level(), Level::DetailRows);
     keepPicture(browser, "browser-detail-rows.png");
     EXPECT_GT(browser->dataset()->recordCount(), 0);
     EXPECT_FALSE(copiedThroughToolBar(browser->grid).isEmpty());
-    browser->grid->setFocus();
-    QTest::keyClick(browser->grid, Qt::Key_Enter);
-    ASSERT_EQ(browser->level(), Level::BackOffice);
-    EXPECT_EQ(browser->depth(), 3);
-    EXPECT_TRUE(copiedThroughToolBar(browser->grid).contains(QStringLiteral("VRSTA")));
 
-    // Backspace one step back, the path bar to the start.
-    browser->grid->setFocus();
-    QTest::keyClick(browser->grid, Qt::Key_Backspace);
+    // The trades by Enter and the holdings by their button, each list with its own titles and days as days.
+    const QRegularExpression day(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}$"));
+    for (const auto& [level, title, button] : {std::tuple{Level::Trades, "Datum poravnave", browser->btnTrades},
+                                               std::tuple{Level::Holdings, "Dan", browser->btnHoldings}}) {
+        ASSERT_EQ(browser->level(), Level::DetailRows);
+        if (level == Level::Trades) {
+            browser->grid->setFocus();
+            QTest::keyClick(browser->grid, Qt::Key_Enter);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        ASSERT_EQ(browser->level(), level);
+        EXPECT_EQ(browser->depth(), 3);
+        const QString copy = copiedThroughToolBar(browser->grid);
+        EXPECT_TRUE(copy.contains(QLatin1String(title))) << copy.left(300).toStdString();
+        EXPECT_FALSE(copy.contains(QStringLiteral("00:00:00"))) << copy.left(300).toStdString();
+        if (level == Level::Holdings) {
+            ASSERT_GT(browser->dataset()->recordCount(), 0);
+            const GridField& dan = browser->dataset()->fieldByName(QStringLiteral("DAN"));
+            EXPECT_TRUE(day.match(dan.displayText(browser->dataset()->value(QStringLiteral("DAN")))).hasMatch());
+            EXPECT_EQ(browser->dataset()->fieldByName(QStringLiteral("LOT0")).displayLabel(), QStringLiteral("Količina"));
+        }
+        browser->grid->setFocus();
+        QTest::keyClick(browser->grid, Qt::Key_Backspace);
+    }
     EXPECT_EQ(browser->level(), Level::DetailRows);
     auto* first = browser->pathBar->findChild<QPushButton*>(QStringLiteral("path0"));
     ASSERT_NE(first, nullptr);
@@ -97,15 +114,8 @@ TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
 }
 
 TEST(ReportBrowser, FindingsLeadToTheirRowsAndTheComparisonToBothReports) {
-    DemoHome home;
-    ASSERT_EQ(home.report("2024-04-01", "2024-04-30", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
-    ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
-    MainWindow form(home.folder() + u'/', {QStringLiteral("LB")});
-    form.show();
-    QApplication::processEvents();
-    form.AppActivate();
-    QTest::mouseClick(form.btnPorocila, Qt::LeftButton);
-    ReportBrowserWindow* browser = form.reportBrowser();
+    BrowserSession session({{"2024-04-01", "2024-04-30"}, {"2024-05-01", "2024-05-31"}});
+    ReportBrowserWindow* browser = session.browser;
     ASSERT_NE(browser, nullptr);
     browser->grid->setFocus();
     QTest::keyClick(browser->grid, Qt::Key_Return);
@@ -125,8 +135,40 @@ TEST(ReportBrowser, FindingsLeadToTheirRowsAndTheComparisonToBothReports) {
     EXPECT_EQ(browser->dataset()->fieldByName(QStringLiteral("UGOTOVITVE")).displayLabel(), QStringLiteral("Ugotovitve"));
     keepPicture(browser, "browser-report-rows.png");
 
+    // A client without a sector (1.7. empty as well) is marked W06 on its row, and Enter on the
+    // finding goes there.
+    auto findingOf = [&](const char* rule) {
+        for (int i = 0; i < browser->lstFindings->count(); ++i)
+            if (browser->lstFindings->item(i)->text().startsWith(QLatin1String(rule))) return i;
+        return -1;
+    };
+    const int w06 = findingOf("W06");
+    ASSERT_GE(w06, 0);
+    EXPECT_FALSE(browser->lstFindings->item(w06)->toolTip().isEmpty());
+    copiedThroughToolBar(browser->grid);
+    browser->lstFindings->setFocus();
+    EXPECT_TRUE(browser->grid->toolBarShown()) << "the tool bar stays with the grid while the findings have the focus";
+    browser->lstFindings->setCurrentRow(w06);
+    QTest::keyClick(browser->lstFindings, Qt::Key_Return);
+    EXPECT_EQ(browser->focusWidget(), browser->grid);
+    EXPECT_TRUE(browser->dataset()->value(QStringLiteral("UGOTOVITVE")).toString().contains(QStringLiteral("W06")));
+
+    // A holding that left the report (W04): Enter opens the previous report's row of its key.
+    const int w04 = findingOf("W04");
+    ASSERT_GE(w04, 0);
+    browser->lstFindings->setFocus();
+    browser->lstFindings->setCurrentRow(w04);
+    QTest::keyClick(browser->lstFindings, Qt::Key_Return);
+    ASSERT_EQ(browser->level(), Level::ReportRows);
+    ASSERT_EQ(browser->depth(), 2);
+    ASSERT_GE(browser->dataset()->recordCount(), 1);
+    EXPECT_EQ(browser->dataset()->value(QStringLiteral("IDPOR")).toInt(), 1) << "the report before";
+    browser->grid->setFocus();
+    QTest::keyClick(browser->grid, Qt::Key_Backspace);
+    ASSERT_EQ(browser->depth(), 1);
+
     // The comparison with April: largest change first, drillable into either report.
-    QTest::mouseClick(browser->btnPrimerjava, Qt::LeftButton);
+    QTest::mouseClick(browser->btnComparison, Qt::LeftButton);
     ASSERT_EQ(browser->level(), Level::Comparison);
     GridDataset* rows = browser->dataset();
     ASSERT_GT(rows->recordCount(), 10);

@@ -1,5 +1,6 @@
 #include "../aggregate/ReportHarness.h"
 #include "../checks/DemoHome.h"
+#include "EmptyKeyViews.h"
 #include "browse/ReportBrowse.h"
 #include "rules/ReportGroups.h"
 #include "rules/ReporterIdentity.h"
@@ -39,11 +40,7 @@ struct DemoContext {
     Context ctx;
 };
 
-void open(store::Query& q, const browse::BoundStatement& b) {
-    q.setSql(b.sql);
-    for (auto it = b.params.cbegin(); it != b.params.cend(); ++it) q.bindValue(it.key(), it.value());
-    q.open();
-}
+void open(store::Query& q, const browse::BoundStatement& b) { browsetest::openBound(q, b); }
 
 /// For every report row of report `idPor`: its detail rows add up (scaled to thousands before the
 /// euro) to the row's amounts and quantities, as the zero-row rule left them; no detail row belongs to
@@ -55,14 +52,7 @@ std::pair<int, int> expectDrillDownExact(Context& ctx, qint64 idPor, bool euroPe
     QHash<int, int> owner; // CTRL of a detail row -> CTRL of its report row
     int sectorRows = 0, clientRows = 0;
     for (open(rows, browse::reportRowsStatement(idPor)); !rows.eof(); rows.next()) {
-        browse::ReportRowRef ref;
-        ref.sfosb = rows.integer(QStringLiteral("SFOSB"));
-        ref.sektorizacija = rows.text(QStringLiteral("SEKTORIZACIJA"));
-        ref.oblika = rows.text(QStringLiteral("OBLIKA"));
-        ref.k15 = rows.text(QStringLiteral("K15"));
-        ref.k16 = rows.text(QStringLiteral("K16"));
-        ref.k313 = rows.text(QStringLiteral("K313"));
-        ref.k25 = rows.text(QStringLiteral("K25"));
+        const browse::ReportRowRef ref = browsetest::reportRowRef(rows);
         const int ctrl = rows.integer(QStringLiteral("CTRL"));
         const QString where = QStringLiteral("report %1 row %2 (%3 %4 %5)").arg(idPor).arg(ctrl).arg(ref.sfosb).arg(ref.sektorizacija, ref.k25);
 
@@ -169,6 +159,20 @@ TEST(ReportBrowse, ReportsListTheRegisterAndEarlierReports) {
     EXPECT_EQ(seen, (QStringList{"1:finished:2024-05-01", "0::202404"}));
 }
 
+TEST(ReportBrowse, EmptyKeyFieldsMatchNullAndEmptyTextAlike) {
+    DemoHome home;
+    ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
+    DemoContext demo(home);
+    // Half of the empty texts NULL, the other half '', in the report and the detail rows independently.
+    QSqlQuery change(demo.db.connection());
+    for (const QString table : {"TEMP_TEVRA", "TEMP_TEVRA1"})
+        for (const QString c : {"K15", "K16", "K17", "K313"}) {
+            ASSERT_TRUE(change.exec("UPDATE " + table + " SET " + c + "=NULL WHERE TRIM(" + c + ")='' AND CTRL % 2 = 0"));
+            ASSERT_TRUE(change.exec("UPDATE " + table + " SET " + c + "='' WHERE " + c + " IS NULL AND CTRL % 2 = 1"));
+        }
+    EXPECT_GT(browsetest::expectEmptyKeysFound(demo.ctx, 1), 10);
+}
+
 TEST(ReportBrowse, BackOfficeRecordsOfADetailRow) {
     DemoHome home;
     ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
@@ -183,13 +187,19 @@ TEST(ReportBrowse, BackOfficeRecordsOfADetailRow) {
         const browse::DetailRowRef ref{details.integer(QStringLiteral("SFOSB")), details.integer(QStringLiteral("SFVP")), {}};
         int trades = 0;
         double closing = 0;
-        for (open(records, browse::backOfficeStatement(demo.db, ref, QDate(2024, 5, 1), QDate(2024, 5, 31)));
-             !records.eof(); records.next()) {
+        for (open(records, browse::tradesStatement(demo.db, ref, QDate(2024, 5, 1), QDate(2024, 5, 31))); !records.eof();
+             records.next(), ++trades) {
+            const QString day = records.text(QStringLiteral("ZPD")).left(10);
+            EXPECT_GE(day, QStringLiteral("2024-05-01"));
+            EXPECT_LE(day, QStringLiteral("2024-05-31"));
+        }
+        records.close();
+        for (open(records, browse::holdingsStatement(demo.db, ref, QDate(2024, 5, 1), QDate(2024, 5, 31))); !records.eof();
+             records.next()) {
             const QString day = records.text(QStringLiteral("DAN")).left(10);
             EXPECT_GE(day, QStringLiteral("2024-04-30"));
             EXPECT_LE(day, QStringLiteral("2024-05-31"));
-            if (records.text(QStringLiteral("VRSTA")) == QLatin1String("DOG")) ++trades;
-            else if (day == QLatin1String("2024-05-31")) closing += records.number(QStringLiteral("LOT"));
+            if (day == QLatin1String("2024-05-31")) closing += records.number(QStringLiteral("LOT0"));
         }
         records.close();
         EXPECT_GT(trades, 0) << "the flows of the detail row";

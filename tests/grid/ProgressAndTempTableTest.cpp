@@ -15,7 +15,7 @@ TEST(ProgressWindow, CancelBeforeTheFirstStepAbortsAtThatStep) {
     ProgressWindow& progress = ProgressWindow::instance();
     progress.start(QStringLiteral("Export"), 10);
     EXPECT_TRUE(progress.isVisible());
-    EXPECT_EQ(progress.windowTitle(), QStringLiteral("fProgress"));
+    EXPECT_EQ(progress.windowTitle(), QStringLiteral("Napredek"));
     progress.cancelButton()->click();
     EXPECT_THROW(progress.step(), OperationAborted);
     EXPECT_EQ(progress.position(), 0);

@@ -4,12 +4,17 @@
 
 #include "grid/GridDataset.h"
 #include "grid/GridPrint.h"
+#include "grid/GridToolBar.h"
+#include "grid/GridTools.h"
 #include "grid/PrintProgress.h"
+#include "grid/ToolGrid.h"
 
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -17,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -335,13 +341,14 @@ TEST_F(GridPrintTest, WideGridsPrintLandscapeWithGapsAndSlovenianDates) {
                     .match(lines.first())
                     .hasMatch())
         << lines.first().toStdString();
-    // Neighbouring amounts stay apart: "1.5" of one column and "1.5" of the next never touch.
+    // Neighbouring amounts stay apart: "1,5" of one column and "1,5" of the next never touch
+    // (amounts as the grid shows them).
     bool row = false;
     for (const QString& line : lines)
         if (line.startsWith(QStringLiteral("1 ")) && line.contains(QStringLiteral("name1"))) {
             row = true;
-            EXPECT_FALSE(line.contains(QStringLiteral("1.51.5"))) << line.toStdString();
-            EXPECT_EQ(line.count(QStringLiteral("1.5")), 17) << line.toStdString();
+            EXPECT_FALSE(line.contains(QStringLiteral("1,51,5"))) << line.toStdString();
+            EXPECT_EQ(line.count(QStringLiteral("1,5")), 17) << line.toStdString();
         }
     EXPECT_TRUE(row);
 
@@ -353,4 +360,77 @@ TEST_F(GridPrintTest, WideGridsPrintLandscapeWithGapsAndSlovenianDates) {
     ASSERT_TRUE(engine.beginPrinting(narrow, QStringLiteral("Ozko"), QFont(QStringLiteral("Arial"), 8), ds.get()));
     EXPECT_EQ(narrow.pageLayout().orientation(), QPageLayout::Portrait);
     engine.endPrinting();
+}
+
+/// The print tool of a window's grid too wide for a page: a preview first, then every column
+/// printed, the type shrunk to its minimum and the rest continued on pages to the right, under a
+/// heading with the window's title and the report; amounts as the grid shows them.
+TEST(PrintTool, PrintsEveryColumnOnPagesToTheRightUnderTheWindowsHeading) {
+    TestDatabase db;
+    QStringList columns, rows;
+    for (int c = 1; c <= 40; ++c) columns.append(QStringLiteral("P%1 FLOAT").arg(c, 2, 10, QLatin1Char('0')));
+    db.exec(QStringLiteral("CREATE TABLE W (NAZIV VARCHAR(30), %1)").arg(columns.join(u',')));
+    for (int r = 1; r <= 3; ++r) {
+        QStringList values{QStringLiteral("'Stranka %1'").arg(r)};
+        for (int c = 1; c <= 40; ++c) values.append(QString::number(1234567.5 + r * 1000000 + c * 10, 'f', 1));
+        db.exec(QStringLiteral("INSERT INTO W VALUES (%1)").arg(values.join(u',')));
+    }
+    GridDataset ds(db.db(), QStringLiteral("SELECT * FROM W"));
+    ds.open();
+    for (GridField* field : ds.fields()) {
+        if (field->name() != QLatin1String("NAZIV")) field->setDisplayLabel(QStringLiteral("Polje") + field->name().mid(1));
+        field->setDisplayWidth(14);
+    }
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("Pregled poročila"));
+    auto* grid = new ToolGrid(&form);
+    grid->setFillsParent(true);
+    grid->setDataset(&ds);
+    grid->setPrintHeading(QStringLiteral("POROČILO: 5, obdobje 01.05.2024 - 31.05.2024"));
+    form.resize(600, 300);
+    form.show();
+    registerSortLocatePrintTools();
+    grid->setFocus();
+    grid->showToolBar();
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
+    int previewPages = 0;
+    bool previewed = false;
+    QTimer poll; // the preview shows once it has laid out its pages
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* preview = form.findChild<QPrintPreviewDialog*>();
+        if (!preview || !preview->isVisible()) return;
+        poll.stop();
+        previewed = true;
+        auto* pages = preview->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(pages, nullptr);
+        previewPages = pages->pageCount();
+        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview->printer()->setOutputFileName(pdf);
+        pages->print(); // what the preview's print button does once a printer is chosen
+        preview->reject();
+    });
+    poll.start();
+    QTest::mouseClick(GridToolBar::instance().button(GridTool::Print), Qt::LeftButton);
+    ASSERT_TRUE(previewed) << "a print preview before printing";
+
+    const int pageCount = pdfPages(pdf);
+    ASSERT_GT(pageCount, 1);
+    EXPECT_EQ(previewPages, pageCount);
+    QString text;
+    for (int page = 1; page <= pageCount; ++page) text += pdfPageLines(pdf, page).join(u'\n') + u'\n';
+    EXPECT_TRUE(text.contains(QStringLiteral("Pregled poročila – POROČILO: 5, obdobje 01.05.2024 - 31.05.2024")))
+        << text.left(400).toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("stran 1/\\d – stolpci 1–\\d+")).match(text).hasMatch()) << text.toStdString();
+    for (const GridField* field : ds.fields())
+        EXPECT_TRUE(text.contains(field->displayLabel())) << "the title of " << field->name().toStdString();
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_TRUE(text.contains(QStringLiteral("Stranka %1").arg(r)));
+        for (int c = 1; c <= 40; ++c) {
+            const QString amount = QLocale(QLocale::Slovenian, QLocale::Slovenia).toString(1234567.5 + r * 1000000 + c * 10, 'f', 1);
+            EXPECT_TRUE(text.contains(amount)) << "row " << r << " column " << c << ": " << amount.toStdString();
+        }
+    }
 }

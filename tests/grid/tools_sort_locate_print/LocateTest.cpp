@@ -141,26 +141,65 @@ TEST_F(LocateTest, ReopeningKeepsTheChoiceOnlyForTheSameDataset) {
     EXPECT_EQ(dialog.find(true), QString()); // no field chosen: nothing to search
 }
 
-TEST(LocateTool, FindsAnyLetterCaseAndBringsTheFoundCellIntoViewSideways) {
-    TestDatabase db;
-    QStringList columns, values;
-    for (int c = 0; c < 12; ++c) {
-        columns.append(QStringLiteral("C%1 VARCHAR(30)").arg(c));
-        values.append(QStringLiteral("'vrednost %1'").arg(c));
+/// The locate tool over a grid of twelve wide columns and names in the last one.
+struct WideGridForm {
+    WideGridForm() {
+        QStringList columns, values;
+        for (int c = 0; c < 12; ++c) {
+            columns.append(QStringLiteral("C%1 VARCHAR(30)").arg(c));
+            values.append(QStringLiteral("'vrednost %1'").arg(c));
+        }
+        db.exec(QStringLiteral("CREATE TABLE W (%1, NAZIV VARCHAR(30))").arg(columns.join(u',')));
+        db.exec(QStringLiteral("INSERT INTO W VALUES (%1, 'Adamič'), (%1, 'Žagar'), (%1, 'Zupan')").arg(values.join(u',')));
+        ds = std::make_unique<GridDataset>(db.db(), QStringLiteral("SELECT * FROM W"));
+        ds->open();
+        grid = new ToolGrid(&form);
+        grid->setFillsParent(true);
+        grid->setDataset(ds.get());
+        form.resize(300, 200);
+        form.show();
+        registerSortLocatePrintTools();
+        grid->setFocus();
+        grid->showToolBar();
     }
-    db.exec(QStringLiteral("CREATE TABLE W (%1, NAZIV VARCHAR(30))").arg(columns.join(u',')));
-    db.exec(QStringLiteral("INSERT INTO W VALUES (%1, 'Adamič'), (%1, 'Žagar'), (%1, 'Zupan')").arg(values.join(u',')));
-    GridDataset ds(db.db(), QStringLiteral("SELECT * FROM W"));
-    ds.open();
+    TestDatabase db;
+    std::unique_ptr<GridDataset> ds;
     QWidget form;
-    auto* grid = new ToolGrid(&form);
-    grid->setFillsParent(true);
-    grid->setDataset(&ds);
-    form.resize(300, 200);
-    form.show();
-    registerSortLocatePrintTools();
-    grid->setFocus();
-    grid->showToolBar();
+    ToolGrid* grid = nullptr;
+};
+
+TEST(LocateTool, OkAndEnterSearchAndTheButtonsSayWhatTheyDo) {
+    WideGridForm f;
+    LocateDialog& dialog = LocateDialog::instance();
+    EXPECT_FALSE(dialog.btnFindFirst->toolTip().isEmpty());
+    EXPECT_FALSE(dialog.btnFindNext->toolTip().isEmpty());
+    struct Case {
+        const char* typed;
+        bool byEnter;
+        int row;
+    };
+    for (const Case& c : {Case{"žagar", false, 1}, Case{"zup", true, 2}}) {
+        QTimer::singleShot(0, [&] {
+            dialog.cbFields->setFocus();
+            QTest::keyClick(dialog.cbFields, Qt::Key_End); // NAZIV
+            dialog.meValue->setFocus();
+            dialog.meValue->selectAll();
+            for (QChar ch : QString::fromUtf8(c.typed)) // key by key, ž included
+                QTest::sendKeyEvent(QTest::Click, dialog.meValue, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            if (c.byEnter) QTest::keyClick(dialog.meValue, Qt::Key_Return);
+            else QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(GridToolBar::instance().button(GridTool::Locate), Qt::LeftButton);
+        EXPECT_EQ(f.ds->recNo(), c.row) << c.typed;
+        EXPECT_EQ(f.grid->currentIndex().column(), 12) << c.typed;
+        EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
+TEST(LocateTool, FindsAnyLetterCaseAndBringsTheFoundCellIntoViewSideways) {
+    WideGridForm f;
+    GridDataset& ds = *f.ds;
+    ToolGrid* grid = f.grid;
     LocateDialog& dialog = LocateDialog::instance();
     QTimer::singleShot(0, [&] {
         dialog.cbFields->setFocus();

@@ -163,19 +163,66 @@ TEST(SortDialog, ChoicesOfAQueryGoToTheGridsCallback) {
     }
 }
 
-TEST(SortDialog, AGridWithoutChoicesOffersEveryColumnBothWays) {
+/// A shown grid of three numbers without sort choices (NAME hidden), its tool bar up.
+struct NumbersGrid {
+    NumbersGrid() {
+        db.createNumbers(3);
+        ds = std::make_unique<GridDataset>(db.db(), QStringLiteral("SELECT * FROM NUMBERS"));
+        ds->open();
+        ds->fieldByName(QStringLiteral("NAME")).setVisible(false);
+        grid.setDataset(ds.get());
+        grid.resize(400, 200);
+        grid.show();
+        registerSortLocatePrintTools();
+        grid.showToolBar();
+    }
     TestDatabase db;
-    db.createNumbers(3);
-    GridDataset ds(db.db(), QStringLiteral("SELECT * FROM NUMBERS"));
-    ds.open();
-    ds.fieldByName(QStringLiteral("AMOUNT")).setDisplayLabel(QStringLiteral("Znesek"));
-    ds.fieldByName(QStringLiteral("NAME")).setVisible(false);
+    std::unique_ptr<GridDataset> ds;
     ToolGrid grid;
-    grid.setDataset(&ds);
-    grid.resize(400, 200);
-    grid.show();
-    registerSortLocatePrintTools();
-    grid.showToolBar();
+};
+
+TEST(SortDialog, KeysChooseAsTheMouseDoesAndReopeningShowsTheCurrentOrder) {
+    NumbersGrid numbers;
+    GridDataset& ds = *numbers.ds;
+    ToolGrid& grid = numbers.grid;
+    SortDialog& dialog = SortDialog::instance();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Razvrščanje"));
+    // "ID (padajoče)" chosen with the arrow keys, Enter confirms.
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_TRUE(dialog.lbInx->selectedItems().isEmpty()) << "no order applied yet";
+        QTest::keyClick(dialog.lbInx, Qt::Key_End);
+        QTest::keyClick(dialog.lbInx, Qt::Key_Up);
+        QTest::keyClick(dialog.lbInx, Qt::Key_Up);
+        QTest::keyClick(dialog.lbInx, Qt::Key_Return);
+    });
+    QTest::mouseClick(GridToolBar::instance().button(GridTool::Sort), Qt::LeftButton);
+    QStringList ids;
+    for (ds.first(); !ds.eof(); ds.next()) ids.append(ds.value(QStringLiteral("ID")).toString());
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+
+    int selected = -1;
+    QTimer::singleShot(0, &dialog, [&] {
+        if (!dialog.lbInx->selectedItems().isEmpty()) selected = dialog.lbInx->row(dialog.lbInx->selectedItems().first());
+        QTest::keyClick(dialog.lbInx, Qt::Key_Escape);
+    });
+    QTest::mouseClick(GridToolBar::instance().button(GridTool::Sort), Qt::LeftButton);
+    EXPECT_EQ(selected, 1) << "the current order selected";
+
+    // A grid's own sort choices: the one it is ordered by.
+    grid.SortInfo.add().DisplayText = QStringLiteral("Po imenu");
+    grid.SortInfo.add().DisplayText = QStringLiteral("Po znesku");
+    grid.sortChoicePicked(&grid.SortInfo.items[1]);
+    dialog.fill(&ds, &grid.SortInfo, [&grid](const TSortInfoItem* item) { grid.sortChoicePicked(item); },
+                grid.sortChoiceIndex());
+    ASSERT_EQ(dialog.lbInx->selectedItems().size(), 1);
+    EXPECT_EQ(dialog.lbInx->row(dialog.lbInx->selectedItems().first()), 1);
+}
+
+TEST(SortDialog, AGridWithoutChoicesOffersEveryColumnBothWays) {
+    NumbersGrid numbers;
+    GridDataset& ds = *numbers.ds;
+    ToolGrid& grid = numbers.grid;
+    ds.fieldByName(QStringLiteral("AMOUNT")).setDisplayLabel(QStringLiteral("Znesek"));
     SortDialog& dialog = SortDialog::instance();
     QStringList lines;
     QTimer::singleShot(0, &dialog, [&] {

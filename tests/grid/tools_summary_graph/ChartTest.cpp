@@ -112,7 +112,7 @@ TEST_F(ChartData, SeriesLimitIs99) {
 TEST_F(ChartData, ScaleAndLabelsAreSent) {
     load(QStringLiteral("('Koper', 'a', 12, 1), ('Kranj', 'a', 87, 1), ('Bled', 'a', 50, 1)"));
     chart.loadData();
-    EXPECT_EQ(chart.setting(ChartControl::AxisMin), 12);
+    EXPECT_EQ(chart.setting(ChartControl::AxisMin), 0) << "bars start at zero";
     EXPECT_EQ(chart.setting(ChartControl::AxisMax), 88);
     EXPECT_EQ(chart.setting(ChartControl::AxisStep), 1);
     EXPECT_EQ(chart.setting(ChartControl::LastPoint), 2);
@@ -130,6 +130,22 @@ TEST_F(ChartData, ScaleAndLabelsAreSent) {
     chart.setType_(ChartControl::HorizontalBit);
     chart.relabelCategories();
     EXPECT_EQ(chart.legend(1), QStringLiteral("Kranj"));
+}
+
+TEST_F(ChartData, BarsStartAtZeroAndLabelsGroupThousands) {
+    load(QStringLiteral("('Koper', 'a', 29000000, 1), ('Kranj', 'a', 1300000, 1)"));
+    chart.loadData();
+    EXPECT_EQ(chart.setting(ChartControl::AxisMin), 0);
+    chart.redrawNow();
+    QValueAxis* values = nullptr;
+    for (QAbstractAxis* axis : chart.chart()->axes())
+        if (auto* v = qobject_cast<QValueAxis*>(axis)) values = v;
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(values->min(), 0);
+    // What a label of 29 million reads: the format without decimals, in the program's locale.
+    EXPECT_EQ(values->labelFormat(), QStringLiteral("%.0f"));
+    ASSERT_TRUE(chart.chart()->localizeNumbers());
+    EXPECT_EQ(chart.chart()->locale().toString(29000000.0, 'f', 0), QStringLiteral("29.000.000"));
 }
 
 TEST(AxisScale, WholeStepsAroundTheValues) {
@@ -195,7 +211,7 @@ TEST_F(ChartData, GraphWindowCommands) {
     GraphWindow form;
     form.chart->setDataSource(dataset.get());
     form.graph(dataset->fieldByName("KRAJ"), dataset->fieldByName("ZNESEK"));
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("graf"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Graf"));
     EXPECT_EQ(form.chart->caption(ChartControl::CategoryAxisCaption), QStringLiteral("KRAJ"));
     EXPECT_EQ(form.chart->caption(ChartControl::ValueAxisCaption), QStringLiteral("Znesek"));
     EXPECT_EQ(form.chart->pointCount(), 2);

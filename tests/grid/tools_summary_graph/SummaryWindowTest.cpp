@@ -71,7 +71,7 @@ TEST_F(SummaryWindow, DefaultGroupingTakesLeadingKeysAndSumsFloats) {
     EXPECT_TRUE(window.noneNames().isEmpty());
     // Summed fields move after the group fields; the date after the first float is left out.
     EXPECT_EQ(window.columnOrder(), (QStringList{"N", "PARTNER", "ID", "AMOUNT", "PRICE", "DATUM", "FLAG"}));
-    EXPECT_EQ(window.eLine->text(), QString(33, QChar(0x00D7)));
+    EXPECT_EQ(window.eLine->text(), QStringLiteral("Skupaj")) << "the total rows are labelled";
 }
 
 TEST_F(SummaryWindow, TitleClickGroupsUpToTheColumnAndSumsTheRest) {

@@ -18,6 +18,8 @@ extern "C" {
 #include <paradox.h>
 }
 
+#include <QFileDialog>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,24 +53,59 @@ QString dbfText(DBFHandle dbf, int row, int field) {
 
 } // namespace
 
-TEST_F(Export, CsvReadsBackAsUtf8WithAHeaderRow) {
-    ASSERT_TRUE(window.exportTo(*source, file("clients.csv"), ExportFormat::Csv));
-    QFile csv(file("clients.csv"));
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QByteArray bytes = csv.readAll();
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "the byte order mark of UTF-8";
-    EXPECT_EQ(QString::fromUtf8(bytes.mid(3)),
-              QStringLiteral("NAME,ID,AMOUNT,DATUM\r\nAdamič Šuštar,#7,1234.5,2024-03-05\r\nŽiga,#-2,0.125,\r\n"
-                             ",#3,-7,1999-12-31\r\n"));
+TEST_F(Export, CsvReadsBackAsUtf8WithAHeaderRowForASlovenianSpreadsheetByDefault) {
+    EXPECT_EQ(exportFormats().first().id, QStringLiteral("csv")) << "the default format";
+    const struct {
+        const char* format;
+        const char* expected;
+    } formats[] = {
+        {"csv", "NAME;ID;AMOUNT;DATUM\r\nAdamič Šuštar;#7;1234,5;05.03.2024\r\nŽiga;#-2;0,125;\r\n;#3;-7;31.12.1999\r\n"},
+        {"csv-comma", "NAME,ID,AMOUNT,DATUM\r\nAdamič Šuštar,#7,1234.5,2024-03-05\r\nŽiga,#-2,0.125,\r\n,#3,-7,1999-12-31\r\n"},
+    };
+    for (const auto& f : formats) {
+        ASSERT_TRUE(window.exportTo(*source, file("clients.csv"), exportFormat(QLatin1String(f.format))));
+        QFile csv(file("clients.csv"));
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        const QByteArray bytes = csv.readAll();
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "the byte order mark of UTF-8";
+        EXPECT_EQ(QString::fromUtf8(bytes.mid(3)), QString::fromUtf8(f.expected)) << f.format;
+    }
     const struct {
         const char* text;
+        QChar separator;
         const char* field;
-    } cases[] = {{"a,b", "\"a,b\""}, {"rekel \"da\"", "\"rekel \"\"da\"\"\""}, {"dve\nvrstici", "\"dve\nvrstici\""}, {"č", "č"}};
-    for (const auto& c : cases) EXPECT_EQ(csvField(QString::fromUtf8(c.text)), QString::fromUtf8(c.field)) << c.text;
+    } cases[] = {{"a,b", u',', "\"a,b\""}, {"a,b", u';', "a,b"}, {"a;b", u';', "\"a;b\""},
+                 {"rekel \"da\"", u',', "\"rekel \"\"da\"\"\""}, {"dve\nvrstici", u';', "\"dve\nvrstici\""}, {"č", u';', "č"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(csvField(QString::fromUtf8(c.text), c.separator), QString::fromUtf8(c.field)) << c.text;
+}
+
+TEST_F(Export, TheDialogOffersTheFormatsAndRemembersTheLastChosen) {
+    QString offered;
+    QStringList filters;
+    auto choose = [&](const ExportFormat& format, const QString& name) {
+        QTimer::singleShot(0, [&, name] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            offered = dialog->selectedNameFilter();
+            filters = dialog->nameFilters();
+            dialog->selectNameFilter(format.caption);
+            dialog->selectFile(file(name.toUtf8().constData()));
+            QMetaObject::invokeMethod(dialog, "accept"); // the Save button
+        });
+        window.exportDataset(*source);
+    };
+    choose(exportFormat(QStringLiteral("csv-comma")), QStringLiteral("first"));
+    EXPECT_EQ(offered, exportFormats().first().caption) << "CSV for a Slovenian spreadsheet at first";
+    EXPECT_EQ(filters.size(), exportFormats().size());
+    EXPECT_TRUE(QFile::exists(file("first.csv"))) << "the format's extension added";
+    choose(exportFormat(QStringLiteral("xlsx")), QStringLiteral("second"));
+    EXPECT_EQ(offered, exportFormat(QStringLiteral("csv-comma")).caption) << "the format chosen last";
+    EXPECT_TRUE(QFile::exists(file("second.xlsx")));
 }
 
 TEST_F(Export, XlsxReadsBackWithNumbersAndDates) {
-    ASSERT_TRUE(window.exportTo(*source, file("clients.xlsx"), ExportFormat::Xlsx));
+    ASSERT_TRUE(window.exportTo(*source, file("clients.xlsx"), exportFormat(QStringLiteral("xlsx"))));
     QProcess reader;
     reader.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
@@ -86,7 +123,7 @@ TEST_F(Export, XlsxReadsBackWithNumbersAndDates) {
 }
 
 TEST_F(Export, DBaseReadsBackWithWindows1250Texts) {
-    ASSERT_TRUE(window.exportTo(*source, file("clients.dbf"), ExportFormat::DBase));
+    ASSERT_TRUE(window.exportTo(*source, file("clients.dbf"), exportFormat(QStringLiteral("dbf"))));
     EXPECT_TRUE(source->eof());
     DBFHandle dbf = DBFOpen(QFile::encodeName(file("clients.dbf")).constData(), "rb");
     ASSERT_TRUE(dbf);
@@ -109,7 +146,7 @@ TEST_F(Export, DBaseReadsBackWithWindows1250Texts) {
 }
 
 TEST_F(Export, ParadoxReadsBack) {
-    ASSERT_TRUE(window.exportTo(*source, file("clients.db"), ExportFormat::Paradox));
+    ASSERT_TRUE(window.exportTo(*source, file("clients.db"), exportFormat(QStringLiteral("db"))));
     pxdoc_t* px = PX_new();
     ASSERT_EQ(PX_open_file(px, QFile::encodeName(file("clients.db")).constData()), 0);
     ASSERT_EQ(PX_get_num_records(px), 3);
@@ -138,7 +175,7 @@ TEST_F(Export, ParadoxReadsBack) {
 }
 
 TEST_F(Export, FixedTextFollowsItsSchema) {
-    ASSERT_TRUE(window.exportTo(*source, file("clients.txt"), ExportFormat::FixedText));
+    ASSERT_TRUE(window.exportTo(*source, file("clients.txt"), exportFormat(QStringLiteral("txt"))));
     QFile schema(schemaFileName(file("clients.txt")));
     ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
     const QList<QByteArray> schemaLines = schema.readAll().split('\n');
@@ -179,7 +216,7 @@ TEST_F(Export, FixedTextFollowsItsSchema) {
 
 TEST_F(Export, CancelStopsAndRestoresTheSource) {
     QTimer::singleShot(0, [] { ProgressWindow::instance().cancelButton()->click(); });
-    EXPECT_FALSE(window.exportTo(*source, file("part.dbf"), ExportFormat::DBase));
+    EXPECT_FALSE(window.exportTo(*source, file("part.dbf"), exportFormat(QStringLiteral("dbf"))));
     EXPECT_FALSE(source->controlsDisabled());
     EXPECT_FALSE(ProgressWindow::instance().isVisible());
     DBFHandle dbf = DBFOpen(QFile::encodeName(file("part.dbf")).constData(), "rb");
@@ -190,7 +227,7 @@ TEST_F(Export, CancelStopsAndRestoresTheSource) {
 
 TEST_F(Export, CancelAtTheLastRowKeepsTheRowsWritten) {
     const CancelAtStep cancel(3);
-    EXPECT_FALSE(window.exportTo(*source, file("last.dbf"), ExportFormat::DBase));
+    EXPECT_FALSE(window.exportTo(*source, file("last.dbf"), exportFormat(QStringLiteral("dbf"))));
     EXPECT_FALSE(source->controlsDisabled());
     EXPECT_FALSE(ProgressWindow::instance().isVisible());
     DBFHandle dbf = DBFOpen(QFile::encodeName(file("last.dbf")).constData(), "rb");
@@ -201,29 +238,24 @@ TEST_F(Export, CancelAtTheLastRowKeepsTheRowsWritten) {
 
 TEST(ExportWriters, NumberTooWideForItsFieldIsAnError) {
     QTemporaryDir dir;
-    auto writer = makeTableWriter(ExportFormat::FixedText);
+    auto writer = exportFormat(QStringLiteral("txt")).makeWriter();
     writer->create(dir.filePath(QStringLiteral("n.txt")), {{QStringLiteral("S"), FieldKind::SmallInt, 0, 0}});
     writer->append({12345});
     EXPECT_THROW(writer->append({1234567}), TableExportError);
 }
 
 TEST(ExportWriters, AFailedExportKeepsThePreviousFileAndLeavesNoTemporaryFile) {
-    const struct {
-        ExportFormat format;
-        const char* name;
-    } formats[] = {{ExportFormat::DBase, "old.dbf"},  {ExportFormat::Paradox, "old.db"}, {ExportFormat::FixedText, "old.txt"},
-                   {ExportFormat::Csv, "old.csv"}, {ExportFormat::Xlsx, "old.xlsx"}};
-    for (const auto& f : formats) {
-        SCOPED_TRACE(f.name);
+    for (const ExportFormat& f : exportFormats()) {
+        SCOPED_TRACE(f.id.toStdString());
         QTemporaryDir dir;
-        const QString path = dir.filePath(QLatin1String(f.name));
+        const QString path = dir.filePath(QStringLiteral("old") + f.extension);
         {
             QFile previous(path);
             ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
             previous.write("previous export");
         }
         {
-            auto writer = makeTableWriter(f.format);
+            auto writer = f.makeWriter();
             writer->create(path, {{QStringLiteral("S"), FieldKind::SmallInt, 0, 0}});
             writer->append({12});
             // A value that does not fit fails the export (dBase and text); the writer ends without close(),
@@ -242,7 +274,7 @@ TEST(ExportWriters, AFailedExportKeepsThePreviousFileAndLeavesNoTemporaryFile) {
         EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".tevra-*")}, QDir::Files | QDir::Hidden), QStringList());
 
         // A finished export takes its place.
-        auto writer = makeTableWriter(f.format);
+        auto writer = f.makeWriter();
         writer->create(path, {{QStringLiteral("S"), FieldKind::SmallInt, 0, 0}});
         writer->append({12});
         writer->close();
