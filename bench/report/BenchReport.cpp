@@ -510,6 +510,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (throughProxy) {
+        proxy.closeWriteChannel(); // the proxy ends when its standard input closes
+        proxy.waitForFinished(5000);
+    }
+
     out << Qt::endl
         << QStringLiteral("%1 %2 %3 %4 %5 | %6 %7 %8 %9 %10 %11 | %12 %13 %14 | %15 %16 | %17 %18 | %19")
                .arg(QStringLiteral("driver"), -6)
