@@ -111,9 +111,10 @@ BoundStatement reportRowPositionStatement(qint64 idPor, int ctrl) {
             {{QStringLiteral("CTRL"), ctrl}}};
 }
 
-std::optional<DetailGroup> detailGroupOf(Context& ctx, qint64 idPor, const ReportRowRef& row) {
+std::optional<DetailGroup> detailGroupOf(const Context& ctx, const ReferenceValues& reference, qint64 idPor,
+                                         const ReportRowRef& row) {
     const bool sectorGroup = isSectorGroupSector(row.sektorizacija);
-    const bool withoutName = ctx.state.Client.groupsWithoutClientName;
+    const bool withoutName = reference.client.groupsWithoutClientName;
     store::Query q(ctx.db);
     q.setSql(candidateGroupsStatement(idPor, sectorGroup));
     q.bindInt(QStringLiteral("SFOSB"), row.sfosb);
@@ -128,7 +129,7 @@ std::optional<DetailGroup> detailGroupOf(Context& ctx, qint64 idPor, const Repor
     for (q.open(); !q.eof(); q.next()) {
         const QString k15 = q.text(QStringLiteral("K15"));
         const QString k16 = q.text(QStringLiteral("K16"));
-        if (countryAbbreviation(ctx.state, k15) != row.k15) continue;
+        if (countryAbbreviation(reference.countries, k15) != row.k15) continue;
         if (!withoutName && !k16Rewritten && NormaliseSector(k16) != row.k16) continue;
         DetailGroup g;
         g.sectorGroup = sectorGroup;

@@ -28,10 +28,10 @@ public:
     /// Asked about a run in progress that cannot be shown dead (another host): true takes it over.
     using TakeOver = std::function<bool(const store::RunRecord& other)>;
 
-    explicit RunRegistration(Context& ctx) : ctx_(ctx), register_(ctx.db) {}
+    explicit RunRegistration(const Context& ctx) : ctx_(ctx), register_(ctx.db) {}
 
     /// Abandons the dead runs left running, refuses when a live run is in progress (unless taken
-    /// over), then reserves the report number into ctx.state.IdPor. Returns the refusal message,
+    /// over), then reserves the report number (number()). Returns the refusal message,
     /// or nullopt when the number is reserved. Throws SqlError and ReportNumberError.
     std::optional<QString> claim(store::RunRecord record, const TakeOver& takeOver);
 
@@ -44,7 +44,7 @@ public:
     void failed(const QString& message, qint64 detailRows);
 
 private:
-    Context& ctx_;
+    const Context& ctx_;
     store::RunRegister register_;
     RunIdentity self_ = thisProcess();
     qint64 number_ = 0;

@@ -3,6 +3,7 @@
 #include "ui/DateFields.h"
 #include "ui/FormStyle.h"
 #include "ui/ProgressReading.h"
+#include "ui/RunForm.h"
 #include "run/Dates.h"
 #include "run/StepErrors.h"
 #include "grid/GridDataset.h"
@@ -157,28 +158,24 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     datumDoCheck = new DateFieldCheck(eDatumDo);
     for (DateFieldCheck* check : {datumOdCheck, datumDoCheck})
         connect(check, &DateFieldCheck::rejected, this, &MainWindow::showNotice);
-    connect(datumOdCheck, &DateFieldCheck::picked, this, &MainWindow::eDatumOdExit);
 
     connect(btnPrepis, &QPushButton::clicked, this, &MainWindow::btnPrepisClick);
     connect(btnIzhod, &QPushButton::clicked, this, &MainWindow::btnIzhodClick);
     connect(btnPregled, &QPushButton::clicked, this, &MainWindow::btnPregledClick);
     connect(btnPorocila, &QPushButton::clicked, this, &MainWindow::btnPorocilaClick);
     connect(Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
-    connect(eDatumOd, &QLineEdit::editingFinished, this, &MainWindow::eDatumOdExit);
     qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() {
     if (qApp) qApp->removeEventFilter(this);
-    // Child editors lose focus while the window is taken down; their signals must not reach it then.
-    eDatumOd->disconnect(this);
     // The review's and the browser's grids read through the engine's connection: they go first.
     delete form2_;
     delete browser_;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ApplicationActivate && engine_->state().firstActivation)
+    if (event->type() == QEvent::ApplicationActivate && engine_->startUpPending())
         QTimer::singleShot(0, this, &MainWindow::AppActivate);
     if (watched == eIzhod && event->type() == QEvent::MouseButtonDblClick) {
         Button2Click();
@@ -195,11 +192,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Platforms without activation events (offscreen) start up once the window is shown.
-    if (engine_->state().firstActivation) QTimer::singleShot(0, this, &MainWindow::AppActivate);
+    if (engine_->startUpPending()) QTimer::singleShot(0, this, &MainWindow::AppActivate);
 }
 
 void MainWindow::AppActivate() {
-    if (!engine_->state().firstActivation) return;
+    if (!engine_->startUpPending()) return;
     const StartUpResult r = engine_->startUp(arguments_, today_);
     if (r.outputPath) eIzhod->setText(*r.outputPath);
     if (r.dateFrom.isValid()) {
@@ -210,44 +207,39 @@ void MainWindow::AppActivate() {
 }
 
 void MainWindow::btnPrepisClick() {
-    RunInput input;
-    input.dateFromText = eDatumOd->text();
-    input.dateToText = eDatumDo->text();
-    input.outputPath = eIzhod->text();
-    for (QCheckBox* box : cbD) input.ticked.append(box->isChecked());
     if (engine_->busy()) {
         // Refused at once, without a word in the window of the run going on.
-        engine_->runReport(input, true);
+        showNotice(busyMessage());
         return;
     }
+    RunForm form{eDatumOd->text(), eDatumDo->text(), eIzhod->text(), {}};
+    for (QCheckBox* box : cbD) form.ticked.append(box->isChecked());
     lblKorak->clear();
     lblPovzetek->clear();
     pbKorak->setValue(0);
     QElapsedTimer clock;
     clock.start();
-    const RunResult result = engine_->runReport(input, true);
+    const RunResult result = runReportFromForm(*engine_, *this, form, true);
     lastRun_ = result;
-    const RunState& s = engine_->state();
     switch (result.status) {
     case RunStatus::Written: {
-        lastFinished_ = {s.IdPor, *parseShortDate(input.dateFromText), *parseShortDate(input.dateToText),
-                         s.SfdjvList, QDateTime::currentDateTime(), true};
+        const ReportRun& run = *result.run;
+        lastFinished_ = {run.number, run.period.from, run.period.to, run.activities, QDateTime::currentDateTime(), true};
         pbKorak->setValue(100);
         lblKorak->setText(QStringLiteral("Prepis je končan"));
         lblPovzetek->setText(
             QStringLiteral("Poročilo št. %1 je narejeno.\nVrstic: %2, čas: %3 s\nDelovni zvezek: %4\nTEVRA.TXT: %5")
-                .arg(s.IdPor)
-                .arg(s.ProgressCount)
+                .arg(run.number)
+                .arg(result.reportRows)
                 .arg(QLocale(QLocale::Slovenian).toString(clock.elapsed() / 1000.0, 'f', 1))
-                .arg(QFileInfo(s.OutputFileName).absoluteFilePath(),
-                     QFileInfo(s.ProgramFolder + QStringLiteral("TEVRA.TXT")).absoluteFilePath()));
+                .arg(QFileInfo(run.workbook).absoluteFilePath(), QFileInfo(run.traceFile()).absoluteFilePath()));
         break;
     }
     case RunStatus::Failed:
         // A failure comes from the database work, after the run has fixed its report number.
-        lastFailedNumber_ = s.IdPor;
+        lastFailedNumber_ = engine_->reportNumber();
         lblKorak->setText(QStringLiteral("Prepis ni uspel"));
-        lblPovzetek->setText(QStringLiteral("Poročilo št. %1 ni narejeno.").arg(s.IdPor));
+        lblPovzetek->setText(QStringLiteral("Poročilo št. %1 ni narejeno.").arg(engine_->reportNumber()));
         // What the steps showed already is not shown again.
         if (!result.unshown.isEmpty()) showMessage(result.unshown);
         break;
@@ -341,7 +333,7 @@ void MainWindow::Button2Click() {
         dialog.setDirectory(info.absolutePath());
         dialog.selectFile(info.fileName());
     } else {
-        dialog.setDirectory(engine_->state().ProgramFolder);
+        dialog.setDirectory(engine_->state().programFolder);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     QString path = dialog.selectedFiles().first();
@@ -353,8 +345,6 @@ void MainWindow::Button2Click() {
         return;
     eIzhod->setText(path);
 }
-
-void MainWindow::eDatumOdExit() { engine_->leaveDateFrom(eDatumOd->text()); }
 
 void MainWindow::showMessage(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("TEVRA"), text, QMessageBox::Ok, this);
@@ -422,23 +412,22 @@ void MainWindow::stateChanged() {
         // How the database is reached, then which statements it gets: "SQLite / ORACLE".
         Label5->setText(engine_->accessPath() + QStringLiteral(" / "));
         Label5->adjustSize();
-        lblDB->setText(s.DbOracle ? QStringLiteral("ORACLE") : QStringLiteral("DB2"));
+        lblDB->setText(s.reference.oracle ? QStringLiteral("ORACLE") : QStringLiteral("DB2"));
         lblDB->adjustSize();
         lblDB->move(Label5->x() + Label5->width(), lblDB->y());
-        lblUser->setText(s.DbAlias + u'/' + s.DbUser);
+        lblUser->setText(s.dbAlias + u'/' + s.dbUser);
         lblUser->adjustSize();
     }
     for (int i = 0; i < 5; ++i) {
-        if (i < s.ActivityCodes.size() && !cbD[i]->isVisible() && cbD[i]->text().startsWith(u'W')) {
-            cbD[i]->setText(s.ActivityCodes[i] + QStringLiteral(" - ") + s.ActivityNames.value(i));
+        if (i < s.activityCodes.size() && !cbD[i]->isVisible() && cbD[i]->text().startsWith(u'W')) {
+            cbD[i]->setText(s.activityCodes[i] + QStringLiteral(" - ") + s.activityNames.value(i));
             cbD[i]->setChecked(true);
             cbD[i]->show();
         }
     }
-    if (!s.InstitutionName.isNull()) setWindowTitle(QStringLiteral("TEVRA - ") + s.InstitutionName);
-    lblFirma->setText(s.Client.id);
+    if (!s.reference.institutionName.isNull())
+        setWindowTitle(QStringLiteral("TEVRA - ") + s.reference.institutionName);
+    lblFirma->setText(s.reference.client.id);
     lblFirma->adjustSize();
-    if (s.IdPor > 0) {
-        lblidpor->setText(QString::number(s.IdPor));
-    }
+    if (engine_->reportNumber() > 0) lblidpor->setText(QString::number(engine_->reportNumber()));
 }

@@ -37,7 +37,6 @@ public:
     /// Poročila: the report browser over the reports of the database.
     void btnPorocilaClick();
     void Button2Click();
-    void eDatumOdExit();
 
     /// The review window (created with the main window, shown modally by Pregled).
     ReviewWindow* Form2() const { return form2_; }

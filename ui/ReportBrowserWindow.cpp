@@ -339,7 +339,8 @@ bool ReportBrowserWindow::drillDown(bool otherSide) {
         ref.k16 = text("K16");
         ref.k313 = text("K313");
         ref.k25 = text("K25");
-        const std::optional<browse::DetailGroup> group = browse::detailGroupOf(engine_.context(), here.report, ref);
+        const std::optional<browse::DetailGroup> group =
+            browse::detailGroupOf(engine_.context(), engine_.state().reference, here.report, ref);
         if (!group) {
             QMessageBox::information(this, windowTitle(), QStringLiteral("Podrobnih vrstic te vrstice ni več."));
             return false;

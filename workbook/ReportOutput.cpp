@@ -42,8 +42,8 @@ struct ReportOutput::Impl {
     }
 };
 
-ReportOutput::ReportOutput(Context& ctx)
-    : ctx_(ctx), impl_(std::make_unique<Impl>()), decimalPoint_(QLocale().decimalPoint()) {}
+ReportOutput::ReportOutput(const ReportRun& run, const Context& ctx)
+    : run_(run), ctx_(ctx), impl_(std::make_unique<Impl>()), decimalPoint_(QLocale().decimalPoint()) {}
 
 ReportOutput::~ReportOutput() = default;
 
@@ -52,21 +52,20 @@ void ReportOutput::fail(const QString& message) {
     throw std::runtime_error(message.toStdString());
 }
 
-void ReportOutput::GlavaExcel() {
-    RunState& s = ctx_.state;
-    const QString tracePath = s.ProgramFolder + QStringLiteral("TEVRA.TXT");
+void ReportOutput::create() {
+    const QString tracePath = run_.traceFile();
     // Short names beside the targets, so that putting them in place is a rename within one folder.
     QString reason;
-    const auto workbookTemp = createTemporaryBeside(s.OutputFileName, &reason);
+    const auto workbookTemp = createTemporaryBeside(run_.workbook, &reason);
     if (!workbookTemp)
-        fail(outputFailure(QStringLiteral("Delovnega zvezka ni mogoče ustvariti:"), s.OutputFileName, reason));
+        fail(outputFailure(QStringLiteral("Delovnega zvezka ni mogoče ustvariti:"), run_.workbook, reason));
     impl_->workbookTemp = *workbookTemp;
     try {
         impl_->sheet = std::make_unique<SpreadsheetFile>(impl_->workbookTemp);
         for (int c = 1; c <= kReportColumns; ++c) impl_->sheet->setColumnWidth(c, kColumnWidth);
         for (int c = 1; c <= kReportColumns; ++c) impl_->sheet->writeText(1, c, columnLabels()[c - 1]);
     } catch (const SpreadsheetError& e) {
-        fail(outputFailure(QStringLiteral("Delovnega zvezka ni mogoče ustvariti:"), s.OutputFileName, e.reason()));
+        fail(outputFailure(QStringLiteral("Delovnega zvezka ni mogoče ustvariti:"), run_.workbook, e.reason()));
     }
 
     const auto traceTemp = createTemporaryBeside(tracePath, &reason);
@@ -77,17 +76,16 @@ void ReportOutput::GlavaExcel() {
                            traceTemp ? impl_->trace->errorString() : reason));
 }
 
-void ReportOutput::PrepisVExcel() {
-    RunState& s = ctx_.state;
-    const QString statement = reportout::reportRowsByName(s.IdPor);
+int ReportOutput::writeRows() {
+    const QString statement = reportout::reportRowsByName(run_.number);
+    int sheetRow = 1; // below the labels
     try {
         if (!impl_->sheet || !impl_->trace) throw std::runtime_error("the workbook is not open");
         store::Query query(ctx_.db);
         query.setSql(statement);
-        s.ProgressTotal = query.rowCount();
-        if (s.ProgressTotal == 0)
-            ctx_.op.showMessage(QStringLiteral("Po izločitvi ničelnih vrstic ni podatkov za v Excel"));
-        s.ProgressCount = 0;
+        total_ = query.rowCount();
+        if (total_ == 0) ctx_.op.showMessage(QStringLiteral("Po izločitvi ničelnih vrstic ni podatkov za v Excel"));
+        written_ = 0;
         std::optional<ReportRowReader> reader; // columns are known once the first row is there
         for (query.open(); !query.eof(); query.next()) {
             if (!reader) reader.emplace(query);
@@ -97,21 +95,20 @@ void ReportOutput::PrepisVExcel() {
                                                         "zapisljiv: ni končno število ali presega 15 mest.")
                                              .arg(field, row.k14.trimmed(), row.k16.trimmed(), row.k25.trimmed())
                                              .toStdString());
-            ++s.SheetRow;
-            const auto cells = worksheetCells(row, s, decimalPoint_);
+            ++sheetRow;
+            const auto cells = worksheetCells(row, run_.reference, decimalPoint_);
             for (int c = 1; c <= kReportColumns; ++c) {
                 const SheetCell& cell = cells[c - 1];
                 if (cell.kind == SheetCell::Kind::Number)
-                    impl_->sheet->writeNumber(s.SheetRow, c, cell.number, cell.codeFormat);
+                    impl_->sheet->writeNumber(sheetRow, c, cell.number, cell.codeFormat);
                 else
-                    impl_->sheet->writeText(s.SheetRow, c, cell.text, cell.codeFormat);
+                    impl_->sheet->writeText(sheetRow, c, cell.text, cell.codeFormat);
             }
-            const QByteArray line = toWindows1250(traceLine(row, s, decimalPoint_) + QStringLiteral("\r\n"));
+            const QByteArray line = toWindows1250(traceLine(row, run_.reference, decimalPoint_) + QStringLiteral("\r\n"));
             if (impl_->trace->write(line) != line.size())
                 throw std::runtime_error(impl_->trace->errorString().toStdString());
-            ++s.ProgressCount;
-            ctx_.op.setProgressText(QStringLiteral("Excel: ") + QString::number(s.ProgressCount) +
-                                    QStringLiteral("./.") + QString::number(s.ProgressTotal));
+            ++written_;
+            showRowCount();
             ctx_.op.processEvents();
         }
         query.close();
@@ -119,11 +116,17 @@ void ReportOutput::PrepisVExcel() {
         ctx_.op.showMessage(statement);
         throw;
     }
+    return written_;
+}
+
+void ReportOutput::showRowCount() {
+    ctx_.op.setProgressText(QStringLiteral("Excel: ") + QString::number(written_) + QStringLiteral("./.") +
+                            QString::number(total_));
 }
 
 // Old name: OdpriExcel.
 void ReportOutput::openWorkbook(bool show) {
-    const QString path = ctx_.state.OutputFileName;
+    const QString path = run_.workbook;
     const QString what = QStringLiteral("Delovnega zvezka ni bilo mogoče shraniti v");
     if (!impl_->sheet) fail(outputFailure(what, path, QStringLiteral("the workbook was not created")));
     try {
@@ -138,12 +141,12 @@ void ReportOutput::openWorkbook(bool show) {
         if (!trace->flush() || trace->error() != QFileDevice::NoError) {
             const QString reason = trace->errorString();
             fail(outputFailure(QStringLiteral("Datoteke ni bilo mogoče shraniti:"),
-                               ctx_.state.ProgramFolder + QStringLiteral("TEVRA.TXT"), reason));
+                               run_.traceFile(), reason));
         }
     }
     // Workbook and TEVRA.TXT change together: both complete on disk, then both put in place, or neither.
     const QList<Replacement> files{{impl_->workbookTemp, path},
-                                   {impl_->traceTemp, ctx_.state.ProgramFolder + QStringLiteral("TEVRA.TXT")}};
+                                   {impl_->traceTemp, run_.traceFile()}};
     impl_->workbookTemp.clear();
     impl_->traceTemp.clear();
     const auto problem = replaceTogether(files, [&](const Replacement& f) {
@@ -151,13 +154,8 @@ void ReportOutput::openWorkbook(bool show) {
         ctx_.op.processEvents();
     });
     // The panel shows the row count again, as after the last row.
-    ctx_.op.setProgressText(QStringLiteral("Excel: ") + QString::number(ctx_.state.ProgressCount) +
-                            QStringLiteral("./.") + QString::number(ctx_.state.ProgressTotal));
+    showRowCount();
     if (problem) fail(what + QStringLiteral(" ") + *problem);
     impl_->placed = true;
     if (show) ctx_.op.showFile(path);
-}
-
-void ReportOutput::closeTraceFile() {
-    // TEVRA.TXT was put in place with the workbook; a run that ends before leaves the previous one.
 }

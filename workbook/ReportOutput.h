@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run/Context.h"
+#include "run/ReportRun.h"
 
 #include <QString>
 #include <memory>
@@ -11,19 +12,20 @@
 /// the same report.
 class ReportOutput {
 public:
-    explicit ReportOutput(Context& ctx);
+    ReportOutput(const ReportRun& run, const Context& ctx);
     ~ReportOutput();
 
     /// Creates the workbook with its field labels and column widths, and opens the trace file.
-    void GlavaExcel();
-    /// Writes the run's report rows in order of K16 to the worksheet and the trace file.
-    void PrepisVExcel();
-    /// Saves the workbook and puts it in place under OutputFileName together with TEVRA.TXT (both or
+    // Old name: GlavaExcel.
+    void create();
+    /// Writes the run's report rows in order of K16 to the worksheet and the trace file; returns
+    /// the number of rows written.
+    // Old name: PrepisVExcel.
+    int writeRows();
+    /// Saves the workbook and puts it in place under the run's workbook path together with TEVRA.TXT (both or
     /// neither); shows it when `show` is set. A workbook that cannot be saved is told to the
     /// operator (path and reason) and passed on as an error.
     void openWorkbook(bool show);
-    /// Nothing left to do: TEVRA.TXT is put in place with the workbook.
-    void closeTraceFile();
 
     /// The decimal separator of the text forms of numbers (the user's by default).
     void setDecimalPoint(const QString& decimalPoint) { decimalPoint_ = decimalPoint; }
@@ -31,7 +33,11 @@ public:
 private:
     struct Impl;
     [[noreturn]] void fail(const QString& message);
-    Context& ctx_;
+    void showRowCount();
+    const ReportRun& run_;
+    const Context& ctx_;
     std::unique_ptr<Impl> impl_;
+    int written_ = 0; ///< rows written so far
+    int total_ = 0;   ///< rows to write
     QString decimalPoint_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/RunState.h"
+#include "run/ReportRun.h"
 
 #include <QString>
 #include <array>
@@ -55,11 +55,11 @@ const std::array<QString, kReportColumns>& columnLabels();
 
 /// Columns 1 to 32 of a report row. The currency codes of columns 17 and 32 are numbers under the
 /// format "000" when they are made of digits (as a spreadsheet holds a typed code), text otherwise.
-std::array<SheetCell, kReportColumns> worksheetCells(const ReportRow& row, const RunState& state,
+std::array<SheetCell, kReportColumns> worksheetCells(const ReportRow& row, const ReferenceValues& reference,
                                                      const QString& decimalPoint);
 
 /// The fixed-width trace line of a report row (without its line end).
-QString traceLine(const ReportRow& row, const RunState& state, const QString& decimalPoint);
+QString traceLine(const ReportRow& row, const ReferenceValues& reference, const QString& decimalPoint);
 
 /// The report field (label such as "3.7.") of the first amount of a row that the outputs cannot
 /// hold: not finite, or wider than the trace line's 15 positions. Empty when every amount fits.

@@ -157,12 +157,12 @@ TEST_F(OperatorWindow, RunShowsItsStepsRefusesASecondStartWithoutWaitingAndSaysW
     EXPECT_EQ(form->pbKorak->value(), 100);
     EXPECT_EQ(form->lblKorak->text(), QStringLiteral("Prepis je končan"));
     const QString summary = form->lblPovzetek->text();
-    const RunState& s = form->engine().state();
+    const RunResult& run = form->lastRun();
     EXPECT_TRUE(summary.startsWith(QStringLiteral("Poročilo št. %1 je narejeno.\nVrstic: %2, čas: ")
-                                       .arg(s.IdPor)
-                                       .arg(s.ProgressCount)))
+                                       .arg(run.run->number)
+                                       .arg(run.reportRows)))
         << summary.toStdString();
-    EXPECT_GT(s.ProgressCount, 0);
+    EXPECT_GT(run.reportRows, 0);
     EXPECT_TRUE(summary.contains(QStringLiteral("Delovni zvezek: ") + workbook));
     EXPECT_TRUE(summary.contains(QStringLiteral("TEVRA.TXT: ") + folder + QStringLiteral("TEVRA.TXT")));
     EXPECT_TRUE(QFile::exists(workbook));
@@ -173,7 +173,7 @@ TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportWithItsOwnPeriodAndGrowsW
     form->eIzhod->setText(folder + "porocilo.xlsx");
     QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
     ASSERT_EQ(form->lastRun().status, RunStatus::Written);
-    const qint32 number = form->engine().state().IdPor;
+    const qint32 number = form->engine().reportNumber();
     // The screen now holds another period: the review still completes the report it shows.
     form->eDatumOd->setText(QStringLiteral("01.06.2024"));
     form->eDatumDo->setText(QStringLiteral("30.06.2024"));
@@ -201,7 +201,6 @@ TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportWithItsOwnPeriodAndGrowsW
     });
     QTest::mouseClick(form->btnPregled, Qt::LeftButton);
     EXPECT_TRUE(checked);
-    EXPECT_EQ(form->engine().state().period.PeriodTo, QDate(2024, 12, 31));
     EXPECT_EQ(form->reportToReview().number, number);
 }
 
@@ -235,7 +234,7 @@ TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportAndSaysWhenItsRowsAreUnfi
     };
     runFailingAtItsOutputs();
     EXPECT_EQ(form->lblKorak->text(), QStringLiteral("Prepis ni uspel"));
-    const qint64 failed = form->engine().state().IdPor;
+    const qint64 failed = form->engine().reportNumber();
     EXPECT_EQ(form->lblPovzetek->text(), QStringLiteral("Poročilo št. %1 ni narejeno.").arg(failed));
     onModal([&](QWidget*) {
         EXPECT_EQ(form->Form2()->lblPorocilo1->text(), QStringLiteral("POROČILO: %1").arg(failed));
@@ -251,7 +250,7 @@ TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportAndSaysWhenItsRowsAreUnfi
     form->eDatumDo->setText(QStringLiteral("30.11.2024"));
     QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
     ASSERT_EQ(form->lastRun().status, RunStatus::Written);
-    const qint64 finished = form->engine().state().IdPor;
+    const qint64 finished = form->engine().reportNumber();
     form->eDatumOd->setText(QStringLiteral("01.12.2024"));
     form->eDatumDo->setText(QStringLiteral("31.12.2024"));
     runFailingAtItsOutputs();
@@ -262,7 +261,6 @@ TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportAndSaysWhenItsRowsAreUnfi
         QTest::mouseClick(form->Form2()->btnZapri, Qt::LeftButton);
     });
     QTest::mouseClick(form->btnPregled, Qt::LeftButton);
-    EXPECT_EQ(form->engine().state().period.PeriodTo, QDate(2024, 11, 30));
 }
 
 TEST_F(OperatorWindow, SummaryOpenedFromTheReviewTakesClicksWhileTheReviewIsOpen) {

@@ -24,15 +24,17 @@ bool isQuantity(const char* column) {
 
 /// A context over the demo back office with the start-up's reference values (client variant, countries).
 struct DemoContext {
-    explicit DemoContext(const DemoHome& home) : ctx{state, db, op, trace} {
+    explicit DemoContext(const DemoHome& home) : ctx{db, op, trace} {
         store::AliasDefinition def;
         def.kind = store::AliasDefinition::Kind::Sqlite;
         def.database = home.database();
         QString reason;
         EXPECT_TRUE(db.open(QStringLiteral("LB"), def, &reason)) << reason.toStdString();
-        readReporterIdentity(ctx);
+        const ReporterIdentity reporter = readReporterIdentity(ctx);
+        reference.client = reporter.client;
+        reference.countries = reporter.countries;
     }
-    RunState state;
+    ReferenceValues reference;
     store::Database db;
     RecordingOperator op;
     TraceFiles trace;
@@ -49,7 +51,8 @@ void open(store::Query& q, const browse::BoundStatement& b) {
 /// euro) to the row's amounts and quantities, as the zero-row rule left them; no detail row belongs to
 /// two report rows, and the rows that belong to none are those outside the report (no form) or of a
 /// group that the zero-row removal dropped. Returns how many report rows of each family it saw.
-std::pair<int, int> expectDrillDownExact(Context& ctx, qint64 idPor, bool euroPeriod) {
+std::pair<int, int> expectDrillDownExact(const DemoContext& demo, qint64 idPor, bool euroPeriod) {
+    const Context& ctx = demo.ctx;
     store::Query rows(ctx.db);
     store::Query details(ctx.db);
     QHash<int, int> owner; // CTRL of a detail row -> CTRL of its report row
@@ -66,7 +69,7 @@ std::pair<int, int> expectDrillDownExact(Context& ctx, qint64 idPor, bool euroPe
         const int ctrl = rows.integer(QStringLiteral("CTRL"));
         const QString where = QStringLiteral("report %1 row %2 (%3 %4 %5)").arg(idPor).arg(ctrl).arg(ref.sfosb).arg(ref.sektorizacija, ref.k25);
 
-        const std::optional<browse::DetailGroup> group = browse::detailGroupOf(ctx, idPor, ref);
+        const std::optional<browse::DetailGroup> group = browse::detailGroupOf(ctx, demo.reference, idPor, ref);
         if (!group) {
             ADD_FAILURE() << "no detail rows for " << where.toStdString();
             continue;
@@ -131,11 +134,11 @@ TEST_P(DrillDownExact, EveryReportRowIsTheSumOfItsDetailRows) {
     ASSERT_EQ(home.report("2023-10-01", "2023-10-31", out, {QStringLiteral("--no-checks")}), 0);
     ASSERT_EQ(home.report("2024-05-01", "2024-05-31", out, {QStringLiteral("--no-checks")}), 0);
     DemoContext demo(home);
-    EXPECT_EQ(demo.state.Client.id, QLatin1String(GetParam().name) == QLatin1String("standard")
+    EXPECT_EQ(demo.reference.client.id, QLatin1String(GetParam().name) == QLatin1String("standard")
                                         ? QString()
                                         : QLatin1String(GetParam().name));
     for (const auto& [idPor, euro] : {std::pair<qint64, bool>{1, false}, {2, true}}) {
-        const auto [sectorRows, clientRows] = expectDrillDownExact(demo.ctx, idPor, euro);
+        const auto [sectorRows, clientRows] = expectDrillDownExact(demo, idPor, euro);
         EXPECT_GT(sectorRows, 0) << "report " << idPor;
         EXPECT_GT(clientRows, 0) << "report " << idPor;
     }
@@ -148,7 +151,7 @@ TEST(DrillDownExactAtScale, ReportOfScaleTen) {
     DemoHome home(10);
     ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
     DemoContext demo(home);
-    const auto [sectorRows, clientRows] = expectDrillDownExact(demo.ctx, 1, true);
+    const auto [sectorRows, clientRows] = expectDrillDownExact(demo, 1, true);
     EXPECT_GT(sectorRows, 0);
     EXPECT_GT(clientRows, 100);
 }

@@ -2,7 +2,7 @@
 
 #include "run/Context.h"
 #include "run/Operator.h"
-#include "run/RunState.h"
+#include "run/ReportRun.h"
 #include "run/TraceFiles.h"
 #include "store/Database.h"
 
@@ -36,7 +36,7 @@ public:
 };
 
 /// A fresh back office in a temporary folder: the schema, the work tables and tests/fixtures/collect/base.sql,
-/// plus the fixture scripts a test names. The run state is set for March 2024 in the euro period,
+/// plus the fixture scripts a test names. The run is set for March 2024 in the euro period,
 /// activities W and L, report number 1; the program folder is the temporary folder.
 class CollectFixture {
 public:
@@ -46,8 +46,10 @@ public:
     void load(const QString& name);
     /// Runs one statement on the fixture database.
     void exec(const QString& statement);
-    /// Sets the period and the values derived from it.
+    /// Sets the period and the values derived from it (as the engine builds a run).
     void setPeriod(const QDate& from, const QDate& to);
+    /// Sets the euro changeover day and derives the period values and the euro flag again.
+    void setChangeover(const QDate& day);
 
     /// The detail rows of a report number in CTRL order, columns by upper-case name.
     QList<QVariantMap> detailRows(qint32 idPor = 1);
@@ -58,11 +60,11 @@ public:
     QString databasePath() const { return dir.filePath(QStringLiteral("backoffice.db")); }
 
     QTemporaryDir dir;
-    RunState state;
+    ReportRun run;
     store::Database db;
     RecordingOperator op;
     TraceFiles trace;
-    Context ctx{state, db, op, trace};
+    Context ctx{db, op, trace};
 };
 
 /// Folder of the collection fixture scripts.

@@ -1,8 +1,8 @@
 #include "FixtureDb.h"
-#include "run/Dates.h"
 #include "engine/Engine.h"
 #include "demo/DemoBackOffice.h"
 #include "review/ReviewData.h"
+#include "run/ReferenceData.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,16 +111,21 @@ protected:
         const QDate from = v.euro ? QDate(2026, 5, 1) : QDate(2025, 10, 1);
         const QDate to = from.addMonths(1).addDays(-1);
         RunInput input;
-        input.dateFromText = shortDateText(from);
-        input.dateToText = shortDateText(to);
+        input.from = from;
+        input.to = to;
         input.outputPath = folder + "report.xlsx";
-        for (int i = 0; i < 5; ++i) input.ticked.append(i < engine.state().ActivityCodes.size());
-        engine.leaveDateFrom(input.dateFromText);
+        for (int i = 0; i < 5; ++i) input.ticked.append(i < engine.state().activityCodes.size());
         const RunResult result = engine.runReport(input, false);
         EXPECT_EQ(result.status, RunStatus::Written) << result.message.toStdString();
+        // The review of the newest rows with the period and boxes of the run.
         ReviewData review(engine.context());
-        const qint32 number = review.complete(from, to, input.ticked);
-        statements.insert(ReviewData::displayStatement(number));
+        ShownReport shown;
+        shown.number = review.lastReportNumber();
+        shown.from = from;
+        shown.to = to;
+        shown.sfdjvList = buildSfdjvList(engine.state().activityCodes, input.ticked);
+        review.complete(engine.reviewOf(shown));
+        statements.insert(ReviewData::displayStatement(shown.number));
 
         QByteArray out;
         for (const QString& s : statements) out += s.toUtf8() + "\n\n";

@@ -53,7 +53,7 @@ TEST(WindowFaults, PrepisAndPregledPressedAgainDuringARun) {
     ImpatientForm form(home.folder(), {});
     form.setToday(demoToday());
     form.AppActivate();
-    ASSERT_TRUE(form.engine().state().IdPor > 0) << form.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(form.engine().reportNumber() > 0) << form.messages.join(u'\n').toStdString();
     form.eDatumOd->setText("01.05.2024");
     form.eDatumDo->setText("31.05.2024");
     form.eIzhod->setText(home.output());
