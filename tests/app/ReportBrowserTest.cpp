@@ -49,9 +49,9 @@ TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
     MainWindow form(home.folder() + u'/', {QStringLiteral("LB")});
     form.show();
     QApplication::processEvents();
-    form.AppActivate();
+    form.startUpOnActivation();
 
-    QTest::mouseClick(form.btnPorocila, Qt::LeftButton);
+    QTest::mouseClick(form.reportsButton, Qt::LeftButton);
     ReportBrowserWindow* browser = form.reportBrowser();
     ASSERT_NE(browser, nullptr);
     ASSERT_TRUE(browser->isVisible());
@@ -103,8 +103,8 @@ TEST(ReportBrowser, FindingsLeadToTheirRowsAndTheComparisonToBothReports) {
     MainWindow form(home.folder() + u'/', {QStringLiteral("LB")});
     form.show();
     QApplication::processEvents();
-    form.AppActivate();
-    QTest::mouseClick(form.btnPorocila, Qt::LeftButton);
+    form.startUpOnActivation();
+    QTest::mouseClick(form.reportsButton, Qt::LeftButton);
     ReportBrowserWindow* browser = form.reportBrowser();
     ASSERT_NE(browser, nullptr);
     browser->grid->setFocus();

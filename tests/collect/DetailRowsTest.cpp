@@ -31,12 +31,12 @@ TEST(FormCodeTest, PersonGroupFromTheNormalisedSector) {
     for (const char* legal : {"S.11", "S.122", "S.13", "", "Novak"}) EXPECT_EQ(personGroup(QLatin1String(legal)), "P") << legal;
 }
 
-class PolniTempTest : public testing::Test {
+class DetailRowsTest : public testing::Test {
 protected:
     CollectFixture f;
 };
 
-TEST_F(PolniTempTest, ClassifiesEveryPositionAndLeavesOutDomesticAndForeignOnes) {
+TEST_F(DetailRowsTest, ClassifiesEveryPositionAndLeavesOutDomesticAndForeignOnes) {
     f.load(QStringLiteral("formcode"));
     const int written = collectDetailRows(f.run, f.ctx);
 
@@ -65,7 +65,7 @@ TEST_F(PolniTempTest, ClassifiesEveryPositionAndLeavesOutDomesticAndForeignOnes)
     EXPECT_EQ(num(f.detailRow(100, 11), "K311"), 2);
 }
 
-TEST_F(PolniTempTest, IdentifyingColumnsPerPersonGroup) {
+TEST_F(DetailRowsTest, IdentifyingColumnsPerPersonGroup) {
     f.load(QStringLiteral("formcode"));
     collectDetailRows(f.run, f.ctx);
 
@@ -96,14 +96,14 @@ TEST_F(PolniTempTest, IdentifyingColumnsPerPersonGroup) {
     EXPECT_EQ(txt(foreign, "K17"), "") << "registration numbers only for home clients";
 }
 
-TEST_F(PolniTempTest, ZovCutsTheRegistrationNumberToSevenCharacters) {
+TEST_F(DetailRowsTest, ZovCutsTheRegistrationNumberToSevenCharacters) {
     f.load(QStringLiteral("formcode"));
     f.run.reference.client = clientVariantFor(QStringLiteral("ZOV"));
     collectDetailRows(f.run, f.ctx);
     EXPECT_EQ(txt(f.detailRow(100, 11), "K17"), "1234567");
 }
 
-TEST_F(PolniTempTest, EmptyMarketCountryIsHomeButEmptyIssuerCountryIsNot) {
+TEST_F(DetailRowsTest, EmptyMarketCountryIsHomeButEmptyIssuerCountryIsNot) {
     f.load(QStringLiteral("empty_countries"));
     collectDetailRows(f.run, f.ctx);
     const QVariantMap emptyMarket = f.detailRow(102, 20); // home issuer, market without country
@@ -114,7 +114,7 @@ TEST_F(PolniTempTest, EmptyMarketCountryIsHomeButEmptyIssuerCountryIsNot) {
     EXPECT_EQ(txt(emptyIssuer, "K21"), "");
 }
 
-TEST_F(PolniTempTest, HoldingRowsUnderTwoActivitiesWithEqualQuantitiesBothCount) {
+TEST_F(DetailRowsTest, HoldingRowsUnderTwoActivitiesWithEqualQuantitiesBothCount) {
     f.load(QStringLiteral("two_activities"));
     f.run.activities = QStringLiteral(" 'W' , 'U' ");
     collectDetailRows(f.run, f.ctx);
@@ -123,7 +123,7 @@ TEST_F(PolniTempTest, HoldingRowsUnderTwoActivitiesWithEqualQuantitiesBothCount)
     EXPECT_EQ(num(row, "K37"), 20);
 }
 
-TEST_F(PolniTempTest, SecuritiesLabelledSAreLeftOutFromTheChangeoverOnExceptForZoze) {
+TEST_F(DetailRowsTest, SecuritiesLabelledSAreLeftOutFromTheChangeoverOnExceptForZoze) {
     f.load(QStringLiteral("labels"));
     struct Case {
         const char* clientId;
@@ -144,7 +144,7 @@ TEST_F(PolniTempTest, SecuritiesLabelledSAreLeftOutFromTheChangeoverOnExceptForZ
     }
 }
 
-TEST_F(PolniTempTest, ValuationPerVariant) {
+TEST_F(DetailRowsTest, ValuationPerVariant) {
     f.load(QStringLiteral("valuation"));
     struct Case {
         const char* clientId;
@@ -183,7 +183,7 @@ TEST_F(PolniTempTest, ValuationPerVariant) {
     }
 }
 
-TEST_F(PolniTempTest, BkStopsOnAHoldingInACurrencyWithoutRateButValuesEmptyHoldingsAtZero) {
+TEST_F(DetailRowsTest, BkStopsOnAHoldingInACurrencyWithoutRateButValuesEmptyHoldingsAtZero) {
     f.load(QStringLiteral("valuation"));
     f.run.reference.client = clientVariantFor(QStringLiteral("BK"));
     f.exec(QStringLiteral("UPDATE SFVP SET SFVLTNMN='GBP' WHERE SFVP=11"));
@@ -200,7 +200,7 @@ TEST_F(PolniTempTest, BkStopsOnAHoldingInACurrencyWithoutRateButValuesEmptyHoldi
     EXPECT_EQ(num(f.detailRow(100, 12, 2), "K37"), 0);
 }
 
-TEST_F(PolniTempTest, UnsettledQuantityIsSubtractedOnlyWhenThePeriodBeginsOnTheChangeoverDay) {
+TEST_F(DetailRowsTest, UnsettledQuantityIsSubtractedOnlyWhenThePeriodBeginsOnTheChangeoverDay) {
     f.load(QStringLiteral("changeover"));
     f.setChangeover(QDate(2024, 3, 1));
     f.setPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31));
@@ -222,7 +222,7 @@ TEST_F(PolniTempTest, UnsettledQuantityIsSubtractedOnlyWhenThePeriodBeginsOnTheC
     EXPECT_FALSE(QFile::exists(g.folder() + QStringLiteral("_31dog.sql")));
 }
 
-TEST_F(PolniTempTest, FlowsWithTheirExclusions) {
+TEST_F(DetailRowsTest, FlowsWithTheirExclusions) {
     f.load(QStringLiteral("flows"));
     struct Case {
         const char* name;
@@ -262,7 +262,7 @@ TEST_F(PolniTempTest, FlowsWithTheirExclusions) {
     }
 }
 
-TEST_F(PolniTempTest, MaturitiesInTheWindowFromMonthStartOnlyForPercentSecurities) {
+TEST_F(DetailRowsTest, MaturitiesInTheWindowFromMonthStartOnlyForPercentSecurities) {
     f.load(QStringLiteral("maturity"));
     // The repayment on 5 March lies before PeriodFrom but in its month.
     f.setPeriod(QDate(2024, 3, 10), QDate(2024, 3, 31));
@@ -282,7 +282,7 @@ TEST_F(PolniTempTest, MaturitiesInTheWindowFromMonthStartOnlyForPercentSecuritie
     EXPECT_EQ(num(f.detailRow(100, 14, 3), "K33"), 0);
 }
 
-TEST_F(PolniTempTest, Db2MaturityWithoutARateStopsTheRun) {
+TEST_F(DetailRowsTest, Db2MaturityWithoutARateStopsTheRun) {
     f.load(QStringLiteral("maturity"));
     f.run.reference.oracle = false;
     try {
@@ -296,7 +296,7 @@ TEST_F(PolniTempTest, Db2MaturityWithoutARateStopsTheRun) {
     EXPECT_TRUE(f.op.failedStatements.last().contains(QLatin1String("TECAJ")));
 }
 
-TEST_F(PolniTempTest, VeruviClassifiesByIsinAndStatusAndValuesClientsWithoutStatus) {
+TEST_F(DetailRowsTest, VeruviClassifiesByIsinAndStatusAndValuesClientsWithoutStatus) {
     f.load(QStringLiteral("veruvi"));
     f.run.reference.client = clientVariantFor(QStringLiteral("VERUVI"));
     collectDetailRows(f.run, f.ctx);
@@ -318,7 +318,7 @@ TEST_F(PolniTempTest, VeruviClassifiesByIsinAndStatusAndValuesClientsWithoutStat
     EXPECT_TRUE(f.detailRow(100, 12).isEmpty()) << "an ISIN beginning with si is domestic";
 }
 
-TEST_F(PolniTempTest, ZozeAsksAboutClientsWithoutSectorBeforeWritingAnything) {
+TEST_F(DetailRowsTest, ZozeAsksAboutClientsWithoutSectorBeforeWritingAnything) {
     f.load(QStringLiteral("unsectored"));
     f.run.reference.client = clientVariantFor(QStringLiteral("ZOZE"));
     f.op.answers = {false, false};
@@ -339,7 +339,7 @@ TEST_F(PolniTempTest, ZozeAsksAboutClientsWithoutSectorBeforeWritingAnything) {
     EXPECT_TRUE(f.op.questions.isEmpty()) << "only ZOZE asks";
 }
 
-TEST_F(PolniTempTest, ARunReplacesRowsLeftUnderItsNumberAndANewNumberStartsCtrlAgain) {
+TEST_F(DetailRowsTest, ARunReplacesRowsLeftUnderItsNumberAndANewNumberStartsCtrlAgain) {
     f.load(QStringLiteral("formcode"));
     f.exec(QStringLiteral("INSERT INTO TEMP_TEVRA1 (IDPOR, CTRL, SFOSB, SFVP) VALUES (1, 1, 100, 11), (1, 2, 999, 99)"));
     const int first = collectDetailRows(f.run, f.ctx);
@@ -356,7 +356,7 @@ TEST_F(PolniTempTest, ARunReplacesRowsLeftUnderItsNumberAndANewNumberStartsCtrlA
     EXPECT_EQ(second.last().value(QStringLiteral("CTRL")).toInt(), first);
 }
 
-TEST_F(PolniTempTest, ProgressTextsAndTraceFiles) {
+TEST_F(DetailRowsTest, ProgressTextsAndTraceFiles) {
     f.load(QStringLiteral("labels"));
     f.setChangeover(QDate(2025, 1, 1));
     ASSERT_EQ(collectDetailRows(f.run, f.ctx), 1);
@@ -379,11 +379,11 @@ TEST_F(PolniTempTest, ProgressTextsAndTraceFiles) {
     EXPECT_TRUE(selection.readAll().contains("UNION ALL"));
 }
 
-TEST_F(PolniTempTest, AnEmptySelectionWritesNothing) {
+TEST_F(DetailRowsTest, AnEmptySelectionWritesNothing) {
     EXPECT_EQ(collectDetailRows(f.run, f.ctx), 0);
 }
 
-TEST_F(PolniTempTest, AFailingSelectionShowsItsStatementAndPutsItIntoTheMemo) {
+TEST_F(DetailRowsTest, AFailingSelectionShowsItsStatementAndPutsItIntoTheMemo) {
     f.exec(QStringLiteral("DROP TABLE KTC"));
     EXPECT_THROW(collectDetailRows(f.run, f.ctx), store::SqlError);
     ASSERT_EQ(f.op.failedStatements.size(), 1);
@@ -392,7 +392,7 @@ TEST_F(PolniTempTest, AFailingSelectionShowsItsStatementAndPutsItIntoTheMemo) {
     EXPECT_FALSE(f.op.messages.contains(QStringLiteral("Napaka pri dodajanju v tabelo TEMP_TEVRA")));
 }
 
-TEST_F(PolniTempTest, AFailingFlowStatementNamesItsStepAndKeepsEarlierRows) {
+TEST_F(DetailRowsTest, AFailingFlowStatementNamesItsStepAndKeepsEarlierRows) {
     f.load(QStringLiteral("formcode"));
     f.exec(QStringLiteral("DROP TABLE PSL"));
     EXPECT_THROW(collectDetailRows(f.run, f.ctx), store::SqlError);
