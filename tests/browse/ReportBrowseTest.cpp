@@ -2,6 +2,7 @@
 #include "../checks/DemoHome.h"
 #include "browse/ReportBrowse.h"
 #include "rules/ReportGroups.h"
+#include "rules/ClientVariants.h"
 #include "rules/ReporterIdentity.h"
 #include "rules/Rounding.h"
 #include "run/TraceFiles.h"
@@ -112,31 +113,18 @@ std::pair<int, int> expectDrillDownExact(const DemoContext& demo, qint64 idPor, 
     return {sectorRows, clientRows};
 }
 
-struct VariantCase {
-    const char* name;
-    const char* clientId; ///< INISET 'RW_ClientId' of the demo (empty: the standard report)
-};
-
-/// Every client variant that changes what a report row is made of (the key without the client's
-/// name, the filters and valuations that change the detail rows), and the standard report. VEDO
-/// groups like FB: its setting's text also names ZOV, which wins, so the demo cannot select it.
-const VariantCase kVariants[] = {
-    {"standard", ""},       {"ZOZE", "ZOZE"},   {"FB", "DIREVE"},     {"ZEZEDUZAVA", "ZEZEDUZAVA"},
-    {"MP", "ZI ZUD"},       {"VERUVI", "VERUVI"}, {"ZOV", "ZOV"},       {"BK", "VEDAZU"},
-};
-
-class DrillDownExact : public ::testing::TestWithParam<VariantCase> {};
+/// Every client variant of the list (the standard report and each that changes what a report row
+/// is made of: the key without the client's name, the filters and valuations of the detail rows).
+class DrillDownExact : public ::testing::TestWithParam<ClientVariant> {};
 
 TEST_P(DrillDownExact, EveryReportRowIsTheSumOfItsDetailRows) {
-    DemoHome home(1, QLatin1String(GetParam().clientId));
+    DemoHome home(1, clientSettingFor(GetParam().id));
     const QString out = home.path(QStringLiteral("TEVRA.xlsx"));
     // A month in the old currency (amounts in thousands) and one in the euro.
     ASSERT_EQ(home.report("2023-10-01", "2023-10-31", out, {QStringLiteral("--no-checks")}), 0);
     ASSERT_EQ(home.report("2024-05-01", "2024-05-31", out, {QStringLiteral("--no-checks")}), 0);
     DemoContext demo(home);
-    EXPECT_EQ(demo.reference.client.id, QLatin1String(GetParam().name) == QLatin1String("standard")
-                                        ? QString()
-                                        : QLatin1String(GetParam().name));
+    EXPECT_EQ(demo.reference.client.id, GetParam().id);
     for (const auto& [idPor, euro] : {std::pair<qint64, bool>{1, false}, {2, true}}) {
         const auto [sectorRows, clientRows] = expectDrillDownExact(demo, idPor, euro);
         EXPECT_GT(sectorRows, 0) << "report " << idPor;
@@ -144,8 +132,10 @@ TEST_P(DrillDownExact, EveryReportRowIsTheSumOfItsDetailRows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ClientVariants, DrillDownExact, ::testing::ValuesIn(kVariants),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ClientVariants, DrillDownExact, ::testing::ValuesIn(clientVariants()),
+                         [](const auto& info) {
+                             return info.param.id.isEmpty() ? std::string("standard") : info.param.id.toStdString();
+                         });
 
 TEST(DrillDownExactAtScale, ReportOfScaleTen) {
     DemoHome home(10);

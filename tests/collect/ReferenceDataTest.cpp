@@ -5,6 +5,7 @@
 #include "run/ReferenceData.h"
 
 #include <QFile>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +40,19 @@ TEST(ClientIdTest, FifteenTestsInTheirOrder) {
     for (const Case& c : cases)
         EXPECT_EQ(clientIdFor(QString::fromUtf8(c.value), QLatin1String(c.mts)), QLatin1String(c.clientId))
             << c.value << " / " << c.mts;
+}
+
+/// The list of client variants: each setting selects its variant, and no two variants share an id.
+TEST(ClientIdTest, EveryVariantsSettingSelectsIt) {
+    QStringList ids;
+    for (const ClientVariant& v : clientVariants()) {
+        EXPECT_EQ(clientIdFor(clientSettingFor(v.id), QString()), v.id) << clientSettingFor(v.id).toStdString();
+        EXPECT_EQ(clientVariantFor(v.id).holdingsInSecurityCurrency, v.holdingsInSecurityCurrency);
+        ids.append(v.id);
+    }
+    EXPECT_EQ(ids.first(), QString()) << "the standard report comes first";
+    EXPECT_EQ(ids.size(), QSet<QString>(ids.begin(), ids.end()).size());
+    EXPECT_EQ(clientVariantFor(QStringLiteral("UNKNOWN")).groupsWithoutClientName, false);
 }
 
 class ReferenceDataTest : public testing::Test {
