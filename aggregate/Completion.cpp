@@ -113,11 +113,7 @@ IssuerValues readIssuer(const ReportRun& run, const Context& ctx, store::Query& 
 int completeReportRows(const ReportRun& run, const Context& ctx) {
     const CountryTable& countries = run.reference.countries;
     Operator& op = ctx.op;
-    auto progress = [&](const QString& text) {
-        op.setProgressText(text);
-        op.processEvents();
-    };
-    progress(QStringLiteral("Ostala polja .."));
+    op.showProgress(QStringLiteral("Ostala polja .."));
 
     store::BatchScope batch(ctx.db);
     IncomeFields incomeFields(run, ctx);
@@ -128,6 +124,7 @@ int completeReportRows(const ReportRun& run, const Context& ctx) {
         store::WorkTableWriter target(ctx.db, QStringLiteral("TEMP_TEVRA"));
         target.open(grouping::reportRows(run.number));
         store::Query issuerQuery(ctx.db);
+        auto progress = [&](const QString& text) { op.showProgress(text, completed, qint64(rows.size())); };
         for (const VisitedRow& row : rows) {
             const QString counts = QString::number(completed) + QStringLiteral(" / ") + total;
             const IssuerValues issuer = readIssuer(run, ctx, issuerQuery, row.keys.sfvp);

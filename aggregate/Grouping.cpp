@@ -64,8 +64,7 @@ int groupReportRows(const ReportRun& run, const Context& ctx) {
     const bool withoutName = run.client().groupsWithoutClientName;
     store::BatchScope batch(ctx.db);
 
-    ctx.op.setProgressText(QStringLiteral("Grupiranje 'S.14, S.15' "));
-    ctx.op.processEvents();
+    ctx.op.showProgress(QStringLiteral("Grupiranje 'S.14, S.15' "));
 
     store::Query query(ctx.db);
     showingStatementOnFailure(ctx.op, [&] {
@@ -89,8 +88,7 @@ int groupReportRows(const ReportRun& run, const Context& ctx) {
         failPass(ctx, sectorStatement);
     }
 
-    ctx.op.setProgressText(QStringLiteral("Grupiranje ostalo"));
-    ctx.op.processEvents();
+    ctx.op.showProgress(QStringLiteral("Grupiranje ostalo"));
 
     const QString clientStatement = grouping::clientGroupRows(run.number, withoutName);
     try {

@@ -71,9 +71,12 @@ public:
     int positions() const { return static_cast<int>(rows_.size()); }
 
 private:
-    void progress(const QString& text) {
-        ctx_.op.setProgressText(text);
-        ctx_.op.processEvents();
+    /// A step text without counts (selection), or with the positions handled of all selected.
+    void progress(const QString& text, bool counted = true) {
+        if (counted)
+            ctx_.op.showProgress(text, visited_, rows_.size());
+        else
+            ctx_.op.showProgress(text);
     }
     void select();
     bool sectorCheckStops();
@@ -131,7 +134,7 @@ int DetailTransfer::run() {
 }
 
 void DetailTransfer::select() {
-    progress(QStringLiteral("Stanje+promet .."));
+    progress(QStringLiteral("Stanje+promet .."), false);
     last_ = holdingsSelectionStatement(run_.activities, run_.euroPeriod);
     ctx_.trace.write(QStringLiteral("_stanje.sql"), last_);
     store::Query Qdog(ctx_.db);
@@ -139,7 +142,7 @@ void DetailTransfer::select() {
     Qdog.bindDate(QStringLiteral("DAN30"), run_.period.priorClose);
     Qdog.bindDate(QStringLiteral("DANDO"), run_.period.to);
     Qdog.open();
-    progress(QStringLiteral("Polni temp "));
+    progress(QStringLiteral("Polni temp "), false);
     rows_.clear();
     for (; !Qdog.eof(); Qdog.next()) {
         SelectionRow r;

@@ -275,8 +275,7 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
         return RunResult{RunStatus::InputRejected, message};
     };
     if (!input.from.isValid() || !input.to.isValid()) return reject(QStringLiteral("Neveljavni datum!"));
-    op_.setProgressText(QStringLiteral("0"));
-    op_.processEvents();
+    op_.showProgress(QStringLiteral("0"));
     const QString activities = buildSfdjvList(state_.activityCodes, input.ticked);
     if (input.outputPath.trimmed().isEmpty()) return reject(QStringLiteral("Izberi izhodno datoteko!"));
     if (input.to < input.from) return reject(QStringLiteral("Datum OD mora biti manjši od datuma DO!"));

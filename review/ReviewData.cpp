@@ -129,9 +129,9 @@ void ReviewData::complete(const ReportRun& review) {
     const int n = rows.size();
     for (int i = 0; i < n; ++i) {
         const DetailKey& row = rows[i];
-        ctx_.op.setProgressText(QStringLiteral("STANJE  ") + QString::number(i + 1) + QStringLiteral(" / ") +
-                                QString::number(n));
-        ctx_.op.processEvents();
+        ctx_.op.showProgress(QStringLiteral("STANJE  ") + QString::number(i + 1) + QStringLiteral(" / ") +
+                                 QString::number(n),
+                             i + 1, n);
         QString sector, name, firstName, code;
         double openingLot = 0, closingLot = 0;
         showingStatementOnFailure(ctx_.op, [&] {

@@ -109,7 +109,6 @@ int ReportOutput::writeRows() {
                 throw std::runtime_error(impl_->trace->errorString().toStdString());
             ++written_;
             showRowCount();
-            ctx_.op.processEvents();
         }
         query.close();
     } catch (const std::exception&) {
@@ -120,8 +119,9 @@ int ReportOutput::writeRows() {
 }
 
 void ReportOutput::showRowCount() {
-    ctx_.op.setProgressText(QStringLiteral("Excel: ") + QString::number(written_) + QStringLiteral("./.") +
-                            QString::number(total_));
+    ctx_.op.showProgress(QStringLiteral("Excel: ") + QString::number(written_) + QStringLiteral("./.") +
+                             QString::number(total_),
+                         written_, total_);
 }
 
 // Old name: OdpriExcel.
@@ -150,8 +150,7 @@ void ReportOutput::openWorkbook(bool show) {
     impl_->workbookTemp.clear();
     impl_->traceTemp.clear();
     const auto problem = replaceTogether(files, [&](const Replacement& f) {
-        ctx_.op.setProgressText(QStringLiteral("Shranjevanje ") + QFileInfo(f.target).fileName());
-        ctx_.op.processEvents();
+        ctx_.op.showProgress(QStringLiteral("Shranjevanje ") + QFileInfo(f.target).fileName());
     });
     // The panel shows the row count again, as after the last row.
     showRowCount();

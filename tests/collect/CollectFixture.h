@@ -3,6 +3,8 @@
 #include "run/Context.h"
 #include "run/Operator.h"
 #include "run/ReportRun.h"
+
+#include <utility>
 #include "run/TraceFiles.h"
 #include "store/Database.h"
 
@@ -21,6 +23,10 @@ public:
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     void setProgressText(const QString& text) override { progress.append(text); }
+    void showProgress(const QString& text, qint64 done, qint64 total) override {
+        counts.append({done, total});
+        Operator::showProgress(text, done, total);
+    }
     void processEvents() override {}
     void requestTermination() override { terminationRequested = true; }
     void showFailedStatement(const QString& statement) override { failedStatements.append(statement); }
@@ -30,6 +36,7 @@ public:
     QStringList questions;
     QList<bool> answers;
     QStringList progress;
+    QList<std::pair<qint64, qint64>> counts; ///< done and total of every progress report
     QStringList failedStatements;
     bool terminationRequested = false;
     bool busy = false;

@@ -366,6 +366,9 @@ TEST_F(DetailRowsTest, ProgressTextsAndTraceFiles) {
                                   QStringLiteral("3.5  1 / 1"),       QStringLiteral("3.7  1 / 1"),
                                   QStringLiteral("V temp  1")};
     EXPECT_EQ(f.op.progress, expected);
+    // The selection is not counted; every text after it says one position of one.
+    const QList<std::pair<qint64, qint64>> counts{{0, 0}, {0, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}};
+    EXPECT_EQ(f.op.counts, counts);
     for (const char* name : {"_stanje.sql", "_tecaj.sql", "_31.sql", "_32.sql", "_33.sql", "_34.sql", "_35.sql", "_37.sql"}) {
         QFile file(f.folder() + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
