@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <xlsxwriter.h>
 
 namespace {
@@ -40,12 +41,17 @@ public:
         check(worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(col), utf8.constData(), format), "text");
     }
     void label(int col, const QString& value) { text(col, value, bold_); }
+    /// A number that is not finite stays an empty cell: spreadsheet readers refuse a file holding one.
     void amount(int col, double value) {
+        if (!std::isfinite(value)) return;
         check(worksheet_write_number(sheet_, lxw_row_t(row_), lxw_col_t(col), value,
                                      value == std::trunc(value) ? whole_ : fraction_),
               "number");
     }
-    void share(int col, double value) { check(worksheet_write_number(sheet_, lxw_row_t(row_), lxw_col_t(col), value, percent_), "number"); }
+    void share(int col, double value) {
+        if (!std::isfinite(value)) return;
+        check(worksheet_write_number(sheet_, lxw_row_t(row_), lxw_col_t(col), value, percent_), "number");
+    }
     void value(int col, const QVariant& v) {
         if (v.typeId() == QMetaType::Double) amount(col, v.toDouble());
         else text(col, v.toString());
@@ -90,6 +96,11 @@ void identity(Sheet& s, const QString& heading, const ReportIdentity& id) {
     s.next();
     s.text(0, QStringLiteral("Poročilo št. %1, obdobje %2").arg(id.idPor).arg(id.periodCode));
     s.next();
+    if (!id.unfinishedState.isEmpty()) {
+        s.label(0, QStringLiteral("Izdelava poročila ni končana (stanje %1): vrstice so lahko le del poročila.")
+                       .arg(id.unfinishedState));
+        s.next();
+    }
     s.text(0, QStringLiteral("Poročevalec: %1, matična številka %2").arg(id.institution, id.reporterRegNo));
     s.next();
     s.text(0, QStringLiteral("Čas poročila: %1, čas kontrole: %2").arg(id.written.toString(time), id.checkedAt.toString(time)));
@@ -273,6 +284,18 @@ void PendingChecksWorkbook::wait() {
     } catch (const std::exception& e) {
         if (failure_.isEmpty()) failure_ = QString::fromLocal8Bit(e.what());
     }
+}
+
+std::optional<QString> PendingChecksWorkbook::finishedFile(QString* failure) {
+    done_ = true;
+    wait();
+    if (temp_.isEmpty() || !failure_.isEmpty()) {
+        if (!temp_.isEmpty()) QFile::remove(temp_);
+        temp_.clear();
+        *failure = failure_.isEmpty() ? QStringLiteral("the workbook was not written") : failure_;
+        return std::nullopt;
+    }
+    return std::exchange(temp_, QString());
 }
 
 QString PendingChecksWorkbook::commit() {

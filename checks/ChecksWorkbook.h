@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <future>
+#include <optional>
 
 /// Writes the findings workbook of a report: a sheet of the findings and a sheet of the
 /// comparison, each with the report's identity at the top, a frozen title row, filters and
@@ -25,6 +26,10 @@ public:
     /// Waits for the writing and puts the workbook in place. Returns an empty text, or the reason
     /// it could not be written. Only the first call puts it in place.
     QString commit();
+    /// Waits for the writing and hands the finished file (under its hidden name beside the path)
+    /// over instead of putting it in place: the caller puts it in place with the report's outputs
+    /// and owns it from now on. Nullopt with the reason in `failure` when it could not be written.
+    std::optional<QString> finishedFile(QString* failure);
     /// Seconds the worker spent writing (known once commit() has returned).
     double writingSeconds() const { return writingSeconds_; }
 

@@ -48,6 +48,14 @@ public:
     void check(const SnapshotRow& r) {
         row_ = &r;
         required(r);
+        // The value itself cannot be shown (no workbook holds it): the message names it.
+        for (int a = 0; a < kAmountFields; ++a)
+            if (!std::isfinite(r.amounts[size_t(a)]))
+                add(rule::NotFinite, amountLabels()[size_t(a)], QVariant(),
+                    QStringLiteral("Polje %1 ni končno število (%2).")
+                        .arg(amountLabels()[size_t(a)], std::isnan(r.amounts[size_t(a)]) ? QStringLiteral("NaN")
+                                                        : r.amounts[size_t(a)] > 0 ? QStringLiteral("+neskončno")
+                                                                                   : QStringLiteral("-neskončno")));
         if (!r.key.isin.isEmpty() && !isValidIsin(r.key.isin)) {
             const int digit = r.key.isin.size() == 12 ? isinCheckDigit(r.key.isin.left(11)) : -1;
             add(rule::Isin, QStringLiteral("2.5."), r.key.isin,
@@ -258,7 +266,7 @@ ReportCheckResult checkReportSnapshot(const Context& ctx, const ReferenceValues&
     const qint64 idPor = report.idPor;
     const ReferenceValues& s = reference;
     result.identity = {idPor, report.periodCode, s.institutionName, report.rows.front().k12, report.written,
-                       QDateTime::currentDateTime()};
+                       QDateTime::currentDateTime(), QString()};
 
     CheckSetting setting{&s.countries, thresholds, s.euroChangeover};
     result.findings = checkReportRows(report, setting);

@@ -47,6 +47,8 @@ struct ReportIdentity {
     QString reporterRegNo; ///< field 1.2.
     QDateTime written;     ///< the latest DATUM of its rows
     QDateTime checkedAt;
+    /// The register's state of a run that did not finish, checked on request (empty otherwise).
+    QString unfinishedState;
 };
 
 /// The checks and the comparison of one report.

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "run/ConfigFiles.h"
+#include "run/PrintableText.h"
 #include "store/RunRegister.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -23,7 +25,7 @@ public:
         clearProgress();
         QString t = text;
         t.replace(QChar(13), QChar(10));
-        err() << t << Qt::endl;
+        err() << printableText(t, true) << Qt::endl;
     }
 
     bool askYesNo(const QString& text) override {
@@ -95,6 +97,36 @@ QString durationText(const store::RunRecord& run) {
 
 QString countText(qint64 n) { return n < 0 ? QStringLiteral("-") : QString::number(n); }
 
+/// The stop request of the engine whose run the signals stop (null while none runs).
+StopRequest* stopOnSignal = nullptr;
+
+extern "C" void onStopSignal(int signalNumber) {
+    if (StopRequest* stop = stopOnSignal) stop->requestBySignal(signalNumber);
+}
+
+/// SIGTERM, SIGINT and SIGHUP ask the engine's run to stop at its next safe point for as long as
+/// this object lives; a second one ends the process as usual.
+class StopSignals {
+public:
+    explicit StopSignals(StopRequest& stop) {
+        stopOnSignal = &stop;
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        for (int s : kSignals) sigaction(s, &action, nullptr);
+    }
+    ~StopSignals() {
+        for (int s : kSignals) std::signal(s, SIG_DFL);
+        stopOnSignal = nullptr;
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+};
+
 /// The last runs of the register, newest first, as a table on standard output.
 int listRuns(Engine& engine, int limit) {
     QList<store::RunRecord> runs;
@@ -108,7 +140,7 @@ int listRuns(Engine& engine, int limit) {
     }
     out() << QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
                  .arg(QStringLiteral("Number"), 8)
-                 .arg(QStringLiteral("State"), -9)
+                 .arg(QStringLiteral("State"), -10)
                  .arg(QStringLiteral("Period"), -23)
                  .arg(QStringLiteral("User"), -20)
                  .arg(QStringLiteral("Start"), -19)
@@ -117,12 +149,14 @@ int listRuns(Engine& engine, int limit) {
     for (const store::RunRecord& r : std::as_const(runs)) {
         out() << QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
                      .arg(r.number, 8)
-                     .arg(r.state, -9)
+                     .arg(printableText(r.state), -10)
                      .arg(r.periodFrom.toString(Qt::ISODate) + QStringLiteral(" - ") + r.periodTo.toString(Qt::ISODate), -23)
-                     .arg((r.user + u'@' + r.host).left(20), -20)
+                     .arg(printableText(r.user + u'@' + r.host).left(20), -20)
                      .arg(r.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), -19)
                      .arg(durationText(r), 8)
                      .arg(countText(r.detailRows) + u'/' + countText(r.reportRows));
+        if (r.state == store::runstate::delivering())
+            out() << QStringLiteral("          outputs (SHA-256): %1\n").arg(printableText(r.outputHashes));
     }
     out().flush();
     return 0;
@@ -160,7 +194,8 @@ QString batchUsage() {
         "             [--unsectored continue|stop] [--take-over] [--strict] [--no-checks]\n"
         "             [ALIAS [USER [PASSWORD]]]\n"
         "       tevra --runs [--last N] [ALIAS [USER [PASSWORD]]]\n"
-        "       tevra --check N [--compare-with M] --out FILE [--strict] [ALIAS [USER [PASSWORD]]]\n"
+        "       tevra --check N [--compare-with M] --out FILE [--strict] [--include-unfinished]\n"
+        "             [ALIAS [USER [PASSWORD]]]\n"
         "       tevra [ALIAS [USER [PASSWORD]]]          (opens the main window)\n"
         "\n"
         "Runs the start-up sequence and one report run without any window.\n"
@@ -181,7 +216,11 @@ QString batchUsage() {
         "  --no-checks          no checks after the report\n"
         "  --check N            checks the existing report N without a new run and compares it\n"
         "                       with --compare-with M (default: the latest finished report of the\n"
-        "                       month before N's); --out names the findings workbook\n"
+        "                       month before N's); --out names the findings workbook, under the\n"
+        "                       same rules as a report's workbook, and never a workbook or\n"
+        "                       TEVRA.TXT the run register records for a report\n"
+        "  --include-unfinished checks a report whose run is running, delivering or failed (refused\n"
+        "                       otherwise); the findings workbook's heading names the state\n"
         "  ALIAS USER PASSWORD  database alias and login, as for the window\n"
         "\n"
         "After every report the checks run, write FILE_checks.xlsx beside the workbook and print\n"
@@ -191,7 +230,10 @@ QString batchUsage() {
         "Dates are exactly YYYY-MM-DD. The output path is checked before any database work: its\n"
         "folder must exist and be writable, and it must not name a folder or a file the program\n"
         "itself uses (the database of a local alias, TEVRA.TXT, trace and configuration files).\n"
-        "The workbook and TEVRA.TXT are put in place together or not at all.\n"
+        "The workbook, TEVRA.TXT and FILE_checks.xlsx are put in place together or not at all,\n"
+        "and the run counts as finished exactly when they are.\n"
+        "SIGTERM, SIGINT or SIGHUP stop the run at its next safe point: the previous outputs stay,\n"
+        "the register records the run failed with the signal's name, the status is 128 + signal.\n"
         "Exit status: 0 workbook written; 1 any other failure (with the failing statement), also\n"
         "when another run of the same database is in progress (the message names who runs it\n"
         "since when), a report row the database refuses, a failing look-up, an amount the outputs\n"
@@ -205,7 +247,7 @@ namespace {
 
 /// --check N [--compare-with M]: start-up, then the checks of an existing report.
 int runChecksOnly(const QString& checkText, const QString& compareText, const QString& output, bool strict,
-                  const QStringList& positional, const QString& programFilePath) {
+                  bool includeUnfinished, const QStringList& positional, const QString& programFilePath) {
     bool ok = false;
     const qint64 idPor = checkText.toLongLong(&ok);
     if (!ok || idPor < 1) return usageError(QStringLiteral("--check: not a report number: ") + checkText);
@@ -220,7 +262,11 @@ int runChecksOnly(const QString& checkText, const QString& compareText, const QS
     Engine engine(op, programFolder(programFilePath));
     const StartUpResult start = engine.startUp(positional, QDate::currentDate());
     if (!start.connected || !start.completed) return 1;
-    const ChecksOutcome checks = engine.checkReport(idPor, compareWith, output);
+    if (const auto problem = engine.checksOutputProblem(output)) {
+        op.clearProgress();
+        return usageError(QStringLiteral("--out: ") + output + QStringLiteral(": ") + *problem);
+    }
+    const ChecksOutcome checks = engine.checkReport(idPor, compareWith, output, includeUnfinished);
     op.clearProgress();
     if (!checks.result || !checks.failure.isEmpty()) return 1;
     return reportChecks(checks, strict);
@@ -230,7 +276,7 @@ int runChecksOnly(const QString& checkText, const QString& compareText, const QS
 
 int runBatch(const QStringList& arguments, const QString& programFilePath) {
     QString from, to, output, activities, unsectored = QStringLiteral("stop"), checkText, compareText;
-    bool haveActivities = false, strict = false, noChecks = false, checkMode = false;
+    bool haveActivities = false, strict = false, noChecks = false, checkMode = false, includeUnfinished = false;
     bool takeOver = false;
     bool runs = false;
     QString last = QStringLiteral("20");
@@ -267,6 +313,8 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
             if (!value(&last)) return usageError(QStringLiteral("--last needs a number"));
         } else if (a == QLatin1String("--strict")) {
             strict = true;
+        } else if (a == QLatin1String("--include-unfinished")) {
+            includeUnfinished = true;
         } else if (a == QLatin1String("--no-checks")) {
             noChecks = true;
         } else if (a == QLatin1String("--check")) {
@@ -291,8 +339,10 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
         if (!start.connected || !start.completed) return 1;
         return listRuns(engine, limit);
     }
-    if (checkMode) return runChecksOnly(checkText, compareText, output, strict, positional, programFilePath);
+    if (checkMode)
+        return runChecksOnly(checkText, compareText, output, strict, includeUnfinished, positional, programFilePath);
     if (!compareText.isEmpty()) return usageError(QStringLiteral("--compare-with goes with --check"));
+    if (includeUnfinished) return usageError(QStringLiteral("--include-unfinished goes with --check"));
     if (from.isEmpty() || to.isEmpty() || output.isEmpty())
         return usageError(QStringLiteral("--from, --to and --out are required"));
     const QDate fromDate = strictDate(from);
@@ -304,6 +354,7 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
 
     BatchOperator op(unsectored == QLatin1String("continue") ? QList<bool>{true} : QList<bool>{false, false});
     Engine engine(op, programFolder(programFilePath));
+    const StopSignals stopSignals(engine.stopRequest());
     const StartUpResult start = engine.startUp(positional, QDate::currentDate());
     if (!start.connected || !start.completed) return 1;
 
@@ -328,7 +379,9 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
     const RunResult result = engine.runReport(input, false);
     op.clearProgress();
     if (result.status == RunStatus::Failed && !result.unshown.isEmpty())
-        QTextStream(stderr) << result.unshown << Qt::endl;
+        QTextStream(stderr) << printableText(result.unshown, true) << Qt::endl;
+    if (result.status == RunStatus::Stopped && engine.stopRequest().signalNumber() != 0)
+        return 128 + engine.stopRequest().signalNumber();
     if (result.status == RunStatus::Written) {
         out() << QStringLiteral("Workbook: ") << result.run->workbook << Qt::endl;
         out() << QStringLiteral("Trace file: ") << result.run->traceFile() << Qt::endl;

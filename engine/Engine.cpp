@@ -8,6 +8,7 @@
 #include "run/Credentials.h"
 #include "run/Dates.h"
 #include "run/OutputFiles.h"
+#include "run/PrintableText.h"
 #include "run/ReferenceData.h"
 #include "run/ReportNumber.h"
 #include "run/RunRegistration.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <limits>
 
 QString busyMessage() { return QStringLiteral("Obdelava že poteka. Počakajte, da se konča."); }
 
@@ -48,10 +50,16 @@ void keepChecksWorkbook(ChecksOutcome& outcome, const QString& path, const QStri
         outcome.failure = QStringLiteral("Delovnega zvezka kontrol ni bilo mogoče shraniti v ") + path + QStringLiteral(": ") + reason;
 }
 
+/// A run stopped at a safe point on request.
+struct RunStopped : std::runtime_error {
+    explicit RunStopped(const QString& reason) : std::runtime_error(reason.toStdString()), reason(reason) {}
+    QString reason;
+};
+
 /// The first configuration file of the program that exists but is not a regular file; empty when none.
 QString irregularConfigFile(const QString& folder) {
-    for (const char* name : {"TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF", "ALIASES.INI", "ZEL.INI", "../ZEL.INI",
-                             "../../ZEL.INI"}) {
+    for (const char* name : {"TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF", "ALIASES.INI", kCheckSettingsFile, "ZEL.INI",
+                             "../ZEL.INI", "../../ZEL.INI"}) {
         const QString path = folder + QLatin1String(name);
         const QFileInfo info(path);
         if (info.exists() && !info.isFile()) return QDir::cleanPath(path);
@@ -170,6 +178,7 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
         try {
             store::ensureRunRegister(db_);
         } catch (const store::SqlError& e) {
+            if (store::runRegisterExists(db_)) throw; // it is there: its own message says what is wrong with it
             throw store::SqlError(e.statement(), QStringLiteral("Tabele ") + QLatin1String(store::kRunRegisterTable) +
                                                      QStringLiteral(" ni mogoče ustvariti (") + e.reason() +
                                                      QStringLiteral("); ustvarite jo s skripto runregister_*.sql."));
@@ -239,6 +248,9 @@ RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
     lastChecks_ = {};
     try {
         result = run(input, showWorkbook, registration, counts);
+    } catch (const RunStopped& e) {
+        result = {RunStatus::Stopped, e.reason};
+        op_.showMessage(QStringLiteral("Izdelava poročila je prekinjena (%1).").arg(e.reason));
     } catch (const store::SqlError& e) {
         result = {RunStatus::Failed, e.reason() + QStringLiteral("\n") + e.statement()};
     } catch (const store::ReportNumberError& e) {
@@ -246,11 +258,10 @@ RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
     } catch (const std::exception& e) {
         result = {RunStatus::Failed, QString::fromStdString(e.what())};
     }
-    if (registration.claimed()) {
+    if (registration.claimed() && result.status != RunStatus::Written) {
+        // A written report recorded its end itself, once its outputs were in place.
         try {
-            if (result.status == RunStatus::Written)
-                registration.finished(counts.detailRows, counts.reportRows);
-            else if (result.status == RunStatus::NoData)
+            if (result.status == RunStatus::NoData)
                 registration.finished(0, 0);
             else if (result.status == RunStatus::StoppedAtUnsectored)
                 registration.failed(QStringLiteral("stopped at the question about clients without a sector"),
@@ -258,7 +269,7 @@ RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
             else
                 registration.failed(result.message, counts.detailRows);
         } catch (const std::exception& e) {
-            // The outputs are in place; a register that cannot record it is told, the run stays written.
+            // Nothing of the report was delivered; the next run settles the register.
             op_.showMessage(QStringLiteral("Zapisa o izdelavi poročila ni mogoče shraniti: ") +
                             QString::fromStdString(e.what()));
         }
@@ -283,9 +294,17 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
     if (const auto problem = outputPathProblem(input.outputPath, ownFiles()))
         return reject(QStringLiteral("Delovnega zvezka ni mogoče ustvariti: ") + input.outputPath +
                       QStringLiteral(": ") + *problem);
+    const QString checksPath = checksWorkbookPath(input.outputPath);
+    if (input.runChecks)
+        if (const auto problem = outputPathProblem(checksPath, ownFiles()))
+            return reject(QStringLiteral("Delovnega zvezka kontrol ni mogoče ustvariti: ") + checksPath +
+                          QStringLiteral(": ") + *problem);
     if (!ensureConnected()) return reject(QStringLiteral("Prijava v bazo z aliasom ") + state_.dbAlias + QStringLiteral(" ni uspela!"));
-    // Temporary output files of runs that were killed.
-    removeStaleTemporaries({QFileInfo(input.outputPath).absolutePath(), state_.programFolder});
+    stopPoint();
+    // Outputs of runs that were killed: a replacement of a report that was delivered stays, any
+    // other is rolled back; then their temporary files go.
+    removeStaleTemporaries({QFileInfo(input.outputPath).absolutePath(), state_.programFolder},
+                           [&](qint64 number) { return registration.delivered(number); });
 
     reportNumber_ = 1; // kept when the database's highest number cannot be read
     showReportNumber(prepareReportRun(ctx_));
@@ -302,6 +321,7 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
     });
     if (refused) return {RunStatus::Failed, *refused}; // told by the window's error display, or the batch
     showReportNumber(registration.number());
+    stopPoint();
 
     // From here on every step works on this one value.
     const ReportRun& run =
@@ -315,9 +335,13 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
         op_.showMessage(message);
         return {RunStatus::NoData, message};
     }
+    stopPoint();
     groupReportRows(run, ctx_);
+    stopPoint();
     completeReportRows(run, ctx_);
+    stopPoint();
     removeZeroRows(run, ctx_);
+    stopPoint();
 
     // The checks read the report rows before its outputs are written; their findings workbook needs
     // no database and is written on a worker thread beside the report's workbook and TEVRA.TXT, and
@@ -331,26 +355,87 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
                 checks.result = checkReportSnapshot(ctx_, run.reference, report, std::nullopt, checkThresholds());
         });
     std::optional<PendingChecksWorkbook> checksWorkbook;
-    const QString checksPath = checksWorkbookPath(run.workbook);
     if (checks.result) checksWorkbook.emplace(checksPath, *checks.result);
 
     ReportOutput output(run, ctx_);
     output.create();
     counts.reportRows = output.writeRows();
-    output.openWorkbook(showWorkbook);
-    if (checksWorkbook) {
-        keepChecksWorkbook(checks, checksPath, checksWorkbook->commit());
-        checksWorkbook.reset();
-    }
+    stopPoint();
+    deliver(run, output, showWorkbook, registration, counts, checksWorkbook ? &*checksWorkbook : nullptr, checks);
     if (!checks.failure.isEmpty()) op_.showMessage(checks.failure);
     lastChecks_ = std::move(checks);
     return {RunStatus::Written, {}};
 }
 
+void Engine::stopPoint() const {
+    if (stop_.requested()) throw RunStopped(stop_.reason());
+}
+
+void Engine::deliver(const ReportRun& run, ReportOutput& output, bool showWorkbook, RunRegistration& registration,
+                     const RunCounts& counts, PendingChecksWorkbook* checksWorkbook, ChecksOutcome& checks) {
+    // The workbook, TEVRA.TXT and the findings workbook are complete on disk before anything is put
+    // in place; from here on this function owns their temporary files.
+    QList<Replacement> files = output.saveFiles();
+    struct Temporaries {
+        QList<Replacement>& files;
+        ~Temporaries() {
+            for (const Replacement& f : files) QFile::remove(f.temporary);
+        }
+    } temporaries{files};
+    if (checksWorkbook) {
+        QString failure;
+        const auto file = checksWorkbook->finishedFile(&failure);
+        const QString path = checksWorkbookPath(run.workbook);
+        // The findings go with the report or not at all: one beside it from another run would mislead.
+        if (!file)
+            throw std::runtime_error(QStringLiteral("Delovnega zvezka kontrol ni bilo mogoče shraniti v %1: %2")
+                                         .arg(path, failure)
+                                         .toStdString());
+        files.append({*file, path});
+        checks.workbook = path;
+    }
+    QStringList temporaryPaths;
+    for (const Replacement& f : std::as_const(files)) temporaryPaths.append(f.temporary);
+    if (temporaryPaths.size() < 3) temporaryPaths.append(QString());
+    // Recorded before anything is put in place: a run killed in between is settled by the next one,
+    // which compares these hashes with the files it finds.
+    registration.delivering(outputHashesText(temporaryPaths), files.size() > 2 ? files[2].target : QString());
+    PlacedOutputs placed;
+    const auto problem = output.putInPlace(files, run.number, &placed);
+    files.clear(); // renamed into place, or removed by the failed attempt
+    if (problem) {
+        checks.workbook.clear();
+        const QString message = QStringLiteral("Delovnega zvezka ni bilo mogoče shraniti v ") + *problem;
+        op_.showMessage(message);
+        throw std::runtime_error(message.toStdString());
+    }
+    QString notRecorded;
+    try {
+        registration.finished(counts.detailRows, counts.reportRows);
+    } catch (const store::SqlError& e) {
+        notRecorded = e.reason();
+    } catch (const std::exception& e) {
+        notRecorded = QString::fromStdString(e.what());
+    }
+    if (!notRecorded.isEmpty()) {
+        // A report is delivered exactly when the register says so: the previous outputs go back.
+        placed.rollBack();
+        checks.workbook.clear();
+        const QString message = QStringLiteral("Konca izdelave poročila št. %1 ni mogoče zapisati v register (%2): "
+                                               "prejšnje datoteke poročila so vrnjene.")
+                                    .arg(run.number)
+                                    .arg(notRecorded.trimmed());
+        op_.showMessage(message);
+        throw std::runtime_error(message.toStdString());
+    }
+    placed.commit();
+    if (showWorkbook) op_.showFile(run.workbook);
+}
+
 QStringList Engine::ownFiles() const {
     const QString folder = state_.programFolder;
     QStringList files;
-    for (const char* name : {"TEVRA.TXT", "TEVRA.INI", "idpogi.INI", "ZEL.INI", "../ZEL.INI", "../../ZEL.INI",
+    for (const char* name : {"TEVRA.TXT", "TEVRA.INI", "idpogi.INI", kCheckSettingsFile, "ZEL.INI", "../ZEL.INI", "../../ZEL.INI",
                              "PREKNJIZBE.CONF", "ALIASES.INI", "OsbBrezSektorja.txt", "_stanje.sql", "_31dog.sql",
                              "_tecaj.sql", "_31.sql", "_32.sql", "_33.sql", "_34.sql", "_35.sql", "_37.sql",
                              "_grupira1.sql", "_38.sql", "_38b.sql", "_312.sql"})
@@ -370,13 +455,44 @@ CheckThresholds Engine::checkThresholds() {
     return thresholds;
 }
 
-ChecksOutcome Engine::checkReport(qint64 idPor, std::optional<qint64> compareWith, const QString& workbookPath) {
+ChecksOutcome Engine::checkReport(qint64 idPor, std::optional<qint64> compareWith, const QString& workbookPath,
+                                  bool includeUnfinished) {
     ChecksOutcome outcome;
-    readChecks(outcome, idPor, [&] { outcome.result = runReportChecks(ctx_, state_.reference, idPor, compareWith, checkThresholds()); });
+    QString unfinished;
+    readChecks(outcome, idPor, [&] {
+        if (const auto run = store::RunRegister(db_).find(idPor);
+            run && run->state != store::runstate::finished() && run->state != store::runstate::abandoned())
+            unfinished = run->state;
+    });
+    if (!unfinished.isEmpty() && !includeUnfinished)
+        outcome.failure = QStringLiteral("Izdelava poročila %1 ni končana (stanje %2): njegove vrstice so lahko le del "
+                                         "poročila. Preverite ga z --include-unfinished.")
+                              .arg(idPor)
+                              .arg(printableText(unfinished));
+    if (outcome.failure.isEmpty())
+        readChecks(outcome, idPor, [&] {
+            outcome.result = runReportChecks(ctx_, state_.reference, idPor, compareWith, checkThresholds());
+            outcome.result->identity.unfinishedState = unfinished;
+        });
     if (outcome.result && !workbookPath.isEmpty())
         keepChecksWorkbook(outcome, workbookPath, writeChecksWorkbook(workbookPath, *outcome.result));
     if (!outcome.failure.isEmpty()) op_.showMessage(outcome.failure);
     return outcome;
+}
+
+std::optional<QString> Engine::checksOutputProblem(const QString& path) {
+    if (const auto problem = outputPathProblem(path, ownFiles())) return problem;
+    QStringList reserved;
+    try {
+        for (const store::RunRecord& run : store::RunRegister(db_).list(std::numeric_limits<int>::max()))
+            reserved << run.workbook << run.traceFile;
+    } catch (const std::exception& e) {
+        return QStringLiteral("the run register cannot be read (") + QString::fromStdString(e.what()) + u')';
+    }
+    reserved.removeAll(QString());
+    for (const QString& file : std::as_const(reserved))
+        if (sameFile(path, file)) return QStringLiteral("the run register records this file as a report's output");
+    return std::nullopt;
 }
 
 bool Engine::ensureConnected() {

@@ -8,6 +8,7 @@
 #include "run/ReportRun.h"
 #include "run/RunState.h"
 #include "run/ShownMessages.h"
+#include "run/StopRequest.h"
 #include "run/TraceFiles.h"
 #include "store/Database.h"
 
@@ -17,6 +18,8 @@
 #include <QStringList>
 #include <optional>
 
+class PendingChecksWorkbook;
+class ReportOutput;
 class RunRegistration;
 
 /// What the main window or the batch mode asks a report run for (the dates already read from their text).
@@ -39,6 +42,7 @@ enum class RunStatus {
     NoData = 3,
     StoppedAtUnsectored = 4,
     Refused = 5, ///< a run or review was already in progress
+    Stopped = 6, ///< stopped at a safe point on request (the batch mode's status is 128 + the signal)
 };
 
 /// The checks of a report and where their workbook went.
@@ -97,7 +101,14 @@ public:
     /// Checks report `idPor` and compares it with `compareWith` (by default the latest finished
     /// report of the month before); writes the findings workbook to `workbookPath` when it is not empty.
     /// Thresholds come from KONTROLE.INI in the program folder.
-    ChecksOutcome checkReport(qint64 idPor, std::optional<qint64> compareWith, const QString& workbookPath);
+    /// A report whose run the register shows running, delivering or failed is refused (its rows are
+    /// half a report) unless `includeUnfinished`: then the findings workbook's heading names the state.
+    ChecksOutcome checkReport(qint64 idPor, std::optional<qint64> compareWith, const QString& workbookPath,
+                              bool includeUnfinished = false);
+    /// Why a findings workbook may not be written to `path`: the rules of a report's workbook
+    /// (folder, not a folder, none of the program's own files), and no workbook or TEVRA.TXT the
+    /// run register records for a report. Nullopt when fit.
+    std::optional<QString> checksOutputProblem(const QString& path);
     /// The checks of the last report run (empty before the first, or when the run did not write a report).
     const ChecksOutcome& lastChecks() const { return lastChecks_; }
 
@@ -153,6 +164,8 @@ public:
     store::Database& database() { return db_; }
     TraceFiles& traceFiles() { return trace_; }
     const Context& context() const { return ctx_; }
+    /// Asks the run in progress to stop at its next safe point (a signal handler may use it).
+    StopRequest& stopRequest() { return stop_; }
 
     /// The files the program itself reads or writes in its folder and the database file of a local alias.
     QStringList ownFiles() const;
@@ -171,6 +184,13 @@ private:
     RunResult run(const RunInput& input, bool showWorkbook, RunRegistration& registration, RunCounts& counts);
     /// Sets the report number the window shows and tells the operator.
     void showReportNumber(qint64 number);
+    /// A safe point of the run: throws RunStopped when a stop was asked for.
+    void stopPoint() const;
+    /// Puts the run's outputs in place: their hashes recorded (delivering), all put in place
+    /// together, then the run recorded finished; when that cannot be recorded, the previous
+    /// outputs go back and the run fails.
+    void deliver(const ReportRun& run, ReportOutput& output, bool showWorkbook, RunRegistration& registration,
+                 const RunCounts& counts, PendingChecksWorkbook* checksWorkbook, ChecksOutcome& checks);
 
     Operator& op_;
     ShownMessages shown_{op_}; ///< the operator as the steps reach it
@@ -184,6 +204,7 @@ private:
     bool startedUp_ = false;
     qint64 reportNumber_ = 0;
     ChecksOutcome lastChecks_;
+    StopRequest stop_;
 };
 
 /// The message for an operator whose second press comes during a run or review.

@@ -18,6 +18,7 @@ const std::vector<CheckRule>& checkCatalogue() {
         {rule::RegNo, S::Error, QStringLiteral("Domača matična ali davčna številka (1.2., 1.7.) nima prave oblike ali kontrolne številke.")},
         {rule::Negative, S::Error, QStringLiteral("Začetno ali končno stanje (3.1., 3.7.) ali končna količina (3.11.) je negativna.")},
         {rule::Required, S::Error, QStringLiteral("Obvezno polje je prazno.")},
+        {rule::NotFinite, S::Error, QStringLiteral("Znesek ali količina (3.1. do 3.11.) ni končno število.")},
         {rule::Revaluation, S::Warning, QStringLiteral("Prevrednotenje (3.6.) je večje od dovoljenega deleža večjega od začetnega in končnega stanja.")},
         {rule::MissingPrice, S::Warning, QStringLiteral("Končno stanje (3.7.) je 1, ker za količino ni vrednosti: manjka cena.")},
         {rule::Continuity, S::Warning, QStringLiteral("Začetno stanje (3.1.) se razlikuje od končnega stanja (3.7.) prejšnjega poročila.")},

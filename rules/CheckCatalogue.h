@@ -21,6 +21,7 @@ inline constexpr const char* Sector = "E03";         ///< 1.6., 1.8., 2.4. not a
 inline constexpr const char* RegNo = "E04";          ///< 1.2., 1.7. domestic number fails format or check digit
 inline constexpr const char* Negative = "E05";       ///< 3.1., 3.7., 3.11. negative
 inline constexpr const char* Required = "E06";       ///< a required field is empty
+inline constexpr const char* NotFinite = "E07";      ///< an amount is infinite or not a number
 inline constexpr const char* Revaluation = "W01";    ///< 3.6. large against 3.1. and 3.7.
 inline constexpr const char* MissingPrice = "W02";   ///< 3.7. set to 1 for a quantity held
 inline constexpr const char* Continuity = "W03";     ///< 3.1. differs from the previous report's 3.7.

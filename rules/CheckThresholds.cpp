@@ -1,17 +1,31 @@
 #include "rules/CheckThresholds.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
 CheckThresholds parseCheckThresholds(const QString& text, QStringList* problems) {
     CheckThresholds t;
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
+    qsizetype told = 0, unreported = 0; // bad lines told one by one, and those beyond
+    // Line by line over the text itself (CR LF, LF or a lone CR): a huge file of bad lines costs no
+    // list of its lines.
+    qsizetype i = 0;
+    for (qsizetype start = 0; start <= text.size(); ++i) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r') ++end;
+        const QString line = QStringView(text).sliced(start, end - start).trimmed().toString();
+        start = end + (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n' ? 2 : 1);
         if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';')) continue;
         auto problem = [&](const QString& what) {
-            if (problems) problems->append(QStringLiteral("%1: vrstica %2: %3").arg(QLatin1String(kCheckSettingsFile)).arg(i + 1).arg(what));
+            if (!problems) return;
+            if (told >= kToldProblems) {
+                ++unreported;
+                return;
+            }
+            ++told;
+            problems->append(QStringLiteral("%1: vrstica %2: %3")
+                                 .arg(QLatin1String(kCheckSettingsFile))
+                                 .arg(i + 1)
+                                 .arg(what.left(kProblemTextWidth)));
         };
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0) {
@@ -40,6 +54,8 @@ CheckThresholds parseCheckThresholds(const QString& text, QStringList* problems)
         else
             problem(QStringLiteral("neznan ključ: ") + line.left(eq).trimmed());
     }
+    if (unreported > 0)
+        problems->append(QStringLiteral("%1: še %2 neveljavnih vrstic").arg(QLatin1String(kCheckSettingsFile)).arg(unreported));
     return t;
 }
 

@@ -16,6 +16,11 @@ struct CheckThresholds {
     double continuityRelative = 0.01;
 };
 
+/// Bad lines of the settings file told one by one; the rest are counted.
+inline constexpr qsizetype kToldProblems = 20;
+/// How much of a bad line a message quotes.
+inline constexpr qsizetype kProblemTextWidth = 200;
+
 /// The name of the settings file.
 inline constexpr const char* kCheckSettingsFile = "KONTROLE.INI";
 
@@ -23,7 +28,8 @@ inline constexpr const char* kCheckSettingsFile = "KONTROLE.INI";
 /// as is a comment after the value (from # or ;).
 /// Keys (case-insensitive): RevaluationPercent, RevaluationAmount, ContinuityAmount, ContinuityPercent; values are
 /// non-negative numbers with a decimal point or comma. A bad line is reported in `problems` and the
-/// default kept.
+/// default kept: the first kToldProblems bad lines one by one (each cut to kProblemTextWidth
+/// characters of what it holds), then one line that counts the rest.
 CheckThresholds parseCheckThresholds(const QString& text, QStringList* problems);
 
 /// True when a revaluation is larger than the allowed share of the larger of opening and closing

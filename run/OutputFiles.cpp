@@ -1,9 +1,11 @@
 #include "run/OutputFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -67,12 +69,14 @@ bool processGone(qint64 pid) {
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-/// Writes the journal of a replacement: one line per file, target and its kept-aside copy (empty
-/// when the target did not exist), percent-encoded and separated by a TAB; flushed to disk.
-std::optional<QString> writeJournal(const QList<Replacement>& files, const QStringList& aside, int* error) {
+/// Writes the journal of a replacement: a line "#" and the report number, then one line per file,
+/// target and its kept-aside copy (empty when the target did not exist), percent-encoded and
+/// separated by a TAB; flushed to disk.
+std::optional<QString> writeJournal(const QList<Replacement>& files, const QStringList& aside, qint64 reportNumber,
+                                    int* error) {
     const auto journal = newHiddenFile(QFileInfo(files.last().target).absolutePath(), ".jnl", error);
     if (!journal) return std::nullopt;
-    QByteArray text;
+    QByteArray text = '#' + QByteArray::number(reportNumber) + '\n';
     for (qsizetype i = 0; i < files.size(); ++i)
         text += native(files[i].target).toPercentEncoding() + '\t' + native(aside[i]).toPercentEncoding() + '\n';
     const int fd = ::open(native(*journal).constData(), O_WRONLY | O_TRUNC);
@@ -86,19 +90,25 @@ std::optional<QString> writeJournal(const QList<Replacement>& files, const QStri
     return journal;
 }
 
-/// Undoes the replacement a journal describes: every target gets its kept-aside content back, or
-/// is removed when it did not exist before. Kept only when the journal cannot be removed.
-void rollBack(const QString& journal) {
+/// Ends the replacement a journal describes. Rolled back: every target gets its kept-aside content
+/// back, or is removed when it did not exist before. Kept (its report was delivered): the kept-aside
+/// contents are removed and the targets stay. The journal is removed either way.
+void endJournal(const QString& journal, const DeliveredReport& delivered) {
     QFile file(journal);
     if (!file.open(QIODevice::ReadOnly)) return;
     const QList<QByteArray> lines = file.readAll().split('\n');
     file.close();
+    qint64 number = 0;
+    if (!lines.isEmpty() && lines.first().startsWith('#')) number = lines.first().mid(1).toLongLong();
+    const bool keep = number > 0 && delivered && delivered(number);
     for (const QByteArray& line : lines) {
         const qsizetype tab = line.indexOf('\t');
         if (tab <= 0) continue;
         const QByteArray target = QByteArray::fromPercentEncoding(line.left(tab));
         const QByteArray aside = QByteArray::fromPercentEncoding(line.mid(tab + 1));
-        if (!aside.isEmpty()) {
+        if (keep) {
+            if (!aside.isEmpty()) ::unlink(aside.constData());
+        } else if (!aside.isEmpty()) {
             if (::access(aside.constData(), F_OK) == 0) std::rename(aside.constData(), target.constData());
         } else {
             ::unlink(target.constData());
@@ -116,7 +126,7 @@ std::optional<QString> createTemporaryBeside(const QString& target, QString* rea
     return path;
 }
 
-void removeStaleTemporaries(const QStringList& folders) {
+void removeStaleTemporaries(const QStringList& folders, const DeliveredReport& delivered) {
     static const QRegularExpression name(QStringLiteral(R"(^\.tevra-(\d+)-\w{6}\.(tmp|bak|jnl)$)"));
     auto stale = [&](const QString& folder, const QString& kind) {
         QStringList paths;
@@ -130,14 +140,46 @@ void removeStaleTemporaries(const QStringList& folders) {
     };
     // Journals first: their kept-aside files must still be there to be put back.
     for (const QString& folder : folders)
-        for (const QString& journal : stale(folder, QStringLiteral("jnl"))) rollBack(journal);
+        for (const QString& journal : stale(folder, QStringLiteral("jnl"))) endJournal(journal, delivered);
     for (const QString& folder : folders)
         for (const QString& kind : {QStringLiteral("tmp"), QStringLiteral("bak")})
             for (const QString& path : stale(folder, kind)) QFile::remove(path);
 }
 
-std::optional<QString> replaceTogether(const QList<Replacement>& files,
-                                       const std::function<void(const Replacement&)>& beforeEach) {
+PlacedOutputs::~PlacedOutputs() { rollBack(); }
+
+void PlacedOutputs::commit() {
+    if (journal_.isEmpty()) return;
+    // Removing the journal is the moment the replacement counts as done.
+    ::unlink(native(journal_).constData());
+    journal_.clear();
+    for (const QString& a : std::as_const(aside_))
+        if (!a.isEmpty()) ::unlink(native(a).constData());
+    files_.clear();
+    aside_.clear();
+}
+
+void PlacedOutputs::rollBack() {
+    if (journal_.isEmpty()) return;
+    // Newest first.
+    for (qsizetype j = files_.size() - 1; j >= 0; --j) {
+        if (!aside_[j].isEmpty()) {
+            if (std::rename(native(aside_[j]).constData(), native(files_[j].target).constData()) == 0) aside_[j].clear();
+        } else {
+            ::unlink(native(files_[j].target).constData());
+        }
+    }
+    // A content that could not be put back stays under its hidden name, with the journal that
+    // names it, for the next run to try again.
+    if (std::all_of(aside_.cbegin(), aside_.cend(), [](const QString& a) { return a.isEmpty(); }))
+        ::unlink(native(journal_).constData());
+    journal_.clear();
+    files_.clear();
+    aside_.clear();
+}
+
+std::optional<QString> placeTogether(const QList<Replacement>& files, qint64 reportNumber,
+                                     const std::function<void(const Replacement&)>& beforeEach, PlacedOutputs* placed) {
     QStringList aside(files.size());
     auto cleanUp = [&] {
         for (const Replacement& f : files) ::unlink(native(f.temporary).constData());
@@ -156,27 +198,39 @@ std::optional<QString> replaceTogether(const QList<Replacement>& files,
         aside[i] = *kept;
     }
     if (files.isEmpty()) return std::nullopt;
-    const auto journal = writeJournal(files, aside, &error);
+    const auto journal = writeJournal(files, aside, reportNumber, &error);
     if (!journal) return failure(files.last().target, error);
+    placed->rollBack();
+    placed->journal_ = *journal;
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (beforeEach) beforeEach(files[i]);
-        if (std::rename(native(files[i].temporary).constData(), native(files[i].target).constData()) == 0) continue;
-        error = errno;
-        // Put back what was replaced already, newest first.
-        for (qsizetype j = i - 1; j >= 0; --j) {
-            if (!aside[j].isEmpty()) {
-                if (std::rename(native(aside[j]).constData(), native(files[j].target).constData()) == 0) aside[j].clear();
-            } else {
-                ::unlink(native(files[j].target).constData());
-            }
+        if (std::rename(native(files[i].temporary).constData(), native(files[i].target).constData()) == 0) {
+            placed->files_.append(files[i]);
+            placed->aside_.append(aside[i]);
+            continue;
         }
-        ::unlink(native(*journal).constData());
+        error = errno;
+        placed->rollBack(); // what was replaced already gets its previous content back (or keeps its journal)
+        for (qsizetype j = 0; j < i; ++j) aside[j].clear();
         return failure(files[i].target, error);
     }
-    // Every target is in place: removing the journal is the moment the replacement counts as done.
-    ::unlink(native(*journal).constData());
-    cleanUp();
     return std::nullopt;
+}
+
+std::optional<QString> replaceTogether(const QList<Replacement>& files,
+                                       const std::function<void(const Replacement&)>& beforeEach) {
+    PlacedOutputs placed;
+    if (auto problem = placeTogether(files, 0, beforeEach, &placed)) return problem;
+    placed.commit();
+    return std::nullopt;
+}
+
+QString fileSha256(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) return {};
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 bool sameFile(const QString& a, const QString& b) {
@@ -198,6 +252,9 @@ std::optional<QString> outputPathProblem(const QString& outputPath, const QStrin
     const QFileInfo folder(target.absolutePath());
     if (!folder.exists()) return QStringLiteral("the folder does not exist");
     if (!folder.isDir()) return QStringLiteral("the folder is not a folder");
+    const long nameMax = ::pathconf(native(folder.absoluteFilePath()).constData(), _PC_NAME_MAX);
+    if (nameMax > 0 && native(target.fileName()).size() > nameMax)
+        return QStringLiteral("the name is longer than the file system allows (%1 bytes)").arg(nameMax);
     for (const QString& own : ownFiles)
         if (sameFile(outputPath, own)) return QStringLiteral("the program itself uses this file");
     // Whether a file can be made there: only trying tells (read-only mounts, immutable folders, rights).

@@ -11,17 +11,53 @@
 /// Returns the new file's path, or nullopt with `reason` set.
 std::optional<QString> createTemporaryBeside(const QString& target, QString* reason);
 
+/// Whether the report of a number counts as delivered (the register says so); asked about the
+/// replacement a killed run left, to keep its outputs instead of rolling them back.
+using DeliveredReport = std::function<bool(qint64 reportNumber)>;
+
 /// Clears what outputs of a process that is gone (or of this process, which starts a new output
 /// only after the last one ended) left in `folders`: a replacement it was killed in the middle of
 /// is rolled back first (every target gets its previous content again, so the outputs stay
-/// together), then its temporary files are removed.
-void removeStaleTemporaries(const QStringList& folders);
+/// together) unless `delivered` says its report was delivered (then its new outputs stay), then
+/// its temporary files are removed.
+void removeStaleTemporaries(const QStringList& folders, const DeliveredReport& delivered = {});
 
 /// One finished temporary file and the file it becomes.
 struct Replacement {
     QString temporary;
     QString target;
 };
+
+/// Outputs put in place whose previous contents are still kept aside (with the journal), until the
+/// replacement is committed or rolled back. Rolled back when it ends with neither.
+class PlacedOutputs {
+public:
+    PlacedOutputs() = default;
+    ~PlacedOutputs();
+    PlacedOutputs(const PlacedOutputs&) = delete;
+    PlacedOutputs& operator=(const PlacedOutputs&) = delete;
+
+    /// The replacement counts as done: the journal and the kept-aside contents are removed.
+    void commit();
+    /// Every target gets its previous content back (or is removed when it did not exist).
+    void rollBack();
+
+private:
+    friend std::optional<QString> placeTogether(const QList<Replacement>&, qint64,
+                                                const std::function<void(const Replacement&)>&, PlacedOutputs*);
+    QList<Replacement> files_;
+    QStringList aside_;
+    QString journal_;
+};
+
+/// The first step of replaceTogether: every temporary in place of its target, all or none, with the
+/// previous contents kept aside in `placed` until it is committed or rolled back. `reportNumber`
+/// (0: none) goes into the journal, for the next run to ask whether the report was delivered.
+std::optional<QString> placeTogether(const QList<Replacement>& files, qint64 reportNumber,
+                                     const std::function<void(const Replacement&)>& beforeEach, PlacedOutputs* placed);
+
+/// SHA-256 of a file's content in hex; empty when it cannot be read.
+QString fileSha256(const QString& path);
 
 /// Puts every temporary file in place of its target, all or none: each is flushed to disk first,
 /// the targets that exist are kept aside, and when one cannot be put in place, the targets already

@@ -11,7 +11,7 @@
 qint64 nextReportNumber(const Context& ctx) {
     // The highest number of the report rows and of the run register (numbers of runs that left no
     // report rows are not given again); a value that is not a whole number stops here.
-    return showingStatementOnFailure(ctx.op, [&] { return store::highestReportNumber(ctx.db) + 1; });
+    return showingStatementOnFailure(ctx.op, [&] { return store::followingReportNumber(ctx.db); });
 }
 
 QString detailRowsStatement(qint64 idPor) {

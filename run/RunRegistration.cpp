@@ -1,9 +1,13 @@
 #include "run/RunRegistration.h"
 
+#include "run/OutputFiles.h"
+#include "run/PrintableText.h"
+
 #include <QSysInfo>
 #include <cerrno>
 #include <csignal>
 #include <pwd.h>
+#include <stdexcept>
 #include <unistd.h>
 
 RunIdentity thisProcess() {
@@ -26,18 +30,58 @@ QString runInProgressMessage(const store::RunRecord& other) {
     return QStringLiteral("Poročilo št. %1 že izdeluje %2 na računalniku %3 (proces %4) od %5; počakajte, da se "
                           "konča.")
         .arg(other.number)
-        .arg(other.user, other.host)
+        .arg(printableText(other.user), printableText(other.host))
         .arg(other.process)
         .arg(other.started.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+}
+
+QString outputHashesText(const QStringList& paths) {
+    QStringList hashes;
+    for (const QString& path : paths) hashes.append(path.isEmpty() ? QStringLiteral("-") : fileSha256(path));
+    return hashes.join(u' ');
+}
+
+bool outputsDelivered(const store::RunRecord& run) {
+    const QStringList hashes = run.outputHashes.split(u' ', Qt::SkipEmptyParts);
+    const QStringList paths{run.workbook, run.traceFile, run.checksWorkbook};
+    if (hashes.size() != paths.size()) return false;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (hashes[i] == QLatin1String("-") && i == 2) continue;
+        if (paths[i].isEmpty() || fileSha256(paths[i]) != hashes[i]) return false;
+    }
+    return true;
+}
+
+std::optional<QString> RunRegistration::settle(const store::RunRecord& run, const QString& why) {
+    if (run.state == store::runstate::delivering() && outputsDelivered(run)) {
+        register_.markFinished(run.number, run.detailRows, run.reportRows,
+                               QStringLiteral("outputs found in place by a later run (%1)").arg(why));
+        return std::nullopt;
+    }
+    return register_.abandon(run.number, why);
+}
+
+bool RunRegistration::delivered(qint64 number) {
+    const auto run = register_.find(number);
+    if (!run) return false;
+    return run->state == store::runstate::finished() ||
+           (run->state == store::runstate::delivering() && outputsDelivered(*run));
 }
 
 std::optional<QString> RunRegistration::claim(store::RunRecord record, const TakeOver& takeOver) {
     store::ensureRunRegister(ctx_.db);
     for (const store::RunRecord& other : register_.running()) {
         if (runProcessGone(other, self_)) {
-            register_.abandon(other.number, QStringLiteral("the process ended without finishing the run"));
+            settle(other, QStringLiteral("the process ended without finishing the run"));
+        } else if (other.host == self_.host) {
+            // Its process lives: it is in progress, whatever the operator would answer.
+            return runInProgressMessage(other);
         } else if (takeOver && takeOver(other)) {
-            register_.abandon(other.number, QStringLiteral("taken over by %1 on %2").arg(self_.user, self_.host));
+            if (const auto now = settle(other, QStringLiteral("taken over by %1 on %2").arg(self_.user, self_.host)))
+                ctx_.op.showMessage(QStringLiteral("Izdelava poročila št. %1 se je medtem končala (%2): ni prevzeta, "
+                                                   "njene vrstice ostanejo.")
+                                        .arg(other.number)
+                                        .arg(printableText(*now)));
         } else {
             return runInProgressMessage(other);
         }
@@ -59,9 +103,22 @@ std::optional<QString> RunRegistration::claim(store::RunRecord record, const Tak
     return std::nullopt;
 }
 
+void RunRegistration::delivering(const QString& outputHashes, const QString& checksWorkbook) {
+    if (!claimed()) return;
+    if (!register_.markDelivering(number_, outputHashes, checksWorkbook))
+        throw std::runtime_error(QStringLiteral("Izdelave poročila št. %1 register ne kaže več kot tekoče (prevzeta?): "
+                                                "datoteke poročila niso zamenjane.")
+                                     .arg(number_)
+                                     .toStdString());
+}
+
 void RunRegistration::finished(qint64 detailRows, qint64 reportRows) {
     if (!claimed()) return;
-    register_.markFinished(number_, detailRows, reportRows);
+    if (register_.markFinished(number_, detailRows, reportRows)) return;
+    // Another run that took this one over may have found its outputs in place and finished it already.
+    if (const auto now = register_.find(number_); now && now->state == store::runstate::finished()) return;
+    throw std::runtime_error(
+        QStringLiteral("Izdelave poročila št. %1 register ne kaže več kot tekoče (prevzeta?).").arg(number_).toStdString());
 }
 
 void RunRegistration::failed(const QString& message, qint64 detailRows) {

@@ -22,6 +22,14 @@ bool runProcessGone(const store::RunRecord& run, const RunIdentity& self);
 /// The message for a run refused because another one is in progress on the same database.
 QString runInProgressMessage(const store::RunRecord& other);
 
+/// The hashes a run records for its outputs: SHA-256 of the workbook, TEVRA.TXT and the findings
+/// workbook (empty path: "-"), separated by blanks.
+QString outputHashesText(const QStringList& paths);
+
+/// Whether the outputs a delivering run recorded are the files now in place: the workbook, TEVRA.TXT
+/// and (where it wrote one) the findings workbook each have the recorded SHA-256.
+bool outputsDelivered(const store::RunRecord& run);
+
 /// The register side of one report run: claims a report number for it and records how it ends.
 class RunRegistration {
 public:
@@ -30,20 +38,35 @@ public:
 
     explicit RunRegistration(const Context& ctx) : ctx_(ctx), register_(ctx.db) {}
 
-    /// Abandons the dead runs left running, refuses when a live run is in progress (unless taken
-    /// over), then reserves the report number (number()). Returns the refusal message,
-    /// or nullopt when the number is reserved. Throws SqlError and ReportNumberError.
+    /// Settles the runs left unfinished by a process that is gone (a delivering run whose outputs
+    /// are in place is finished, any other abandoned), refuses when a live run is in progress (one
+    /// of another computer can be taken over; one of this computer never is), then reserves the
+    /// report number (number()). Returns the refusal message, or nullopt when the number is
+    /// reserved. Throws SqlError and ReportNumberError.
     std::optional<QString> claim(store::RunRecord record, const TakeOver& takeOver);
+
+    /// Whether the report of `number` counts as delivered: finished, or delivering with its outputs
+    /// in place (asked about the replacement a killed run left).
+    bool delivered(qint64 number);
 
     bool claimed() const { return number_ > 0; }
     qint64 number() const { return number_; }
 
+    /// Records the hashes of the outputs about to be put in place (state delivering). Throws
+    /// std::runtime_error naming the reason when it cannot (then nothing may be put in place).
+    void delivering(const QString& outputHashes, const QString& checksWorkbook);
+    /// Records the end of a run whose outputs are in place (or that had none to write). Throws
+    /// std::runtime_error naming the reason when it cannot.
     void finished(qint64 detailRows, qint64 reportRows);
     /// Records the failure; a register that cannot be written is left as it is (the next run
     /// finds the run dead and abandons it).
     void failed(const QString& message, qint64 detailRows);
 
 private:
+    /// Ends a run that cannot go on: finished when it was delivering and its outputs are in place,
+    /// else abandoned. Returns the state it had meanwhile when it was neither (left alone).
+    std::optional<QString> settle(const store::RunRecord& run, const QString& why);
+
     const Context& ctx_;
     store::RunRegister register_;
     RunIdentity self_ = thisProcess();

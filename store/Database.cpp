@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMap>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,7 +35,22 @@ QString odbcDbmsName(QSqlDatabase& db) {
     return QString::fromLocal8Bit(reinterpret_cast<const char*>(name));
 }
 
+/// An attribute value of an ODBC connection string as the driver reads it back.
+QString odbcValue(const QString& value) {
+    const bool plain = !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') &&
+                       value == value.trimmed();
+    if (plain) return value;
+    return u'{' + QString(value).replace(QStringLiteral("}"), QStringLiteral("}}")) + u'}';
+}
+
 } // namespace
+
+QString odbcConnectionString(const QString& dataSource, const QString& user, const QString& password) {
+    QString text = dataSource;
+    if (!user.isEmpty()) text += QStringLiteral(";UID=") + odbcValue(user);
+    if (!password.isEmpty()) text += QStringLiteral(";PWD=") + odbcValue(password);
+    return text;
+}
 
 Database::Database() : connectionName_(nextConnectionName()) {}
 
@@ -58,11 +74,15 @@ bool Database::open(const QString& alias, const AliasDefinition& definition, QSt
         }
     } else {
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName_);
-        db_.setDatabaseName(definition.database);
+        // Qt would append the login unquoted (a password "pw;Database=x" would change the
+        // connection): the login goes into the string quoted, and Qt is given none.
+        db_.setDatabaseName(odbcConnectionString(definition.database, params.userName, params.password));
         db_.setConnectOptions(QStringLiteral("SQL_ATTR_ODBC_VERSION=SQL_OV_ODBC3"));
     }
-    db_.setUserName(params.userName);
-    db_.setPassword(params.password);
+    if (definition.kind == AliasDefinition::Kind::Sqlite) {
+        db_.setUserName(params.userName);
+        db_.setPassword(params.password);
+    }
     db_.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!db_.open()) {
         if (reason) *reason = db_.lastError().text();
@@ -82,6 +102,49 @@ bool Database::open(const QString& alias, const AliasDefinition& definition, QSt
     engineName_ = engineName;
     rewritesOracleNotation_ = sqliteEngine_ || engineName.contains(QLatin1String("POSTGRES"), Qt::CaseInsensitive);
     return true;
+}
+
+std::optional<QList<QStringList>> Database::uniqueIndexes(const QString& table) {
+    if (!isOpen()) return std::nullopt;
+    QMap<QString, QStringList> indexes;
+    if (db_.driverName() == QLatin1String("QSQLITE")) {
+        QSqlQuery list(db_);
+        if (!list.exec(QStringLiteral("PRAGMA index_list(") + table + u')')) return std::nullopt;
+        QStringList unique;
+        while (list.next())
+            if (list.value(2).toInt() == 1) unique.append(list.value(1).toString());
+        for (const QString& index : std::as_const(unique)) {
+            QSqlQuery info(db_);
+            if (!info.exec(QStringLiteral("PRAGMA index_info(") + index + u')')) return std::nullopt;
+            while (info.next()) indexes[index].append(info.value(2).toString());
+        }
+        return indexes.values();
+    }
+    const QVariant handle = db_.driver()->handle();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "SQLHANDLE") != 0 && qstrcmp(handle.typeName(), "void*") != 0))
+        return std::nullopt;
+    SQLHDBC dbc = *static_cast<SQLHDBC const*>(handle.constData());
+    SQLHSTMT stmt = nullptr;
+    if (!dbc || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt))) return std::nullopt;
+    QByteArray name = table.toUtf8();
+    bool read = SQL_SUCCEEDED(SQLStatistics(stmt, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
+                                            SQL_NTS, SQL_INDEX_UNIQUE, SQL_QUICK));
+    while (read && SQL_SUCCEEDED(SQLFetch(stmt))) {
+        // Columns: 4 NON_UNIQUE, 6 INDEX_NAME, 9 COLUMN_NAME; a row without an index describes the table.
+        SQLSMALLINT nonUnique = 1;
+        SQLLEN length = 0;
+        SQLCHAR index[256] = {}, column[256] = {};
+        if (!SQL_SUCCEEDED(SQLGetData(stmt, 4, SQL_C_SSHORT, &nonUnique, 0, &length)) || length == SQL_NULL_DATA) continue;
+        if (!SQL_SUCCEEDED(SQLGetData(stmt, 6, SQL_C_CHAR, index, sizeof index, &length)) || length == SQL_NULL_DATA) continue;
+        if (!SQL_SUCCEEDED(SQLGetData(stmt, 9, SQL_C_CHAR, column, sizeof column, &length)) || length == SQL_NULL_DATA)
+            continue;
+        if (nonUnique == SQL_FALSE)
+            indexes[QString::fromUtf8(reinterpret_cast<const char*>(index))].append(
+                QString::fromUtf8(reinterpret_cast<const char*>(column)));
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (!read) return std::nullopt;
+    return indexes.values();
 }
 
 bool Database::isOpen() const { return db_.isValid() && db_.isOpen(); }
@@ -112,14 +175,22 @@ bool Database::beginBatch() {
     return inBatch_;
 }
 
-void Database::commitBatch() {
-    if (!inBatch_) return;
+bool Database::commitBatch() {
+    if (!inBatch_) return false;
     inBatch_ = false;
     // Writing the batch's pages is the engine's work, counted with its statements.
     QElapsedTimer timer;
     timer.start();
-    if (!db_.commit()) db_.rollback();
+    const bool committed = db_.commit();
+    if (!committed) db_.rollback();
     stats_.engineNanos += timer.nsecsElapsed();
+    return committed;
+}
+
+void Database::rollbackBatch() {
+    if (!inBatch_) return;
+    inBatch_ = false;
+    db_.rollback();
 }
 
 } // namespace store

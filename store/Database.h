@@ -4,7 +4,9 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace store {
 
@@ -20,6 +22,11 @@ struct EngineStats {
     qint64 prepares = 0;
     qint64 engineNanos = 0;
 };
+
+/// An ODBC connection string (or a bare data-source name) with the login added as UID and PWD.
+/// A value holding ';', '{', '}' or blanks at its ends is written as {...} with every '}' doubled,
+/// so that it cannot end the attribute and add others; an empty value is left out.
+QString odbcConnectionString(const QString& dataSource, const QString& user, const QString& password);
 
 /// The one connection of the process, opened by alias.
 class Database {
@@ -55,6 +62,10 @@ public:
     QString engineText(const QString& statement, QStringList* parameterNames) const;
 
     QSqlDatabase& connection() { return db_; }
+
+    /// The columns of each unique index (or unique key) of `table`, from the engine's catalogue
+    /// (SQLite's index list, ODBC's SQLStatistics); nullopt when the catalogue cannot say.
+    std::optional<QList<QStringList>> uniqueIndexes(const QString& table);
     EngineStats& stats() { return stats_; }
 
     /// Whether query objects keep their prepared statements for reuse (the default). Off, every
@@ -71,8 +82,11 @@ public:
 
     /// Begins a transaction when none is active; returns whether this call began it.
     bool beginBatch();
-    /// Commits the transaction begun by beginBatch.
-    void commitBatch();
+    /// Commits the transaction begun by beginBatch; false (the transaction rolled back) when the
+    /// engine refuses the commit.
+    bool commitBatch();
+    /// Rolls back the transaction begun by beginBatch.
+    void rollbackBatch();
 
 private:
     QString connectionName_;

@@ -132,7 +132,7 @@ Query::Prepared& Query::prepared() {
     return *current_;
 }
 
-void Query::execute(bool withRows) {
+int Query::execute(bool withRows) {
     close();
     if (!db_.isOpen()) throw SqlError(sql_, QStringLiteral("the database connection is not open"));
     Prepared& p = prepared();
@@ -151,8 +151,9 @@ void Query::execute(bool withRows) {
         throw SqlError(sql_, reason);
     }
     if (!withRows) {
+        const int changed = p.query.numRowsAffected();
         p.query.finish();
-        return;
+        return changed;
     }
     open_ = true;
     eof_ = !p.query.next();
@@ -166,11 +167,12 @@ void Query::execute(bool withRows) {
         for (int i = 0; i < record.count(); ++i) p.columns.emplace(record.fieldName(i).toUpper(), i);
         p.columnsKnown = true;
     }
+    return -1;
 }
 
 void Query::open() { execute(true); }
 
-void Query::exec() { execute(false); }
+int Query::exec() { return execute(false); }
 
 void Query::close() {
     if (open_ && current_) {

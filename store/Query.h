@@ -38,8 +38,9 @@ public:
 
     /// Runs the statement and positions on its first row. Throws SqlError with the statement text.
     void open();
-    /// Runs a statement that returns no rows. Throws SqlError with the statement text.
-    void exec();
+    /// Runs a statement that returns no rows; returns how many rows it changed (-1 when the engine
+    /// does not say). Throws SqlError with the statement text.
+    int exec();
     /// Releases the result (the prepared statement is kept for reuse).
     void close();
 
@@ -67,7 +68,7 @@ public:
 private:
     struct Prepared;
     Prepared& prepared();
-    void execute(bool withRows);
+    int execute(bool withRows);
     int columnIndex(const QString& column) const;
 
     Database& db_;

@@ -4,8 +4,10 @@
 #include "store/SqlError.h"
 
 #include <QSqlDriver>
+#include <QSqlRecord>
 #include <QStringList>
 #include <cmath>
+#include <limits>
 
 namespace store {
 namespace {
@@ -17,8 +19,20 @@ constexpr int kActivitiesWidth = 100;
 constexpr int kPathWidth = 1000;
 constexpr int kMessageWidth = 2000;
 
+constexpr int kHashesWidth = 200;
+
 const char* const kColumns = "IDPOR, RUN_STATE, RUN_USER, RUN_HOST, RUN_PROCESS, PERIOD_FROM, PERIOD_TO, ACTIVITIES, "
-                             "WORKBOOK, TRACE_FILE, STARTED, ENDED, DETAIL_ROWS, REPORT_ROWS, MESSAGE";
+                             "WORKBOOK, TRACE_FILE, STARTED, ENDED, DETAIL_ROWS, REPORT_ROWS, MESSAGE, OUTPUT_HASHES, "
+                             "CHECKS_WORKBOOK";
+
+/// Columns added to the register after its first version: name and type (as in every family).
+const struct {
+    const char* name;
+    int width;
+} kLaterColumns[] = {{"OUTPUT_HASHES", kHashesWidth}, {"CHECKS_WORKBOOK", kPathWidth}};
+
+/// The states of a run still in progress, as a condition's list.
+const QString kUnfinishedStates = QStringLiteral("'running','delivering'");
 
 QString table() { return QLatin1String(kRunRegisterTable); }
 
@@ -89,28 +103,81 @@ QString createRunRegisterStatement(SqlFamily family) {
            QStringLiteral("    DETAIL_ROWS     %1,\n").arg(big) +
            QStringLiteral("    REPORT_ROWS     %1,\n").arg(big) +
            QStringLiteral("    MESSAGE         %1,\n").arg(text(kMessageWidth)) +
+           QStringLiteral("    OUTPUT_HASHES   %1,\n").arg(text(kHashesWidth)) +
+           QStringLiteral("    CHECKS_WORKBOOK %1,\n").arg(text(kPathWidth)) +
            QStringLiteral("    CONSTRAINT TEVRA_RUNS_IDPOR UNIQUE (IDPOR)\n)");
 }
 
-bool runRegisterExists(Database& db) {
+namespace {
+
+/// The register's name as the catalogue spells it (engines that fold names give it in lower case); empty when missing.
+QString catalogueName(Database& db) {
     if (!db.isOpen()) throw SqlError(table(), QStringLiteral("the database connection is not open"));
     // The table list comes from the driver's catalogue: no failing statement, no warning.
     const QStringList tables = db.connection().tables(QSql::Tables);
     for (const QString& t : tables)
-        if (t.compare(table(), Qt::CaseInsensitive) == 0) return true;
+        if (t.compare(table(), Qt::CaseInsensitive) == 0) return t;
+    return {};
+}
+
+/// Adds the columns a register made by an earlier version lacks (field names compare without case).
+void addLaterColumns(Database& db, const QString& name) {
+    Query query(db);
+    for (const auto& column : kLaterColumns) {
+        if (db.connection().record(name).indexOf(QLatin1String(column.name)) >= 0) continue;
+        query.setSql(QStringLiteral("ALTER TABLE ") + table() + QStringLiteral(" ADD ") + QLatin1String(column.name) +
+                     QStringLiteral(" VARCHAR(%1)").arg(column.width));
+        try {
+            query.exec();
+        } catch (const SqlError&) {
+            // Another run starting at the same moment added it first.
+            if (db.connection().record(name).indexOf(QLatin1String(column.name)) < 0) throw;
+        }
+    }
+}
+
+/// Whether the catalogue shows a unique index or key on IDPOR alone. Where the catalogue cannot
+/// say, the register is taken as created by its script.
+bool refusesDuplicateNumbers(Database& db, const QString& name) {
+    const auto indexes = db.uniqueIndexes(name);
+    if (!indexes) return true;
+    for (const QStringList& columns : *indexes)
+        if (columns.size() == 1 && columns.first().compare(QLatin1String("IDPOR"), Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 
-void ensureRunRegister(Database& db) {
-    if (runRegisterExists(db)) return;
-    Query query(db);
-    query.setSql(createRunRegisterStatement(sqlFamily(db)));
-    try {
-        query.exec();
-    } catch (const SqlError&) {
-        // Another run starting at the same moment created it first.
-        if (!runRegisterExists(db)) throw;
+} // namespace
+
+bool runRegisterExists(Database& db) { return !catalogueName(db).isEmpty(); }
+
+QString runRegisterScript(const Database& db) {
+    switch (sqlFamily(db)) {
+    case SqlFamily::Sqlite: return QStringLiteral("store/sql/runregister_sqlite.sql");
+    case SqlFamily::Oracle: return QStringLiteral("store/sql/runregister_oracle.sql");
+    case SqlFamily::Db2: return QStringLiteral("store/sql/runregister_db2.sql");
     }
+    return {};
+}
+
+void ensureRunRegister(Database& db) {
+    QString name = catalogueName(db);
+    if (name.isEmpty()) {
+        Query query(db);
+        query.setSql(createRunRegisterStatement(sqlFamily(db)));
+        try {
+            query.exec();
+        } catch (const SqlError&) {
+            // Another run starting at the same moment created it first.
+            if (!runRegisterExists(db)) throw;
+        }
+        name = catalogueName(db);
+    }
+    addLaterColumns(db, name);
+    if (!refusesDuplicateNumbers(db, name))
+        throw SqlError(table(), QStringLiteral("Tabela ") + table() +
+                                    QStringLiteral(" nima enoličnega ključa na IDPOR (dve izdelavi bi lahko dobili isto "
+                                                   "številko); ustvarite jo s skripto ") +
+                                    runRegisterScript(db) + u'.');
 }
 
 qint64 highestReportNumber(Database& db) {
@@ -134,14 +201,23 @@ qint64 highestReportNumber(Database& db) {
     return highest;
 }
 
+qint64 followingReportNumber(Database& db) {
+    const qint64 highest = highestReportNumber(db);
+    if (highest == std::numeric_limits<qint64>::max())
+        throw ReportNumberError(QStringLiteral("Najvišja številka poročila (%1) je največja mogoča: nove številke ni "
+                                               "mogoče določiti.")
+                                    .arg(highest));
+    return highest + 1;
+}
+
 qint64 RunRegister::reserve(RunRecord& record) {
     Query query(db_);
     for (int attempt = 0;; ++attempt) {
-        const qint64 number = highestReportNumber(db_) + 1;
+        const qint64 number = followingReportNumber(db_);
         query.setSql(QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + QLatin1String(kColumns) +
                      QStringLiteral(") VALUES (:IDPOR, :RUN_STATE, :RUN_USER, :RUN_HOST, :RUN_PROCESS, :PERIOD_FROM, "
                                     ":PERIOD_TO, :ACTIVITIES, :WORKBOOK, :TRACE_FILE, :STARTED, :ENDED, :DETAIL_ROWS, "
-                                    ":REPORT_ROWS, :MESSAGE)"));
+                                    ":REPORT_ROWS, :MESSAGE, :OUTPUT_HASHES, :CHECKS_WORKBOOK)"));
         query.bindValue(QStringLiteral("IDPOR"), QVariant(number));
         query.bindText(QStringLiteral("RUN_STATE"), runstate::running());
         query.bindText(QStringLiteral("RUN_USER"), record.user.left(kUserWidth));
@@ -157,6 +233,8 @@ qint64 RunRegister::reserve(RunRecord& record) {
         query.bindValue(QStringLiteral("DETAIL_ROWS"), QVariant(QMetaType(QMetaType::LongLong)));
         query.bindValue(QStringLiteral("REPORT_ROWS"), QVariant(QMetaType(QMetaType::LongLong)));
         query.bindValue(QStringLiteral("MESSAGE"), QVariant(QMetaType(QMetaType::QString)));
+        query.bindValue(QStringLiteral("OUTPUT_HASHES"), QVariant(QMetaType(QMetaType::QString)));
+        query.bindValue(QStringLiteral("CHECKS_WORKBOOK"), QVariant(QMetaType(QMetaType::QString)));
         try {
             query.exec();
         } catch (const SqlError&) {
@@ -193,6 +271,8 @@ QList<RunRecord> RunRegister::select(const QString& where, const QString& order,
         r.detailRows = query.isNull(QStringLiteral("DETAIL_ROWS")) ? -1 : query.bigInteger(QStringLiteral("DETAIL_ROWS"));
         r.reportRows = query.isNull(QStringLiteral("REPORT_ROWS")) ? -1 : query.bigInteger(QStringLiteral("REPORT_ROWS"));
         r.message = query.text(QStringLiteral("MESSAGE")).trimmed();
+        r.outputHashes = query.text(QStringLiteral("OUTPUT_HASHES")).trimmed();
+        r.checksWorkbook = query.text(QStringLiteral("CHECKS_WORKBOOK")).trimmed();
         runs.append(r);
     }
     query.close();
@@ -200,7 +280,7 @@ QList<RunRecord> RunRegister::select(const QString& where, const QString& order,
 }
 
 QList<RunRecord> RunRegister::running() {
-    return select(QStringLiteral(" WHERE RUN_STATE='running'"), QStringLiteral(" ORDER BY IDPOR"), -1);
+    return select(QStringLiteral(" WHERE RUN_STATE IN (") + kUnfinishedStates + u')', QStringLiteral(" ORDER BY IDPOR"), -1);
 }
 
 QList<RunRecord> RunRegister::list(int limit) { return select({}, QStringLiteral(" ORDER BY IDPOR DESC"), limit); }
@@ -219,12 +299,13 @@ std::optional<RunRecord> RunRegister::latestFinished(const QDate& from, const QD
     return runs.first();
 }
 
-void RunRegister::setEnd(qint64 number, const QString& state, const QString& message, qint64 detailRows,
-                         qint64 reportRows) {
+int RunRegister::setEnd(qint64 number, const QString& state, const QString& message, qint64 detailRows,
+                        qint64 reportRows, const QString& fromStates) {
     Query query(db_);
     query.setSql(QStringLiteral("UPDATE ") + table() +
                  QStringLiteral(" SET RUN_STATE=:RUN_STATE, ENDED=:ENDED, MESSAGE=:MESSAGE, DETAIL_ROWS=:DETAIL_ROWS, "
-                                "REPORT_ROWS=:REPORT_ROWS WHERE IDPOR=:IDPOR"));
+                                "REPORT_ROWS=:REPORT_ROWS WHERE IDPOR=:IDPOR") +
+                 (fromStates.isEmpty() ? QString() : QStringLiteral(" AND RUN_STATE IN (") + fromStates + u')'));
     query.bindText(QStringLiteral("RUN_STATE"), state);
     query.bindText(QStringLiteral("ENDED"), timeText(QDateTime::currentDateTime()));
     query.bindValue(QStringLiteral("MESSAGE"),
@@ -232,26 +313,53 @@ void RunRegister::setEnd(qint64 number, const QString& state, const QString& mes
     query.bindValue(QStringLiteral("DETAIL_ROWS"), optionalCount(detailRows));
     query.bindValue(QStringLiteral("REPORT_ROWS"), optionalCount(reportRows));
     query.bindValue(QStringLiteral("IDPOR"), QVariant(number));
-    query.exec();
+    return query.exec();
 }
 
-void RunRegister::markFinished(qint64 number, qint64 detailRows, qint64 reportRows) {
-    setEnd(number, runstate::finished(), {}, detailRows, reportRows);
+bool RunRegister::markDelivering(qint64 number, const QString& outputHashes, const QString& checksWorkbook) {
+    Query query(db_);
+    query.setSql(QStringLiteral("UPDATE ") + table() +
+                 QStringLiteral(" SET RUN_STATE=:RUN_STATE, OUTPUT_HASHES=:OUTPUT_HASHES, CHECKS_WORKBOOK=:CHECKS_WORKBOOK "
+                                "WHERE IDPOR=:IDPOR AND RUN_STATE='running'"));
+    query.bindText(QStringLiteral("RUN_STATE"), runstate::delivering());
+    query.bindText(QStringLiteral("OUTPUT_HASHES"), outputHashes.left(kHashesWidth));
+    query.bindText(QStringLiteral("CHECKS_WORKBOOK"), checksWorkbook.left(kPathWidth));
+    query.bindValue(QStringLiteral("IDPOR"), QVariant(number));
+    return query.exec() != 0;
+}
+
+bool RunRegister::markFinished(qint64 number, qint64 detailRows, qint64 reportRows, const QString& message) {
+    return setEnd(number, runstate::finished(), message, detailRows, reportRows, kUnfinishedStates) != 0;
 }
 
 void RunRegister::markFailed(qint64 number, const QString& message, qint64 detailRows, qint64 reportRows) {
     setEnd(number, runstate::failed(), message, detailRows, reportRows);
 }
 
-void RunRegister::abandon(qint64 number, const QString& message) {
-    // Rows first: a failure in between leaves the run running, to be abandoned again next time.
-    Query query(db_);
-    for (const char* work : {"TEMP_TEVRA", "TEMP_TEVRA1"}) {
-        query.setSql(QStringLiteral("DELETE FROM ") + QLatin1String(work) + QStringLiteral(" WHERE IDPOR=") +
-                     QString::number(number));
-        query.exec();
+std::optional<QString> RunRegister::abandon(qint64 number, const QString& message) {
+    // The state is changed first, on the condition that the run is still unfinished: that reads it
+    // again under the engine's lock, so a run that finished meanwhile keeps its rows. The rows go in
+    // the same transaction; a failure leaves the run as it was, to be abandoned again next time.
+    const bool own = db_.beginBatch();
+    try {
+        if (setEnd(number, runstate::abandoned(), message, -1, -1, kUnfinishedStates) == 0) {
+            if (own) db_.rollbackBatch();
+            const auto now = find(number);
+            return now ? now->state : QStringLiteral("<none>");
+        }
+        Query query(db_);
+        for (const char* work : {"TEMP_TEVRA", "TEMP_TEVRA1"}) {
+            query.setSql(QStringLiteral("DELETE FROM ") + QLatin1String(work) + QStringLiteral(" WHERE IDPOR=") +
+                         QString::number(number));
+            query.exec();
+        }
+    } catch (...) {
+        if (own) db_.rollbackBatch();
+        throw;
     }
-    setEnd(number, runstate::abandoned(), message, -1, -1);
+    if (own && !db_.commitBatch())
+        throw SqlError(table(), QStringLiteral("the abandonment of run %1 could not be committed").arg(number));
+    return std::nullopt;
 }
 
 void RunRegister::release(qint64 number) {

@@ -17,6 +17,8 @@ inline constexpr const char* kRunRegisterTable = "TEVRA_RUNS";
 /// States of a registered run as stored in RUN_STATE.
 namespace runstate {
 inline const QString running() { return QStringLiteral("running"); }
+/// The outputs are being put in place (their SHA-256 recorded); `finished` once they are.
+inline const QString delivering() { return QStringLiteral("delivering"); }
 inline const QString finished() { return QStringLiteral("finished"); }
 inline const QString failed() { return QStringLiteral("failed"); }
 inline const QString abandoned() { return QStringLiteral("abandoned"); }
@@ -39,6 +41,13 @@ struct RunRecord {
     qint64 detailRows = -1; ///< -1: not known (yet)
     qint64 reportRows = -1;
     QString message; ///< why the run failed or was abandoned
+    /// SHA-256 (hex) of the workbook, TEVRA.TXT and the findings workbook as delivered, separated by
+    /// blanks ("-" for a findings workbook the run did not write); recorded with `delivering`.
+    QString outputHashes;
+    QString checksWorkbook; ///< the findings workbook's path (empty when none)
+
+    /// Still in progress: running or delivering.
+    bool unfinished() const { return state == runstate::running() || state == runstate::delivering(); }
 };
 
 /// The dialects the register is created in.
@@ -54,7 +63,13 @@ QString createRunRegisterStatement(SqlFamily family);
 /// Whether the database has the register (read from the driver's catalogue).
 bool runRegisterExists(Database& db);
 
-/// Creates the register when the database lacks it. Throws SqlError when it can be neither found nor created.
+/// The installation script of the register for the engine of an open connection ("runregister_db2.sql").
+QString runRegisterScript(const Database& db);
+
+/// Creates the register when the database lacks it, adds the columns a register of an earlier
+/// version lacks, and checks that it has its unique key on IDPOR (without it two runs could share a
+/// number and one delete the other's rows). Throws SqlError when it can be neither found nor
+/// created, or has no unique key (the message names the script that creates it).
 void ensureRunRegister(Database& db);
 
 /// A value in IDPOR that is not a whole number: no next number can be derived from it.
@@ -72,6 +87,10 @@ private:
 /// value that is not a whole number, SqlError when a statement fails.
 qint64 highestReportNumber(Database& db);
 
+/// The number after the highest in use. Throws ReportNumberError when the highest is the largest
+/// number there is (the next would wrap to a negative one), as highestReportNumber does.
+qint64 followingReportNumber(Database& db);
+
 /// Reads and writes the register. Every write runs in its own transaction (the connection's
 /// automatic commit), so other processes see it at once.
 class RunRegister {
@@ -82,7 +101,7 @@ public:
     /// a number another run took meanwhile is skipped. Returns the number (also set in `record`).
     qint64 reserve(RunRecord& record);
 
-    /// Runs whose state is running, oldest number first.
+    /// Runs still in progress (running or delivering), oldest number first.
     QList<RunRecord> running();
     /// The last `limit` runs, newest first.
     QList<RunRecord> list(int limit);
@@ -90,16 +109,24 @@ public:
     /// The latest finished run of exactly this period.
     std::optional<RunRecord> latestFinished(const QDate& from, const QDate& to);
 
-    void markFinished(qint64 number, qint64 detailRows, qint64 reportRows);
+    /// Records that the outputs of a running run are about to be put in place, with their hashes.
+    /// False when the run is no longer running (taken over meanwhile). Throws SqlError.
+    bool markDelivering(qint64 number, const QString& outputHashes, const QString& checksWorkbook);
+    /// Marks a running or delivering run finished. False when it is neither (taken over meanwhile).
+    bool markFinished(qint64 number, qint64 detailRows, qint64 reportRows, const QString& message = {});
     void markFailed(qint64 number, const QString& message, qint64 detailRows = -1, qint64 reportRows = -1);
-    /// Marks a run abandoned and removes the rows it left in both work tables.
-    void abandon(qint64 number, const QString& message);
+    /// In one transaction: re-reads the run's state, and only when it is still running or
+    /// delivering marks it abandoned and removes the rows it left in both work tables. Returns
+    /// nullopt when it did, else the state the run had meanwhile (its rows are left alone).
+    std::optional<QString> abandon(qint64 number, const QString& message);
     /// Removes a reservation that did no work (its number becomes free again).
     void release(qint64 number);
 
 private:
     QList<RunRecord> select(const QString& where, const QString& order, int limit);
-    void setEnd(qint64 number, const QString& state, const QString& message, qint64 detailRows, qint64 reportRows);
+    /// Sets the end of a run whose state is one of `fromStates` (a condition "'a','b'"); returns the rows changed.
+    int setEnd(qint64 number, const QString& state, const QString& message, qint64 detailRows, qint64 reportRows,
+               const QString& fromStates = {});
 
     Database& db_;
 };

@@ -32,7 +32,6 @@ struct ReportOutput::Impl {
     QString workbookTemp; ///< the new workbook until it is put in place
     QString traceTemp;    ///< the new TEVRA.TXT until it is put in place
     std::unique_ptr<QFile> trace;
-    bool placed = false;  ///< both files are in place
 
     ~Impl() {
         sheet.reset();
@@ -90,10 +89,11 @@ int ReportOutput::writeRows() {
         for (query.open(); !query.eof(); query.next()) {
             if (!reader) reader.emplace(query);
             const ReportRow row = reader->read();
-            if (const QString field = unwritableAmount(row); !field.isEmpty())
-                throw std::runtime_error(QStringLiteral("Znesek polja %1 v vrstici poročila (K14 %2, K16 %3, K25 %4) ni "
-                                                        "zapisljiv: ni končno število ali presega 15 mest.")
-                                             .arg(field, row.k14.trimmed(), row.k16.trimmed(), row.k25.trimmed())
+            if (const auto field = unwritableField(row, decimalPoint_))
+                throw std::runtime_error(QStringLiteral("Polja %1 v vrstici poročila (K14 %2, K16 %3, K25 %4) ni mogoče "
+                                                        "zapisati: %5.")
+                                             .arg(field->label, row.k14.trimmed(), row.k16.trimmed(), row.k25.trimmed(),
+                                                  field->reason)
                                              .toStdString());
             ++sheetRow;
             const auto cells = worksheetCells(row, run_.reference, decimalPoint_);
@@ -124,8 +124,7 @@ void ReportOutput::showRowCount() {
                          written_, total_);
 }
 
-// Old name: OdpriExcel.
-void ReportOutput::openWorkbook(bool show) {
+QList<Replacement> ReportOutput::saveFiles() {
     const QString path = run_.workbook;
     const QString what = QStringLiteral("Delovnega zvezka ni bilo mogoče shraniti v");
     if (!impl_->sheet) fail(outputFailure(what, path, QStringLiteral("the workbook was not created")));
@@ -144,17 +143,31 @@ void ReportOutput::openWorkbook(bool show) {
                                run_.traceFile(), reason));
         }
     }
-    // Workbook and TEVRA.TXT change together: both complete on disk, then both put in place, or neither.
     const QList<Replacement> files{{impl_->workbookTemp, path},
                                    {impl_->traceTemp, run_.traceFile()}};
     impl_->workbookTemp.clear();
     impl_->traceTemp.clear();
-    const auto problem = replaceTogether(files, [&](const Replacement& f) {
-        ctx_.op.showProgress(QStringLiteral("Shranjevanje ") + QFileInfo(f.target).fileName());
-    });
+    return files;
+}
+
+// Old name: OdpriExcel.
+void ReportOutput::openWorkbook(bool show) {
+    const QString path = run_.workbook;
+    const QString what = QStringLiteral("Delovnega zvezka ni bilo mogoče shraniti v");
+    // Workbook and TEVRA.TXT change together: both complete on disk, then both put in place, or neither.
+    PlacedOutputs placed;
+    if (const auto problem = putInPlace(saveFiles(), 0, &placed)) fail(what + QStringLiteral(" ") + *problem);
+    placed.commit();
+    if (show) ctx_.op.showFile(path);
+}
+
+std::optional<QString> ReportOutput::putInPlace(const QList<Replacement>& files, qint64 reportNumber,
+                                                PlacedOutputs* placed) {
+    const auto problem = placeTogether(
+        files, reportNumber,
+        [&](const Replacement& f) { ctx_.op.showProgress(QStringLiteral("Shranjevanje ") + QFileInfo(f.target).fileName()); },
+        placed);
     // The panel shows the row count again, as after the last row.
     showRowCount();
-    if (problem) fail(what + QStringLiteral(" ") + *problem);
-    impl_->placed = true;
-    if (show) ctx_.op.showFile(path);
+    return problem;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run/Context.h"
+#include "run/OutputFiles.h"
 #include "run/ReportRun.h"
 
 #include <QString>
@@ -22,9 +23,16 @@ public:
     /// the number of rows written.
     // Old name: PrepisVExcel.
     int writeRows();
-    /// Saves the workbook and puts it in place under the run's workbook path together with TEVRA.TXT (both or
-    /// neither); shows it when `show` is set. A workbook that cannot be saved is told to the
-    /// operator (path and reason) and passed on as an error.
+    /// Saves the workbook and flushes TEVRA.TXT, complete on disk under their temporary names, and
+    /// hands both over with their targets (workbook first): the caller puts them in place and owns
+    /// them from now on. A file that cannot be saved is told to the operator (path and reason) and
+    /// passed on as an error.
+    QList<Replacement> saveFiles();
+    /// Puts finished files in place together (the progress names each), their previous contents
+    /// kept in `placed` until it is committed; `reportNumber` goes into the journal. Returns the
+    /// reason (target and cause) when they cannot be: nothing is replaced then.
+    std::optional<QString> putInPlace(const QList<Replacement>& files, qint64 reportNumber, PlacedOutputs* placed);
+    /// saveFiles, then both put in place together (both or neither); shows the workbook when `show` is set.
     void openWorkbook(bool show);
 
     /// The decimal separator of the text forms of numbers (the user's by default).

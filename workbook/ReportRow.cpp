@@ -2,7 +2,6 @@
 
 #include "rules/ReporterIdentity.h"
 #include "rules/Rounding.h"
-#include "run/ConfigFiles.h"
 #include "store/Query.h"
 
 #include <algorithm>
@@ -94,18 +93,24 @@ QString fixed(const QString& text, int width) {
     return text.size() == width ? text : text.left(width).leftJustified(width, u' ');
 }
 
-/// printf's "%15.15lld": at least 15 digits, zeros in front, a minus sign before them.
-QString zeroPadded15(long long v) {
-    char16_t buffer[32];
-    int i = 32;
-    unsigned long long magnitude = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    do {
-        buffer[--i] = static_cast<char16_t>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (i > 32 - 15) buffer[--i] = u'0';
-    if (v < 0) buffer[--i] = u'-';
-    return QString(reinterpret_cast<const QChar*>(buffer + i), 32 - i);
+/// A text without the blanks a fixed-length column (DB2's CHAR) pads it with.
+QString withoutTrailingBlanks(const QString& text) {
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1] == u' ') --n;
+    return text.left(n);
+}
+
+/// The issued quantity 2.8. in its 15 positions: the whole number it rounds to as the amounts do
+/// (to nearest, halves to even), zeros in front, a minus sign in the first position. Wider when it
+/// does not fit (the run then stops, see unwritableField).
+QString issuedQuantity(double v) {
+    if (!std::isfinite(v)) return QString(kTraceAmountWidth + 1, u'*');
+    const double whole = std::nearbyint(v);
+    if (std::fabs(whole) >= 1e15) return QString(kTraceAmountWidth + 1, u'9');
+    const long long n = static_cast<long long>(whole);
+    const QString digits = QString::number(n < 0 ? -n : n);
+    if (n < 0) return u'-' + digits.rightJustified(kTraceAmountWidth - 1, u'0');
+    return digits.rightJustified(kTraceAmountWidth, u'0');
 }
 
 /// printf's "%15.0f". A whole amount (the usual case) is written as its integer, which gives the
@@ -198,12 +203,12 @@ std::array<SheetCell, kReportColumns> worksheetCells(const ReportRow& r, const R
 QString traceLine(const ReportRow& row, const ReferenceValues& s, const QString& dp) {
     const ReportRow r = lineTexts(row);
     QString line;
-    line.reserve(512);
-    line += r.k11;
-    line += r.k12;
-    line += r.k13.left(1);
-    line += r.k14.left(3);
-    line += lineText(countryAbbreviation(s.countries, r.k15)).left(3);
+    line.reserve(kTraceLineWidth);
+    line += fixed(withoutTrailingBlanks(r.k11), kTracePeriodWidth);
+    line += fixed(withoutTrailingBlanks(r.k12), kTraceReporterWidth);
+    line += fixed(r.k13.left(1), 1);
+    line += fixed(r.k14.left(3), 3);
+    line += fixed(lineText(countryAbbreviation(s.countries, r.k15)).left(3), 3);
     line += fixed(NormaliseSector(r.k16.left(60)), 60);
     line += fixed(r.k17.left(7), 7);
     line += fixed(NormaliseSector(r.k18.left(5)), 5);
@@ -214,30 +219,109 @@ QString traceLine(const ReportRow& row, const ReferenceValues& s, const QString&
     line += fixed(r.k25.left(12), 12);
     line += fixed(r.k26.left(60), 60);
     line += fixed(r.k27.left(8), 8);
-    // Issued quantities of 2^31 and more are common: converted through a 64-bit integer.
-    line += zeroPadded15(static_cast<long long>(TextToInt64OrZero(generalNumberText(r.k28, dp))));
+    line += issuedQuantity(r.k28);
     line += fixed(r.k29.left(3), 3);
     for (double v : {r.k210, r.k31, r.k32, r.k33, r.k34, r.k35, r.k37, r.k38, r.k39, r.k310, r.k311, r.k312})
         line += amount(v);
     line += fixed(lineText(countryAbbreviation(s.countries, r.k313)).left(3), 3);
     line += fixed(r.k314.left(3), 3);
-    line += generalNumberText(r.zaclot, dp);
+    line += generalNumberText(r.zaclot, dp).rightJustified(kTraceAmountWidth);
     return line;
 }
 
-QString unwritableAmount(const ReportRow& r) {
+std::optional<UnwritableField> unwritableField(const ReportRow& r, const QString& dp) {
     const struct {
         const char* label;
         double value;
-        bool inLine;
-    } amounts[] = {{"2.8.", r.k28, false}, {"2.10.", r.k210, true}, {"3.1.", r.k31, true},  {"3.2.", r.k32, true},
-                   {"3.3.", r.k33, true},  {"3.4.", r.k34, true},   {"3.5.", r.k35, true},  {"3.6.", r.k36, false},
-                   {"3.7.", r.k37, true},  {"3.8.", r.k38, true},   {"3.9.", r.k39, true},  {"3.10.", r.k310, true},
-                   {"3.11.", r.k311, true}, {"3.12.", r.k312, true}, {"ZACLOT", r.zaclot, false}};
+        int width; ///< in the trace line, 0 where it is not there
+        QString text;
+    } amounts[] = {{"2.8.", r.k28, kTraceAmountWidth, issuedQuantity(r.k28)},
+                   {"2.10.", r.k210, kTraceAmountWidth, amount(r.k210)},
+                   {"3.1.", r.k31, kTraceAmountWidth, amount(r.k31)},
+                   {"3.2.", r.k32, kTraceAmountWidth, amount(r.k32)},
+                   {"3.3.", r.k33, kTraceAmountWidth, amount(r.k33)},
+                   {"3.4.", r.k34, kTraceAmountWidth, amount(r.k34)},
+                   {"3.5.", r.k35, kTraceAmountWidth, amount(r.k35)},
+                   {"3.6.", r.k36, 0, {}},
+                   {"3.7.", r.k37, kTraceAmountWidth, amount(r.k37)},
+                   {"3.8.", r.k38, kTraceAmountWidth, amount(r.k38)},
+                   {"3.9.", r.k39, kTraceAmountWidth, amount(r.k39)},
+                   {"3.10.", r.k310, kTraceAmountWidth, amount(r.k310)},
+                   {"3.11.", r.k311, kTraceAmountWidth, amount(r.k311)},
+                   {"3.12.", r.k312, kTraceAmountWidth, amount(r.k312)},
+                   {"ZACLOT", r.zaclot, kTraceAmountWidth, generalNumberText(r.zaclot, dp)}};
     for (const auto& a : amounts) {
-        // A spreadsheet cannot hold an infinite or undefined number; the line's fields are 15 wide.
-        if (!std::isfinite(a.value)) return QLatin1String(a.label);
-        if (a.inLine && amount(a.value).size() > 15) return QLatin1String(a.label);
+        // A spreadsheet cannot hold an infinite or undefined number; the line's fields have their widths.
+        if (!std::isfinite(a.value))
+            return UnwritableField{QLatin1String(a.label), QStringLiteral("ni končno število")};
+        if (a.width > 0 && a.text.size() > a.width)
+            return UnwritableField{QLatin1String(a.label), QStringLiteral("presega %1 mest").arg(a.width)};
     }
-    return {};
+    // Identifiers are never cut: a shorter period or registration number would be another one.
+    const struct {
+        const char* label;
+        QString text;
+        int width;
+    } texts[] = {{"1.1.", withoutTrailingBlanks(lineText(r.k11)), kTracePeriodWidth},
+                 {"1.2.", withoutTrailingBlanks(lineText(r.k12)), kTraceReporterWidth}};
+    for (const auto& t : texts)
+        if (t.text.size() > t.width)
+            return UnwritableField{QLatin1String(t.label),
+                                   QStringLiteral("'%1' je daljše od %2 znakov").arg(t.text).arg(t.width)};
+    return std::nullopt;
+}
+
+const QList<TraceField>& traceLayout() {
+    static const QList<TraceField> layout = [] {
+        const struct {
+            const char* field;
+            int width;
+            const char* format;
+        } pieces[] = {
+            {"1.1.", kTracePeriodWidth, "period code YYYYMM; a longer value stops the run"},
+            {"1.2.", kTraceReporterWidth, "a blank and the reporter's registration number (7, 8 or 10 characters), "
+                                          "blanks after; a longer value stops the run"},
+            {"1.3.", 1, "first character"},
+            {"1.4.", 3, "first 3 characters, blanks after"},
+            {"1.5.", 3, "country abbreviation (DRZ.KRT): first 3 characters, blanks after (SI gives \"SI \")"},
+            {"1.6.", 60, "client name or sector, first 60 characters, blanks after"},
+            {"1.7.", 7, "first 7 characters, blanks after"},
+            {"1.8.", 5, "sector of the first 5 characters, blanks after"},
+            {"2.1.", 3, "country abbreviation: first 3 characters, blanks after"},
+            {"2.2.", 60, "first 60 characters, blanks after"},
+            {"2.3.", 7, "first 7 characters, blanks after"},
+            {"2.4.", 5, "sector of the first 5 characters, blanks after"},
+            {"2.5.", 12, "first 12 characters, blanks after"},
+            {"2.6.", 60, "first 60 characters, blanks after"},
+            {"2.7.", 8, "first 8 characters, blanks after"},
+            {"2.8.", kTraceAmountWidth, "whole number (rounded as the amounts), zeros in front, a minus sign in the "
+                                        "first position; more than 15 positions stops the run"},
+            {"2.9.", 3, "first 3 characters, blanks after"},
+            {"2.10.", kTraceAmountWidth, "whole number (rounded to nearest, halves to even), blanks in front; more "
+                                         "than 15 positions stops the run"},
+            {"3.1.", kTraceAmountWidth, "as 2.10."},
+            {"3.2.", kTraceAmountWidth, "as 2.10."},
+            {"3.3.", kTraceAmountWidth, "as 2.10."},
+            {"3.4.", kTraceAmountWidth, "as 2.10."},
+            {"3.5.", kTraceAmountWidth, "as 2.10."},
+            {"3.7.", kTraceAmountWidth, "as 2.10. (3.6. is not in the line)"},
+            {"3.8.", kTraceAmountWidth, "as 2.10."},
+            {"3.9.", kTraceAmountWidth, "as 2.10."},
+            {"3.10.", kTraceAmountWidth, "as 2.10."},
+            {"3.11.", kTraceAmountWidth, "as 2.10."},
+            {"3.12.", kTraceAmountWidth, "as 2.10."},
+            {"3.13.", 3, "country abbreviation: first 3 characters, blanks after"},
+            {"3.14.", 3, "first 3 characters, blanks after"},
+            {"ZACLOT", kTraceAmountWidth, "general number (up to 15 significant digits, the user's decimal "
+                                          "separator), blanks in front; wider stops the run"},
+        };
+        QList<TraceField> fields;
+        int offset = 0;
+        for (const auto& p : pieces) {
+            fields.append({QLatin1String(p.field), offset, p.width, QString::fromUtf8(p.format)});
+            offset += p.width;
+        }
+        return fields;
+    }();
+    return layout;
 }

@@ -3,7 +3,9 @@
 #include "run/ReportRun.h"
 
 #include <QString>
+#include <QList>
 #include <array>
+#include <optional>
 
 namespace store {
 class Query;
@@ -58,12 +60,36 @@ const std::array<QString, kReportColumns>& columnLabels();
 std::array<SheetCell, kReportColumns> worksheetCells(const ReportRow& row, const ReferenceValues& reference,
                                                      const QString& decimalPoint);
 
-/// The fixed-width trace line of a report row (without its line end).
+/// Widths of the trace line's fields that are not a plain cut text.
+inline constexpr int kTracePeriodWidth = 6;    ///< 1.1.: YYYYMM
+inline constexpr int kTraceReporterWidth = 11; ///< 1.2.: a blank and up to 10 characters
+inline constexpr int kTraceAmountWidth = 15;   ///< 2.8., 2.10., 3.x and ZACLOT
+/// Every trace line has this many characters (one byte each in Windows-1250).
+inline constexpr int kTraceLineWidth = 6 + 11 + 1 + 3 + 3 + 60 + 7 + 5 + 3 + 60 + 7 + 5 + 12 + 60 + 8 + 15 + 3 +
+                                       12 * 15 + 3 + 3 + 15;
+
+/// The fixed-width trace line of a report row (without its line end): every field at its width
+/// (traceLayout), so every line has kTraceLineWidth characters once unwritableField found nothing.
 QString traceLine(const ReportRow& row, const ReferenceValues& reference, const QString& decimalPoint);
 
-/// The report field (label such as "3.7.") of the first amount of a row that the outputs cannot
-/// hold: not finite, or wider than the trace line's 15 positions. Empty when every amount fits.
-QString unwritableAmount(const ReportRow& row);
+/// A field of a row that the outputs cannot hold without changing its meaning: an amount that is
+/// not finite or wider than its 15 positions, a period code or registration number longer than its field.
+struct UnwritableField {
+    QString label;  ///< the report field ("3.7.", "1.2.", "ZACLOT")
+    QString reason; ///< why, in the program's language
+};
+/// The first field of a row the outputs cannot hold, or nullopt when every field fits.
+std::optional<UnwritableField> unwritableField(const ReportRow& row, const QString& decimalPoint);
+
+/// One field of the trace line as the README's layout table shows it.
+struct TraceField {
+    QString field; ///< report field label, or ZACLOT
+    int offset = 0; ///< 0-based
+    int width = 0;
+    QString format;
+};
+/// The trace line's fields in order: offsets, widths and formats.
+const QList<TraceField>& traceLayout();
 
 /// The general text form of a number: up to 15 significant digits, no thousands separators,
 /// `decimalPoint` between the whole and the fraction; exponent form for very large or small magnitudes.

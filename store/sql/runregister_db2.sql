@@ -1,6 +1,8 @@
 -- The run register of the report: one row per run, keyed by its report number. The program
 -- creates it at start-up when it is missing; run this once where tables are created by script.
--- A run reserves its number by inserting its row (the unique key refuses a number taken twice).
+-- A run reserves its number by inserting its row (the unique key refuses a number taken twice;
+-- start-up refuses a register without it). A register of an earlier version gets the columns
+-- OUTPUT_HASHES and CHECKS_WORKBOOK added at start-up (ALTER TABLE TEVRA_RUNS ADD name VARCHAR(n)).
 
 CREATE TABLE TEVRA_RUNS (
     IDPOR           BIGINT NOT NULL,
@@ -18,5 +20,7 @@ CREATE TABLE TEVRA_RUNS (
     DETAIL_ROWS     BIGINT,
     REPORT_ROWS     BIGINT,
     MESSAGE         VARCHAR(2000),
+    OUTPUT_HASHES   VARCHAR(200),
+    CHECKS_WORKBOOK VARCHAR(1000),
     CONSTRAINT TEVRA_RUNS_IDPOR UNIQUE (IDPOR)
 );

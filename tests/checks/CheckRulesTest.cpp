@@ -120,6 +120,21 @@ TEST(CheckThresholds, SettingsFileAndLimits) {
     EXPECT_TRUE(continuityBroken(0, 500, d));
 }
 
+/// A settings file of a million bad lines, one of them very long: twenty messages of bounded length
+/// and one that counts the rest; a good line after them still counts.
+TEST(CheckThresholds, ManyBadLinesAreToldTwentyTimesAndCounted) {
+    QString text = QString(100000, u'x') + u'\n';
+    for (int i = 0; i < 1000000; ++i) text += QStringLiteral("?\n");
+    text += QStringLiteral("RevaluationPercent=40\r\n");
+    QStringList problems;
+    const CheckThresholds t = parseCheckThresholds(text, &problems);
+    EXPECT_DOUBLE_EQ(t.revaluationShare, 0.40);
+    ASSERT_EQ(problems.size(), kToldProblems + 1);
+    for (const QString& p : std::as_const(problems)) EXPECT_LE(p.size(), kProblemTextWidth + 40) << p.left(80).toStdString();
+    EXPECT_TRUE(problems.first().contains(QLatin1String("vrstica 1:")));
+    EXPECT_EQ(problems.last(), QStringLiteral("KONTROLE.INI: še %1 neveljavnih vrstic").arg(1000001 - kToldProblems));
+}
+
 TEST(CheckCatalogue, EveryRuleHasAnExplanation) {
     for (const CheckRule& r : checkCatalogue()) {
         EXPECT_FALSE(r.explanation.isEmpty()) << r.id.toStdString();

@@ -9,10 +9,6 @@ using namespace reliability;
 
 namespace {
 
-QStringList mayOptions(const QString& output) {
-    return {"--from", "2024-05-01", "--to", "2024-05-31", "--out", output};
-}
-
 /// A batch report written first, so that a failing run has a previous workbook and TEVRA.TXT to keep.
 class OutputFaults : public testing::Test {
 protected:
@@ -111,6 +107,28 @@ TEST_F(OutputFaults, OutputFolderFull) {
     expectFailure(output, "Delovnega zvezka ni bilo mogoče shraniti v " + output, output);
     QFile::remove(mount + "/polnilo");
     expectSuccess(output);
+}
+
+/// The findings workbook goes in place with the workbook and TEVRA.TXT or none of them does: a
+/// folder of its name is found before any work, a file that cannot be replaced fails the run.
+TEST_F(OutputFaults, FindingsWorkbookThatCannotBeReplacedKeepsAllThreeOutputs) {
+    const QString checks = checksWorkbookOf(home.output());
+    ASSERT_TRUE(QFile::remove(checks));
+    ASSERT_TRUE(QDir().mkpath(checks + "/x"));
+    findings = fileBytes(checks);
+    expectFailure(home.output(), "Delovnega zvezka kontrol ni mogoče ustvariti: " + checks, home.output(), 2);
+    EXPECT_EQ(home.number("SELECT COUNT(*) FROM TEVRA_RUNS"), 1) << "no report number is used";
+    ASSERT_TRUE(QDir(checks).removeRecursively());
+    expectSuccess(home.output());
+    workbook = fileBytes(home.output());
+    trace = fileBytes(home.traceFile());
+    findings = fileBytes(checks);
+
+    Immutable locked(checks);
+    if (!locked.ok()) GTEST_SKIP() << "chattr +i is not available here: the findings workbook cannot be locked";
+    expectFailure(home.output(), "Delovnega zvezka ni bilo mogoče shraniti v " + checks, home.output());
+    locked.release();
+    expectSuccess(home.output());
 }
 
 TEST_F(OutputFaults, ProgramFolderNotWritable) {

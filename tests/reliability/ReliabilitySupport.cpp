@@ -257,4 +257,30 @@ std::optional<qint64> killRunAtStep(const QString& home, const QStringList& argu
     return std::nullopt;
 }
 
+QStringList mayOptions(const QString& output) {
+    return {"--from", "2024-05-01", "--to", "2024-05-31", "--out", output};
+}
+
+qint64 reportRows(ProgramHome& home, qint64 number) {
+    return home.number(QStringLiteral("SELECT COUNT(*) FROM TEMP_TEVRA WHERE IDPOR=%1").arg(number));
+}
+
+qint64 detailRows(ProgramHome& home, qint64 number) {
+    return home.number(QStringLiteral("SELECT COUNT(*) FROM TEMP_TEVRA1 WHERE IDPOR=%1").arg(number));
+}
+
+QString runState(ProgramHome& home, qint64 number) {
+    const QStringList rows = home.select(QStringLiteral("SELECT RUN_STATE FROM TEVRA_RUNS WHERE IDPOR=%1").arg(number));
+    return rows.isEmpty() ? QStringLiteral("<none>") : rows.first();
+}
+
+QStringList repeatedLines(const QString& text) {
+    QStringList seen, repeated;
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        if (seen.contains(line) && !repeated.contains(line)) repeated.append(line);
+        seen.append(line);
+    }
+    return repeated;
+}
+
 } // namespace reliability

@@ -51,6 +51,16 @@ public:
 /// The day the demo back office is built around, and the month reported from it.
 QDate demoToday();
 RunInput mayInput(const QString& outputPath);
+/// The batch options of the May report into `output`.
+QStringList mayOptions(const QString& output);
+
+class ProgramHome;
+/// Report rows of a number in TEMP_TEVRA, detail rows in TEMP_TEVRA1, the register's state ("<none>").
+qint64 reportRows(ProgramHome& home, qint64 number);
+qint64 detailRows(ProgramHome& home, qint64 number);
+QString runState(ProgramHome& home, qint64 number);
+/// Lines written twice to standard error (every message is to be said once).
+QStringList repeatedLines(const QString& text);
 
 /// A program folder of its own holding a copy of the demo back office (generated once per process)
 /// as db/bo.db, ALIASES.INI naming it as LB, and an output folder out/.

@@ -12,31 +12,6 @@ using namespace reliability;
 
 namespace {
 
-QStringList mayOptions(const QString& output) {
-    return {"--from", "2024-05-01", "--to", "2024-05-31", "--out", output};
-}
-
-/// Report rows of a number in TEMP_TEVRA and detail rows in TEMP_TEVRA1.
-qint64 reportRows(ProgramHome& home, qint64 number) {
-    return home.number(QStringLiteral("SELECT COUNT(*) FROM TEMP_TEVRA WHERE IDPOR=%1").arg(number));
-}
-qint64 detailRows(ProgramHome& home, qint64 number) {
-    return home.number(QStringLiteral("SELECT COUNT(*) FROM TEMP_TEVRA1 WHERE IDPOR=%1").arg(number));
-}
-QString runState(ProgramHome& home, qint64 number) {
-    const QStringList rows = home.select(QStringLiteral("SELECT RUN_STATE FROM TEVRA_RUNS WHERE IDPOR=%1").arg(number));
-    return rows.isEmpty() ? QStringLiteral("<none>") : rows.first();
-}
-
-/// Lines written twice to standard error (every message is to be said once).
-QStringList repeatedLines(const QString& text) {
-    QStringList seen, repeated;
-    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
-        if (seen.contains(line) && !repeated.contains(line)) repeated.append(line);
-        seen.append(line);
-    }
-    return repeated;
-}
 
 /// Two runs of one database started a little apart, as an overlapping scheduler or two operators
 /// would: they never share a number, no finished report loses rows, each ends with a clear status.
@@ -123,7 +98,7 @@ TEST(RunRegister, KilledRunIsAbandonedByTheNextWithItsRowsAndTemporaryFiles) {
 }
 
 /// A run the register shows in progress elsewhere: refused by name, unless taken over; a live
-/// process of this computer is never taken for dead.
+/// process of this computer is never taken for dead, nor taken over.
 TEST(RunRegister, RunInProgressIsRefusedByNameUnlessTakenOver) {
     ProgramHome home;
     ASSERT_EQ(runBatchIn(home.folder(), mayOptions(home.output())), 0);
@@ -135,12 +110,13 @@ TEST(RunRegister, RunInProgressIsRefusedByNameUnlessTakenOver) {
         const char* name;
         QString host;
         qint64 process;
-    } cases[] = {{"another computer", QStringLiteral("drugi-racunalnik"), 99999},
-                 {"a live process of this computer", QSysInfo::machineHostName(), qint64(::getpid())}};
+        bool takenOver;
+    } cases[] = {{"another computer", QStringLiteral("drugi-racunalnik"), 99999, true},
+                 {"a live process of this computer", QSysInfo::machineHostName(), qint64(::getpid()), false}};
     qint64 number = first;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ++number;
+        number = home.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS") + 1;
         ASSERT_EQ(home.exec({insert.arg(number).arg(c.host).arg(c.process),
                              QStringLiteral("INSERT INTO TEMP_TEVRA1 (IDPOR, CTRL) VALUES (%1, 1)").arg(number)}),
                   QString());
@@ -158,11 +134,14 @@ TEST(RunRegister, RunInProgressIsRefusedByNameUnlessTakenOver) {
         EXPECT_EQ(detailRows(home, number), 1);
 
         BatchProcess takeOver(home.folder(), mayOptions(home.output()) << "--take-over");
-        EXPECT_EQ(takeOver.finish(), 0) << takeOver.err().toStdString();
-        EXPECT_EQ(runState(home, number), QStringLiteral("abandoned"));
-        EXPECT_EQ(detailRows(home, number), 0);
-        number = takeOver.reportNumber();
-        EXPECT_EQ(runState(home, number), QStringLiteral("finished"));
+        EXPECT_EQ(takeOver.finish(), c.takenOver ? 0 : 1) << takeOver.err().toStdString();
+        EXPECT_EQ(runState(home, number), c.takenOver ? QStringLiteral("abandoned") : QStringLiteral("running"));
+        EXPECT_EQ(detailRows(home, number), c.takenOver ? 0 : 1);
+        if (c.takenOver) {
+            EXPECT_EQ(runState(home, takeOver.reportNumber()), QStringLiteral("finished"));
+        } else {
+            EXPECT_EQ(fileBytes(home.output()), workbook);
+        }
     }
 }
 
@@ -224,6 +203,16 @@ TEST(RunRegister, RunsOptionListsTheLastRuns) {
     for (const QString& expected : {QStringLiteral("       2  finished"), QStringLiteral("2024-05-01 - 2024-05-31"), rows})
         EXPECT_TRUE(lines[1].contains(expected)) << lines[1].toStdString() << " / " << expected.toStdString();
     EXPECT_TRUE(lines[2].startsWith(QLatin1String("       1  finished"))) << lines[2].toStdString();
+
+    // A run delivering its outputs shows the hashes it recorded for them.
+    ASSERT_EQ(home.exec({"UPDATE TEVRA_RUNS SET RUN_STATE='delivering', OUTPUT_HASHES='ab12 cd34 -' WHERE IDPOR=1"}),
+              QString());
+    BatchProcess delivering(home.folder(), {"--runs"});
+    EXPECT_EQ(delivering.finish(), 0) << delivering.err().toStdString();
+    const QStringList shown = delivering.out().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(shown.size(), 4) << delivering.out().toStdString();
+    EXPECT_TRUE(shown[2].startsWith(QLatin1String("       1  delivering"))) << shown[2].toStdString();
+    EXPECT_TRUE(shown[3].contains(QLatin1String("ab12 cd34 -"))) << shown[3].toStdString();
 }
 
 /// The folder of TEVRA.TXT turns read-only after the workbook was put in place: the workbook gets
@@ -276,6 +265,13 @@ struct FaultCase {
     bool usesNoNumber;  ///< the register's highest number unchanged
 };
 
+/// A trigger that sets a column of every new report row.
+QString amountTrigger(const char* column, const char* value) {
+    return QStringLiteral("CREATE TRIGGER VELIKO AFTER INSERT ON TEMP_TEVRA BEGIN UPDATE TEMP_TEVRA SET %1=%2 WHERE "
+                          "rowid=NEW.rowid; END")
+        .arg(QLatin1String(column), QLatin1String(value));
+}
+
 TEST(RunRegister, FaultsOfTheIssueTableEndClearly) {
     const QString fileName255 = QString(250, u'p') + QStringLiteral(".xlsx");
     const QString triggerOnOneRow =
@@ -299,8 +295,12 @@ TEST(RunRegister, FaultsOfTheIssueTableEndClearly) {
          "the name is a folder", true, true},
         {"--out in a missing folder", {}, [](ProgramHome& h) { return mayOptions(h.folder() + "ni/p.xlsx"); }, 2,
          "the folder does not exist", true, true},
+        {"an output name of 255 characters whose findings workbook's name would be longer", {},
+         [&](ProgramHome& h) { return mayOptions(h.folder() + "out/" + fileName255); }, 2,
+         "the name is longer than the file system allows", true, true},
         {"an output name of 255 characters", {},
-         [&](ProgramHome& h) { return mayOptions(h.folder() + "out/" + fileName255); }, 0, "Report number:", false,
+         [&](ProgramHome& h) { return mayOptions(h.folder() + "out/" + fileName255) << "--no-checks"; }, 0,
+         "Report number:", false,
          false},
         {"IDPOR not a whole number", {"INSERT INTO TEMP_TEVRA (IDPOR, CTRL) VALUES ('abc', 1)"}, {}, 1,
          "ni celo število", true, true},
@@ -312,14 +312,37 @@ TEST(RunRegister, FaultsOfTheIssueTableEndClearly) {
         {"--to with a zone letter", {},
          [](ProgramHome& h) { return QStringList{"--from", "2024-05-01", "--to", "2024-05-31Z", "--out", h.output()}; },
          2, "--to: not a date", true, true},
-        {"an amount of 1e18",
-         {"CREATE TRIGGER VELIKO AFTER INSERT ON TEMP_TEVRA BEGIN UPDATE TEMP_TEVRA SET K31=1e18 WHERE rowid=NEW.rowid; "
-          "END"},
-         {}, 1, "Znesek polja 3.1.", true, false},
-        {"an infinite amount",
-         {"CREATE TRIGGER VELIKO AFTER INSERT ON TEMP_TEVRA BEGIN UPDATE TEMP_TEVRA SET K37=9e999 WHERE rowid=NEW.rowid; "
-          "END"},
-         {}, 1, "ni zapisljiv", true, false},
+        {"an amount of 1e18", {amountTrigger("K31", "1e18")}, {}, 1, "Polja 3.1. v vrstici", true, false},
+        {"an infinite amount", {amountTrigger("K37", "9e999")}, {}, 1, "ni končno število", true, false},
+        {"an issued quantity of 1e16", {"UPDATE SFVP SET LOTEMS=1e16"}, {}, 1, "Polja 2.8. v vrstici", true, false},
+        {"an issued quantity of 1e300", {"UPDATE SFVP SET LOTEMS=1e300"}, {}, 1, "presega 15 mest", true, false},
+        {"a reporter's registration number of 11 characters", {"UPDATE OSB SET MTS='50260241234' WHERE SFOSB=2"}, {},
+         1, "Polja 1.2. v vrstici", true, false},
+        {"the register without its unique key",
+         {"CREATE TABLE RUNS_COPY AS SELECT * FROM TEVRA_RUNS", "DROP TABLE TEVRA_RUNS",
+          "ALTER TABLE RUNS_COPY RENAME TO TEVRA_RUNS"},
+         {}, 1, "runregister_sqlite.sql", true, true},
+        {"a report number at 2^63-1", {"INSERT INTO TEMP_TEVRA (IDPOR, CTRL) VALUES (9223372036854775807, 1)"}, {}, 1,
+         "največja mogoča", true, true},
+        {"FILE_checks.xlsx names a folder", {},
+         [](ProgramHome& h) {
+             QFile::remove(h.folder() + "out/porocilo_checks.xlsx");
+             QDir().mkpath(h.folder() + "out/porocilo_checks.xlsx/x");
+             return mayOptions(h.output());
+         },
+         2, "the name is a folder", true, true},
+        {"--check --out names the database file", {},
+         [](ProgramHome& h) { return QStringList{"--check", "1", "--out", h.database()}; }, 2,
+         "the program itself uses this file", true, true},
+        {"--check --out names TEVRA.TXT", {},
+         [](ProgramHome& h) { return QStringList{"--check", "1", "--out", h.traceFile()}; }, 2,
+         "the program itself uses this file", true, true},
+        {"--check --out names a report's workbook", {},
+         [](ProgramHome& h) { return QStringList{"--check", "1", "--out", h.folder() + "out/../out/porocilo.xlsx"}; }, 2,
+         "the run register records this file", true, true},
+        {"--check --out names a folder", {},
+         [](ProgramHome& h) { return QStringList{"--check", "1", "--out", h.folder() + "out"}; }, 2,
+         "the name is a folder", true, true},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,13 +378,23 @@ TEST(RunRegister, FaultsOfTheIssueTableEndClearly) {
     }
 }
 
-/// A configuration file that is a FIFO would block start-up for ever: it is refused by name.
+/// A configuration file that is a FIFO would block start-up for ever, a folder would silently give
+/// the defaults: each is refused by name.
 TEST(RunRegister, ConfigurationFileThatIsNotARegularFileIsRefusedByName) {
-    for (const char* name : {"ALIASES.INI", "TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF"}) {
+    const struct {
+        const char* name;
+        bool fifo;
+    } cases[] = {{"ALIASES.INI", true},  {"TEVRA.INI", true},    {"idpogi.INI", true},
+                 {"PREKNJIZBE.CONF", true}, {"KONTROLE.INI", true}, {"KONTROLE.INI", false}};
+    for (const auto& [name, fifo] : cases) {
         SCOPED_TRACE(name);
+        SCOPED_TRACE(fifo ? "FIFO" : "folder");
         ProgramHome home;
         QFile::remove(home.folder() + name);
-        ASSERT_EQ(::mkfifo(QFile::encodeName(home.folder() + name).constData(), 0644), 0);
+        if (fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(home.folder() + name).constData(), 0644), 0);
+        else
+            ASSERT_TRUE(QDir(home.folder()).mkdir(QLatin1String(name)));
         BatchProcess run(home.folder(), mayOptions(home.output()));
         EXPECT_EQ(run.finish(20000), 1) << run.err().toStdString();
         EXPECT_TRUE(run.err().contains(QLatin1String(name))) << run.err().toStdString();

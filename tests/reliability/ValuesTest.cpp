@@ -1,11 +1,13 @@
 #include "ReliabilitySupport.h"
 
 #include "FixtureDb.h"
+#include "workbook/ReportRow.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace reliability;
@@ -24,9 +26,64 @@ const QStringList kHostileValues = {
 };
 
 /// Offsets of the fixed-width trace line: the name fields (1.6. and 2.2.) and the twelve amounts.
-constexpr int kClientNameAt = 21;
-constexpr int kIssuerNameAt = 96;
-constexpr int kAmountsAt = 266;
+const int kClientNameAt = traceLayout()[5].offset;
+const int kIssuerNameAt = traceLayout()[9].offset;
+const int kAmountsAt = traceLayout()[17].offset;
+
+/// The trace file's lines without their CR LF.
+QList<QByteArray> traceLines(const QString& path) {
+    QList<QByteArray> lines = fileBytes(path).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (QByteArray& line : lines)
+        if (line.endsWith('\r')) line.chop(1);
+    return lines;
+}
+
+/// Two-letter and three-letter countries, long names with characters Windows-1250 lacks, a
+/// ten-character registration number of the reporter, amounts at the edge of their 15 positions
+/// and an issued quantity with a fraction: every line of TEVRA.TXT has the same length and every
+/// field starts at its offset, holding what its format says.
+TEST(Values, EveryTraceLineKeepsTheLayoutOverHostileData) {
+    // Amounts at the edges, set after every step that writes a report row (the trigger's own
+    // update does not fire it again).
+    const QString edgeAmounts = QStringLiteral(
+        "CREATE TRIGGER EDGE_%1 AFTER %1 ON TEMP_TEVRA BEGIN UPDATE TEMP_TEVRA SET "
+        "K31 = CASE WHEN NEW.CTRL % 3 = 0 THEN 999999999999999 WHEN NEW.CTRL % 3 = 1 THEN -99999999999999 "
+        "ELSE 0.5 END, K28 = 1234.5 WHERE rowid = NEW.rowid; END");
+    ProgramHome home;
+    ASSERT_EQ(home.exec({"UPDATE DRZ SET KRT = substr(KRT, 1, 2) WHERE SFDRZ IN (SELECT SFDRZ FROM DRZ ORDER BY SFDRZ "
+                         "LIMIT (SELECT COUNT(*) / 2 FROM DRZ))",
+                         "UPDATE OSB SET MTS = '5026024123' WHERE SFOSB = 2",
+                         "UPDATE OSB SET NZV = 'Ωmega 中文 ☃ Ž ' || substr('xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+                         "xxxxxxxxxxxxxxxxxxxxxxxxxxxx', 1, 20 + SFOSB % 70) WHERE SFOSB <> 2",
+                         edgeAmounts.arg("INSERT"), edgeAmounts.arg("UPDATE")}),
+              QString());
+    ASSERT_EQ(runBatchIn(home.folder(), {"--from", "2024-05-01", "--to", "2024-05-31", "--out", home.output()}), 0);
+    const QList<QByteArray> lines = traceLines(home.traceFile());
+    ASSERT_GT(lines.size(), 10);
+    QSet<QByteArray> countryWidths, edges;
+    for (const QByteArray& line : lines) {
+        ASSERT_EQ(line.size(), kTraceLineWidth) << line.toStdString();
+        auto field = [&](int index) { return line.mid(traceLayout()[index].offset, traceLayout()[index].width); };
+        auto matches = [&](int index, const char* pattern) {
+            return QRegularExpression(QLatin1String(pattern)).match(QString::fromLatin1(field(index))).hasMatch();
+        };
+        EXPECT_EQ(field(0), "202405");
+        EXPECT_EQ(field(1), " 5026024123");
+        for (int country : {4, 8, 29}) {
+            EXPECT_TRUE(matches(country, "^([A-Z]{2} |[A-Z]{3}|   )$")) << field(country).toStdString();
+            if (!field(country).trimmed().isEmpty()) countryWidths.insert(QByteArray::number(field(country).trimmed().size()));
+        }
+        EXPECT_TRUE(matches(12, "^[A-Z]{2}[A-Z0-9 ]{10}$")) << field(12).toStdString();
+        EXPECT_TRUE(matches(15, "^000000000001234$")) << field(15).toStdString();
+        for (int amount = 17; amount <= 28; ++amount)
+            EXPECT_TRUE(matches(amount, "^ *-?\\d+$")) << amount << ": " << field(amount).toStdString();
+        if (field(18) == "999999999999999" || field(18) == "-99999999999999") edges.insert(field(18));
+        EXPECT_TRUE(matches(31, "^ *-?[0-9][0-9,E-]*$")) << field(31).toStdString();
+    }
+    EXPECT_EQ(countryWidths, (QSet<QByteArray>{"2", "3"})) << "both kinds of abbreviation occur";
+    EXPECT_EQ(edges.size(), 2) << "both amounts at the edge of the 15 positions occur";
+}
 
 TEST(Values, HostileTextsFlowThroughWithoutBreakingStatementsCellsOrLines) {
     ProgramHome home;

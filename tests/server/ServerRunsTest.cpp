@@ -84,10 +84,6 @@ private:
     QSqlDatabase db_;
 };
 
-QStringList mayOptions(const QString& output) {
-    return {"--from", "2024-05-01", "--to", "2024-05-31", "--out", output};
-}
-
 /// Two runs of one server database started a little apart: under the server's own transactions
 /// and locks they never share a number, no finished report loses rows, each ends clearly.
 TEST(ServerRuns, OverlappingRunsNeverShareANumberOrLoseAReport) {
@@ -167,7 +163,8 @@ TEST(ServerRuns, KilledRunIsAbandonedByTheNextWithItsRowsAndTemporaryFiles) {
 }
 
 /// A run the register shows in progress (another computer's, or a live process of this one) is
-/// refused by name and uses no number; taken over, its rows go and the new run finishes.
+/// refused by name and uses no number; another computer's taken over, its rows go and the new run
+/// finishes; a live process of this computer is never taken over.
 TEST(ServerRuns, RunInProgressIsRefusedByNameUnlessTakenOver) {
     ServerHome s(QStringLiteral("runs_in_progress"));
     const QString output = s.home().output();
@@ -179,12 +176,13 @@ TEST(ServerRuns, RunInProgressIsRefusedByNameUnlessTakenOver) {
         const char* name;
         QString host;
         qint64 process;
-    } cases[] = {{"another computer", QStringLiteral("drugi-racunalnik"), 99999},
-                 {"a live process of this computer", QSysInfo::machineHostName(), qint64(::getpid())}};
-    qint64 number = s.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS");
+        bool takenOver;
+    } cases[] = {{"another computer", QStringLiteral("drugi-racunalnik"), 99999, true},
+                 {"a live process of this computer", QSysInfo::machineHostName(), qint64(::getpid()), false}};
+    qint64 number = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ++number;
+        number = s.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS") + 1;
         ASSERT_EQ(s.exec({insert.arg(number).arg(c.host).arg(c.process),
                           QStringLiteral("INSERT INTO TEMP_TEVRA1 (IDPOR, CTRL) VALUES (%1, 1)").arg(number)}),
                   QString());
@@ -199,12 +197,86 @@ TEST(ServerRuns, RunInProgressIsRefusedByNameUnlessTakenOver) {
         EXPECT_EQ(s.detailRows(number), 1);
 
         BatchProcess takeOver(s.folder(), mayOptions(output) << "--take-over");
-        EXPECT_EQ(takeOver.finish(), 0) << takeOver.err().toStdString();
-        EXPECT_EQ(s.runState(number), QStringLiteral("abandoned"));
-        EXPECT_EQ(s.detailRows(number), 0);
-        number = takeOver.reportNumber();
-        EXPECT_EQ(s.runState(number), QStringLiteral("finished"));
+        EXPECT_EQ(takeOver.finish(), c.takenOver ? 0 : 1) << takeOver.err().toStdString();
+        EXPECT_EQ(s.runState(number), c.takenOver ? QStringLiteral("abandoned") : QStringLiteral("running"));
+        EXPECT_EQ(s.detailRows(number), c.takenOver ? 0 : 1);
+        if (c.takenOver) {
+            EXPECT_EQ(s.runState(takeOver.reportNumber()), QStringLiteral("finished"));
+        }
     }
+}
+
+/// A password holding ";Database=..." goes to the server as the password, quoted: the run reaches
+/// its own back office, not the database the password names.
+TEST(ServerRuns, PasswordWithASemicolonCannotChangeTheConnection) {
+    ServerHome s(QStringLiteral("runs_password"));
+    BatchProcess run(s.folder(), mayOptions(s.home().output()) << "LB" << server::PgCluster::superUser()
+                                                               << "pw;Database=postgres");
+    EXPECT_EQ(run.finish(), 0) << run.err().toStdString();
+    EXPECT_EQ(s.runState(run.reportNumber()), QStringLiteral("finished"));
+}
+
+/// The server drops the run's connection while its outputs are put in place: `finished` cannot be
+/// recorded, so the previous outputs go back and the run fails; the next run finds the delivering
+/// run, sees that its outputs are not in place and abandons it.
+TEST(ServerRuns, ConnectionLostWhileDeliveringPutsThePreviousOutputsBack) {
+    ServerHome s(QStringLiteral("runs_delivering"));
+    const QString output = s.home().output();
+    ASSERT_EQ(runBatchIn(s.folder(), mayOptions(output)), 0);
+    s.home().write("out/porocilo.xlsx", "previous workbook");
+    s.home().write("TEVRA.TXT", "previous trace");
+    qint64 number = 0;
+    {
+        RecordingOperator op;
+        Engine engine(op, s.folder());
+        ASSERT_TRUE(engine.startUp({}, server::demoToday()).completed) << op.all().toStdString();
+        bool dropped = false;
+        op.onProgress = [&](const QString& text) {
+            if (dropped || !text.startsWith(QLatin1String("Shranjevanje"))) return;
+            dropped = true;
+            EXPECT_EQ(s.exec({"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                              "AND pid <> pg_backend_pid()"}),
+                      QString());
+        };
+        const RunResult result = engine.runReport(mayInput(output), false);
+        number = engine.reportNumber();
+        EXPECT_TRUE(dropped);
+        EXPECT_EQ(result.status, RunStatus::Failed) << result.message.toStdString();
+        EXPECT_TRUE(result.message.contains(QStringLiteral("prejšnje datoteke poročila so vrnjene"))) << result.message.toStdString();
+    }
+    EXPECT_EQ(fileBytes(output), "previous workbook");
+    EXPECT_EQ(fileBytes(s.home().traceFile()), "previous trace");
+    EXPECT_EQ(s.runState(number), QStringLiteral("delivering"));
+    EXPECT_GT(s.reportRows(number), 0);
+    EXPECT_EQ(leftovers(s.folder()), QStringList());
+
+    // This process is the one that ran it: the next run of this computer settles it.
+    RecordingOperator op;
+    Engine engine(op, s.folder());
+    ASSERT_TRUE(engine.startUp({}, server::demoToday()).completed) << op.all().toStdString();
+    ASSERT_EQ(engine.runReport(mayInput(output), false).status, RunStatus::Written) << op.all().toStdString();
+    EXPECT_EQ(s.runState(number), QStringLiteral("abandoned"));
+    EXPECT_EQ(s.reportRows(number), 0);
+    EXPECT_TRUE(fileBytes(output).startsWith("PK"));
+}
+
+} // namespace
+
+namespace {
+
+/// The server's catalogue is read through ODBC: a register that lost its unique key is refused at
+/// start-up, naming the script that creates it, and nothing is written.
+TEST(ServerRuns, RegisterWithoutItsUniqueKeyIsRefused) {
+    ServerHome s(QStringLiteral("runs_unique_key"));
+    const QString output = s.home().output();
+    ASSERT_EQ(runBatchIn(s.folder(), mayOptions(output)), 0);
+    ASSERT_EQ(s.exec({"ALTER TABLE TEVRA_RUNS DROP CONSTRAINT TEVRA_RUNS_IDPOR"}), QString());
+    const QByteArray workbook = fileBytes(output);
+    BatchProcess run(s.folder(), mayOptions(output));
+    EXPECT_EQ(run.finish(), 1) << run.err().toStdString();
+    EXPECT_TRUE(run.err().contains(QLatin1String("runregister_db2.sql"))) << run.err().toStdString();
+    EXPECT_EQ(s.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS"), 1);
+    EXPECT_EQ(fileBytes(output), workbook);
 }
 
 } // namespace

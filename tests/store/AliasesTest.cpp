@@ -1,4 +1,5 @@
 #include "store/Aliases.h"
+#include "store/Database.h"
 
 #include <gtest/gtest.h>
 
@@ -33,3 +34,23 @@ TEST(Aliases, LbFallsBackToTheDemoDatabaseOthersAreUnknown) {
 }
 
 } // namespace
+
+/// The login added to an ODBC connection string stays within its own attributes.
+TEST(OdbcConnectionString, LoginIsQuotedWhereItCouldEndItsAttribute) {
+    const struct {
+        const char* user;
+        const char* password;
+        const char* expected;
+    } cases[] = {
+        {"BEJIWG", "KDRWMO", "Driver=X;Database=bo;UID=BEJIWG;PWD=KDRWMO"},
+        {"BEJIWG", "pw;Database=postgres", "Driver=X;Database=bo;UID=BEJIWG;PWD={pw;Database=postgres}"},
+        {"BEJIWG", "a}b{c", "Driver=X;Database=bo;UID=BEJIWG;PWD={a}}b{c}"},
+        {"ana;x=1", " pw ", "Driver=X;Database=bo;UID={ana;x=1};PWD={ pw }"},
+        {"", "", "Driver=X;Database=bo"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store::odbcConnectionString(QStringLiteral("Driver=X;Database=bo"), QString::fromUtf8(c.user),
+                                              QString::fromUtf8(c.password)),
+                  QString::fromUtf8(c.expected))
+            << c.password;
+}

@@ -136,6 +136,63 @@ TEST_F(RunRegisterTest, ReadApiAndEndStates) {
     EXPECT_EQ(reg.find(3)->message, QStringLiteral("napaka"));
 }
 
+/// The state changes that decide whether a report was delivered are conditional on the state the
+/// run has in the database at that moment.
+TEST_F(RunRegisterTest, StateChangesTakeEffectOnlyFromTheStatesTheyFollow) {
+    store::RunRegister reg(db);
+    store::RunRecord a = may(), b = may();
+    const qint64 one = reg.reserve(a), two = reg.reserve(b);
+    exec({QStringLiteral("INSERT INTO TEMP_TEVRA (IDPOR) VALUES (%1), (%2)").arg(one).arg(two)});
+    EXPECT_TRUE(reg.markDelivering(one, QStringLiteral("h1 h2 -"), QString()));
+    EXPECT_EQ(reg.find(one)->state, store::runstate::delivering());
+    EXPECT_EQ(reg.find(one)->outputHashes, QStringLiteral("h1 h2 -"));
+    EXPECT_EQ(reg.running().size(), 2) << "a delivering run is still in progress";
+    EXPECT_TRUE(reg.markFinished(one, 1, 1));
+    EXPECT_FALSE(reg.markDelivering(one, QStringLiteral("x"), QString())) << "a finished run delivers nothing again";
+    // A take-over that comes after the run finished leaves it and its rows alone.
+    EXPECT_EQ(reg.abandon(one, QStringLiteral("taken over")), std::optional<QString>(store::runstate::finished()));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TEMP_TEVRA WHERE IDPOR=%1").arg(one)), 1);
+    EXPECT_EQ(reg.abandon(two, QStringLiteral("taken over")), std::nullopt);
+    EXPECT_EQ(reg.find(two)->state, store::runstate::abandoned());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TEMP_TEVRA WHERE IDPOR=%1").arg(two)), 0);
+    EXPECT_FALSE(reg.markFinished(two, 1, 1)) << "an abandoned run cannot finish";
+}
+
+/// Start-up brings a register of the first version up to date and refuses one without its unique
+/// key, naming the script that creates it; a number after the largest one is refused.
+TEST_F(RunRegisterTest, StartUpChecksTheRegistersColumnsKeyAndNumbers) {
+    db.close();
+    exec({"DROP TABLE TEVRA_RUNS",
+          "CREATE TABLE TEVRA_RUNS (IDPOR INTEGER NOT NULL, RUN_STATE VARCHAR(10) NOT NULL, RUN_USER VARCHAR(64), "
+          "RUN_HOST VARCHAR(128), RUN_PROCESS INTEGER, PERIOD_FROM VARCHAR(10), PERIOD_TO VARCHAR(10), ACTIVITIES "
+          "VARCHAR(100), WORKBOOK VARCHAR(1000), TRACE_FILE VARCHAR(1000), STARTED VARCHAR(19), ENDED VARCHAR(19), "
+          "DETAIL_ROWS INTEGER, REPORT_ROWS INTEGER, MESSAGE VARCHAR(2000), CONSTRAINT TEVRA_RUNS_IDPOR UNIQUE (IDPOR))"});
+    store::AliasDefinition alias;
+    alias.database = file;
+    ASSERT_TRUE(db.open(QStringLiteral("LB"), alias));
+    store::ensureRunRegister(db);
+    store::RunRegister reg(db);
+    store::RunRecord a = may();
+    const qint64 one = reg.reserve(a);
+    EXPECT_TRUE(reg.markDelivering(one, QStringLiteral("h"), QStringLiteral("/x_checks.xlsx")));
+    EXPECT_EQ(reg.find(one)->checksWorkbook, QStringLiteral("/x_checks.xlsx"));
+
+    exec({"INSERT INTO TEMP_TEVRA (IDPOR) VALUES (9223372036854775807)"});
+    EXPECT_THROW(store::followingReportNumber(db), store::ReportNumberError);
+    store::RunRecord b = may();
+    EXPECT_THROW(reg.reserve(b), store::ReportNumberError);
+
+    db.close();
+    exec({"CREATE TABLE COPY AS SELECT * FROM TEVRA_RUNS", "DROP TABLE TEVRA_RUNS", "ALTER TABLE COPY RENAME TO TEVRA_RUNS"});
+    ASSERT_TRUE(db.open(QStringLiteral("LB"), alias));
+    try {
+        store::ensureRunRegister(db);
+        ADD_FAILURE() << "a register without its unique key was accepted";
+    } catch (const store::SqlError& e) {
+        EXPECT_TRUE(e.reason().contains(QLatin1String("store/sql/runregister_sqlite.sql"))) << e.reason().toStdString();
+    }
+}
+
 TEST(RunRegisterScripts, InstallationScriptsHoldTheStatementTheProgramRuns) {
     const struct {
         const char* file;

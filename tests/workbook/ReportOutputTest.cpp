@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <limits>
 
 namespace {
 
@@ -44,8 +45,10 @@ const QString kDomestic = QStringLiteral("Domači izdajatelj d.d.");
 const QString kLongName = QStringLiteral("Zelo dolgo ime podjetja za posredovanje z vrednostnimi papirji d.o.o. Ljubljana");
 
 QString head(const char* form, const char* country) {
-    return QStringLiteral("202403 12345672") + QLatin1String(form) + QLatin1String(country);
+    return QStringLiteral("202403 1234567   2") + QLatin1String(form) + QLatin1String(country);
 }
+/// ZACLOT at the end of a line: its text form right-aligned in 15 positions.
+QString lots(const char* text) { return QString::fromUtf8(text).rightJustified(15); }
 
 QStringList cells(std::initializer_list<const char*> list) {
     QStringList out;
@@ -68,55 +71,55 @@ QList<Expected> expectedReport() {
                 "s:XAU"}),
          head("TRR", "SVN") + pad("Brez Sektorja", 60) + pad("", 7) + pad("", 5) + "SVN" + dom + "5000001" +
              pad("S.11", 5) + "SI0000000012" + pad("XYZ", 60) + pad("ES", 8) + "000000000000500" + "XAU" +
-             amounts({4, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0}) + "SVN" + "XAU" + "2,5"},
+             amounts({4, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0}) + "SVN" + "XAU" + lots("2,5")},
         {cells({"s:202403", "s: 1234567", "s:2", "s:TRR", "s:SVN", "s:Kmetija Horvat", "", "s:S.11", "s:SVN", "",
                 "", "", "s:SI0000000013", "", "", "s:0", "", "n:1", "n:1", "n:0", "n:0", "n:0", "n:0", "n:7", "n:7",
                 "n:0", "n:0", "n:0", "n:1", "s:0", "s:SVN", ""}),
          head("TRR", "SVN") + pad("Kmetija Horvat", 60) + pad("", 7) + pad("S.11", 5) + "SVN" + pad("", 60) +
              pad("", 7) + pad("", 5) + "SI0000000013" + pad("", 60) + pad("", 8) + "000000000000000" + pad("", 3) +
-             amounts({1, 1, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0}) + "SVN" + pad("", 3) + "1"},
+             amounts({1, 1, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0}) + "SVN" + pad("", 3) + lots("1")},
         {cells({"s:202403", "s: 1234567", "s:2", "s:TRR", "s:SVN", "s:Občina", "s:9000003", "s:S.1313", "s:SVN",
                 "s:Domači izdajatelj d.d.", "s:5000001", "s:S.11", "s:SI0000000014", "s:KRN", "s:ES", "s:2000", "c:36",
                 "n:10", "n:10", "n:5", "n:3", "n:7", "n:2", "n:-5", "n:12", "n:0", "n:0", "n:0", "n:20", "s:0",
                 "s:SVN", "c:36"}),
          head("TRR", "SVN") + pad(QStringLiteral("Občina"), 60) + "9000003" + pad("S.13", 5) + "SVN" + dom +
              "5000001" + pad("S.11", 5) + "SI0000000014" + pad("KRN", 60) + pad("ES", 8) + "000000000002000" + "036" +
-             amounts({10, 10, 5, 3, 7, 2, 12, 0, 0, 0, 20, 0}) + "SVN" + "036" + "20"},
+             amounts({10, 10, 5, 3, 7, 2, 12, 0, 0, 0, 20, 0}) + "SVN" + "036" + lots("20")},
         {cells({"s:202403", "s: 1234567", "s:2", "s:TRR", "s:SVN", "s:S.14", "", "s:S.14", "s:SVN",
                 "s:Domači izdajatelj d.d.", "s:5000001", "s:S.11", "s:SI0000000010", "s:ABC", "s:ES", "s:1000",
                 "c:978", "n:1", "n:150", "n:0", "n:0", "n:20", "n:10", "n:0", "n:160", "n:40", "n:0", "n:3", "n:15",
                 "s:0", "s:SVN", "c:978"}),
          head("TRR", "SVN") + pad("S.14", 60) + pad("", 7) + pad("S.14", 5) + "SVN" + dom + "5000001" +
              pad("S.11", 5) + "SI0000000010" + pad("ABC", 60) + pad("ES", 8) + "000000000001000" + "978" +
-             amounts({1, 150, 0, 0, 20, 10, 160, 40, 0, 3, 15, 0}) + "SVN" + "978" + "12"},
+             amounts({1, 150, 0, 0, 20, 10, 160, 40, 0, 3, 15, 0}) + "SVN" + "978" + lots("12")},
         {cells({"s:202403", "s: 1234567", "s:2", "s:TRR", "s:SVN", "s:S.15", "", "s:S.15", "s:SVN",
                 "s:Domači izdajatelj d.d.", "s:5000001", "s:S.11", "s:SI0000000012", "s:XYZ", "s:ES", "s:500",
                 "s:XAU", "n:4", "n:0", "n:0", "n:0", "n:30", "n:0", "n:0", "n:30", "n:20", "n:0", "n:0", "n:3",
                 "s:0", "s:SVN", "s:XAU"}),
          head("TRR", "SVN") + pad("S.15", 60) + pad("", 7) + pad("S.15", 5) + "SVN" + dom + "5000001" +
              pad("S.11", 5) + "SI0000000012" + pad("XYZ", 60) + pad("ES", 8) + "000000000000500" + "XAU" +
-             amounts({4, 0, 0, 0, 30, 0, 30, 20, 0, 0, 3, 0}) + "SVN" + "XAU" + "0"},
+             amounts({4, 0, 0, 0, 30, 0, 30, 20, 0, 0, 3, 0}) + "SVN" + "XAU" + lots("0")},
         {cells({"s:202403", "s: 1234567", "s:2", "s:SRN", "s:AUT", "s:S.25", "", "s:S.25", "s:SVN",
                 "s:Domači izdajatelj d.d.", "s:5000001", "s:S.11", "s:SI0000000010", "s:ABC", "s:ES", "s:1000",
                 "c:978", "n:1", "n:2000", "n:0", "n:0", "n:500", "n:0", "n:0", "n:2500", "n:1000", "n:0", "n:0",
                 "n:25", "s:0", "s:SVN", "c:978"}),
          head("SRN", "AUT") + pad("S.25", 60) + pad("", 7) + pad("S.25", 5) + "SVN" + dom + "5000001" +
              pad("S.11", 5) + "SI0000000010" + pad("ABC", 60) + pad("ES", 8) + "000000000001000" + "978" +
-             amounts({1, 2000, 0, 0, 500, 0, 2500, 1000, 0, 0, 25, 0}) + "SVN" + "978" + "20"},
+             amounts({1, 2000, 0, 0, 500, 0, 2500, 1000, 0, 0, 25, 0}) + "SVN" + "978" + lots("20")},
         {QStringList{"s:202403", "s: 1234567", "s:2", "s:TRR", "s:SVN", "s:" + kLongName, "", "s:S.11", "s:SVN",
                      "s:" + kDomestic, "s:5000001", "s:S.11", "s:SI0000000012", "s:XYZ", "s:ES", "s:500", "s:XAU",
                      "n:4", "n:3", "n:0", "n:0", "n:0", "n:0", "n:0", "n:3", "n:0", "n:0.25", "n:0", "n:3", "s:0",
                      "s:SVN", "s:XAU"},
          head("TRR", "SVN") + kLongName.left(60) + pad("", 7) + pad("S.11", 5) + "SVN" + dom + "5000001" +
              pad("S.11", 5) + "SI0000000012" + pad("XYZ", 60) + pad("ES", 8) + "000000000000500" + "XAU" +
-             amounts({4, 3, 0, 0, 0, 0, 3, 0, 0, 0, 3, 0}) + "SVN" + "XAU" + "3"},
+             amounts({4, 3, 0, 0, 0, 0, 3, 0, 0, 0, 3, 0}) + "SVN" + "XAU" + lots("3")},
         {cells({"s:202403", "s: 1234567", "s:2", "s:TRR", "s:SVN", "s:Zupan d.o.o.", "s:8000002", "s:S.11", "s:SVN",
                 "s:Domači izdajatelj d.d.", "s:5000001", "s:S.11", "s:SI0000000010", "s:ABC", "s:ES", "s:1000",
                 "c:978", "n:1", "n:1000", "n:0", "n:0", "n:300", "n:300", "n:0", "n:1000", "n:150", "n:5", "n:0.7",
                 "n:100", "s:1", "s:SVN", "c:978"}),
          head("TRR", "SVN") + pad("Zupan d.o.o.", 60) + "8000002" + pad("S.11", 5) + "SVN" + dom + "5000001" +
              pad("S.11", 5) + "SI0000000010" + pad("ABC", 60) + pad("ES", 8) + "000000000001000" + "978" +
-             amounts({1, 1000, 0, 0, 300, 300, 1000, 150, 5, 1, 100, 1}) + "SVN" + "978" + "100"},
+             amounts({1, 1000, 0, 0, 300, 300, 1000, 150, 5, 1, 100, 1}) + "SVN" + "978" + lots("100")},
     };
 }
 
@@ -184,15 +187,18 @@ TEST(ReportRowFormats, TraceAmountsReadAsPrintfWholeNumbers) {
         r.k210 = v;
         r.k31 = -v;
         const QString line = traceLine(r, s, QStringLiteral(","));
-        // twelve amounts from k210 on, then k313 and k314 (3 each) and ZACLOT ("0")
-        const qsizetype k210 = line.size() - 1 - 6 - 12 * 15;
+        // twelve amounts from k210 on, then k313 and k314 (3 each) and ZACLOT (15)
+        const qsizetype k210 = line.size() - 15 - 6 - 12 * 15;
         EXPECT_EQ(line.mid(k210, 15), QString::asprintf("%15.0f", v)) << v;
         EXPECT_EQ(line.mid(k210 + 15, 15), QString::asprintf("%15.0f", -v)) << v;
     }
-    // Wider amounts overflow their 15 positions as printf writes them.
-    for (double v : {1e14, -123456789012345.0, 1e20}) {
+    // Wider amounts do not fit their 15 positions: the run stops naming the field.
+    r.k31 = 0;
+    for (double v : {1e15, -123456789012345.0, 1e20}) {
         r.k210 = v;
-        EXPECT_TRUE(traceLine(r, s, QStringLiteral(",")).contains(QString::asprintf("%15.0f", v))) << v;
+        const auto field = unwritableField(r, QStringLiteral(","));
+        ASSERT_TRUE(field) << v;
+        EXPECT_EQ(field->label, QStringLiteral("2.10.")) << v;
     }
 }
 
@@ -208,26 +214,38 @@ TEST(ReportRowFormats, TraceAndCellsOfSingleFields) {
         const char* cell16;
     } quantities[] = {{2000000, "000000002000000", "2000000"},
                       {3000000000.0, "000003000000000", "3000000000"},
-                      {2.5, "000000000000000", "2,5"},
-                      {-7, "-000000000000007", "-7"},
+                      {2.5, "000000000000002", "2,5"},
+                      {1234.5, "000000000001234", "1234,5"},
+                      {1235.5, "000000000001236", "1235,5"},
+                      {-7, "-00000000000007", "-7"},
                       {999999999999999, "999999999999999", "999999999999999"},
-                      {-999999999999999, "-999999999999999", "-999999999999999"}};
+                      {-99999999999999, "-99999999999999", "-99999999999999"}};
+    const int piece16 = traceLayout()[15].offset;
     for (const auto& q : quantities) {
         r.k28 = q.k28;
         const QString line = traceLine(r, s, QStringLiteral(","));
-        // pieces 1 to 15 take 11 + 60 + 7 + 5 + 3 + 60 + 7 + 5 + 12 + 60 + 8 characters here
-        EXPECT_EQ(line.mid(238, q.piece16[0] == '-' ? 16 : 15), QLatin1String(q.piece16)) << q.k28;
+        EXPECT_EQ(line.mid(piece16, 15), QLatin1String(q.piece16)) << q.k28;
+        EXPECT_EQ(line.size(), kTraceLineWidth) << q.k28;
+        EXPECT_FALSE(unwritableField(r, QStringLiteral(","))) << q.k28;
         EXPECT_EQ(worksheetCells(r, s, QStringLiteral(","))[15].text, QLatin1String(q.cell16));
     }
+    // The issued quantity follows the amounts' rule: what does not fit its 15 positions stops the run.
+    for (double v : {1e16, 1e300, -999999999999999.0, std::numeric_limits<double>::infinity()}) {
+        r.k28 = v;
+        const auto field = unwritableField(r, QStringLiteral(","));
+        ASSERT_TRUE(field) << v;
+        EXPECT_EQ(field->label, QStringLiteral("2.8.")) << v;
+    }
+    r.k28 = 0;
     const QString line = traceLine(r, s, QStringLiteral(","));
-    EXPECT_EQ(line.mid(11, 60), pad(r.k16, 60));
-    EXPECT_EQ(line.mid(78, 5), "S.13 ");
+    EXPECT_EQ(line.mid(traceLayout()[5].offset, 60), pad(r.k16, 60));
+    EXPECT_EQ(line.mid(traceLayout()[7].offset, 5), "S.13 ");
     EXPECT_EQ(toWindows1250(line).size(), line.size());
     EXPECT_EQ(worksheetCells(r, s, ",")[7].text, "S.1311");
     EXPECT_EQ(worksheetCells(r, s, ",")[1].text, " 5026024123");
     s.client = clientVariantFor(QStringLiteral("ZOV"));
     EXPECT_EQ(worksheetCells(r, s, ",")[1].text, "5026024");
-    EXPECT_TRUE(traceLine(r, s, ",").startsWith(" 5026024123"));
+    EXPECT_TRUE(traceLine(r, s, ",").startsWith("       5026024123"));
 
     const struct {
         double v;
@@ -274,6 +292,28 @@ TEST(ReportOutput, AWorkbookThatCannotBeSavedIsReportedWithItsPath) {
     EXPECT_TRUE(h.op.messages[1].startsWith("Delovnega zvezka ni bilo mogoče shraniti v " + h.run.workbook + ": "))
         << h.op.messages[1].toStdString();
     EXPECT_TRUE(h.op.shownFiles.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+/// The README's layout table of TEVRA.TXT is the program's own, field by field.
+TEST(ReportRowFormats, ReadmeLayoutTableIsTheTraceLayout) {
+    QFile readme(FixtureDb::sourceDir() + QStringLiteral("/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    QStringList expected;
+    int width = 0;
+    for (const TraceField& f : traceLayout()) {
+        expected.append(QStringLiteral("| %1 | %2 | %3 | %4 |").arg(f.field).arg(f.offset).arg(f.width).arg(f.format));
+        width += f.width;
+    }
+    EXPECT_EQ(width, kTraceLineWidth);
+    const qsizetype start = text.indexOf(expected.first());
+    ASSERT_GE(start, 0) << "README has no layout table starting " << expected.first().toStdString();
+    const QStringList rows = text.mid(start).split(u'\n').mid(0, expected.size());
+    EXPECT_EQ(rows, expected);
 }
 
 } // namespace

@@ -1,0 +1,329 @@
+#include "ReliabilitySupport.h"
+
+#include "FixtureDb.h"
+#include "run/OutputFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace reliability;
+
+namespace {
+
+QString checksWorkbookOf(const QString& workbookPath) {
+    return workbookPath.left(workbookPath.size() - 5) + QStringLiteral("_checks.xlsx");
+}
+
+/// The number of a process that has ended.
+qint64 deadProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+/// A connection of the test's own that holds the database's write lock until it ends.
+class WriteLock {
+public:
+    explicit WriteLock(const QString& database) {
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db_.setDatabaseName(database);
+        if (db_.open()) held_ = QSqlQuery(db_).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    ~WriteLock() {
+        if (held_) QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    bool held() const { return held_; }
+
+private:
+    QString name_ = QStringLiteral("write-lock");
+    QSqlDatabase db_;
+    bool held_ = false;
+};
+
+/// The run cannot record `finished` once its outputs are in place: the previous outputs (all
+/// three) go back, the run fails naming the reason, and the next run leaves the register settled.
+TEST(Delivery, FinishedThatCannotBeRecordedPutsThePreviousOutputsBack) {
+    const struct {
+        const char* name;
+        QStringList setupSql;
+        bool lockAtPlacement; ///< another process takes the write lock when the outputs start
+        const char* said;
+        const char* stateAfter;
+        const char* stateAfterNextRun;
+    } cases[] = {
+        {"a trigger refuses the update",
+         {"CREATE TRIGGER ZAVRNI BEFORE UPDATE ON TEVRA_RUNS WHEN NEW.RUN_STATE='finished' BEGIN "
+          "SELECT RAISE(ABORT, 'poskusna zavrnitev'); END"},
+         false, "poskusna zavrnitev", "failed", "failed"},
+        {"a write lock held longer than the busy timeout", {}, true, "locked", "delivering", "abandoned"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramHome home;
+        RecordingOperator op;
+        Engine engine(op, home.folder());
+        ASSERT_TRUE(engine.startUp({}, demoToday()).completed) << op.all().toStdString();
+        ASSERT_EQ(engine.runReport(mayInput(home.output()), false).status, RunStatus::Written) << op.all().toStdString();
+        const QString checks = checksWorkbookOf(home.output());
+        home.write("out/porocilo.xlsx", "previous workbook");
+        home.write("out/porocilo_checks.xlsx", "previous findings");
+        home.write("TEVRA.TXT", "previous trace");
+        ASSERT_EQ(home.exec(c.setupSql), QString());
+
+        std::unique_ptr<WriteLock> lock;
+        op.onProgress = [&](const QString& text) {
+            if (c.lockAtPlacement && !lock && text.startsWith(QLatin1String("Shranjevanje"))) {
+                lock = std::make_unique<WriteLock>(home.database());
+                EXPECT_TRUE(lock->held());
+            }
+        };
+        op.clear();
+        const RunResult failed = engine.runReport(mayInput(home.output()), false);
+        op.onProgress = nullptr;
+        lock.reset();
+        const qint64 number = engine.reportNumber();
+        EXPECT_EQ(failed.status, RunStatus::Failed);
+        EXPECT_TRUE(failed.message.contains(QLatin1String(c.said))) << failed.message.toStdString();
+        EXPECT_TRUE(failed.message.contains(QStringLiteral("vrnjene"))) << failed.message.toStdString();
+        EXPECT_EQ(fileBytes(home.output()), "previous workbook");
+        EXPECT_EQ(fileBytes(checks), "previous findings");
+        EXPECT_EQ(fileBytes(home.traceFile()), "previous trace");
+        EXPECT_EQ(leftovers(home.folder()), QStringList());
+        EXPECT_EQ(leftovers(home.folder() + "out"), QStringList());
+        EXPECT_EQ(runState(home, number), QLatin1String(c.stateAfter));
+
+        ASSERT_EQ(home.exec({"DROP TRIGGER IF EXISTS ZAVRNI"}), QString());
+        op.clear();
+        ASSERT_EQ(engine.runReport(mayInput(home.output()), false).status, RunStatus::Written) << op.all().toStdString();
+        EXPECT_EQ(runState(home, number), QLatin1String(c.stateAfterNextRun));
+        EXPECT_EQ(runState(home, engine.reportNumber()), QStringLiteral("finished"));
+        EXPECT_TRUE(fileBytes(home.output()).startsWith("PK"));
+        EXPECT_TRUE(fileBytes(checks).startsWith("PK"));
+    }
+}
+
+/// A run killed while it delivered (its register row `delivering`, its process gone): the next run
+/// compares the files in place with the recorded hashes. Delivered: the run is finished and its
+/// rows and new outputs stay (a journal left behind is discarded, not rolled back). Not delivered:
+/// the outputs are rolled back and the run abandoned.
+TEST(Delivery, KilledDeliveryIsSettledByTheHashesOfTheFilesInPlace) {
+    const struct {
+        const char* name;
+        bool workbookReplaced; ///< the new workbook is in place
+        bool traceReplaced;    ///< the new TEVRA.TXT is in place
+        bool journal;          ///< the replacement's journal and kept-aside contents are left
+        const char* state;
+    } cases[] = {
+        {"outputs in place, journal removed", true, true, false, "finished"},
+        {"outputs in place, killed before the journal was removed", true, true, true, "finished"},
+        {"killed between the workbook and TEVRA.TXT", true, false, true, "abandoned"},
+        {"killed before the outputs were put in place", false, false, false, "abandoned"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramHome home;
+        ASSERT_EQ(runBatchIn(home.folder(), mayOptions(home.output())), 0);
+        const QByteArray workbook = fileBytes(home.output());
+        const QByteArray trace = fileBytes(home.traceFile());
+        const qint64 dead = deadProcess();
+        ASSERT_EQ(home.exec({QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='delivering', ENDED=NULL, RUN_PROCESS=%1 "
+                                            "WHERE IDPOR=1")
+                                 .arg(dead)}),
+                  QString());
+        if (!c.workbookReplaced) home.write("out/porocilo.xlsx", "previous workbook");
+        if (!c.traceReplaced) home.write("TEVRA.TXT", "previous trace");
+        if (c.journal) {
+            // What a process killed inside the replacement leaves: the previous contents under hidden
+            // names and the journal beside the last output naming them.
+            const QString tag = QStringLiteral(".tevra-%1-abcdef").arg(dead);
+            home.write("out/" + tag + ".bak", "previous workbook");
+            home.write(tag + ".bak", "previous trace");
+            QByteArray journal = "#1\n";
+            journal += QFile::encodeName(home.output()).toPercentEncoding() + '\t' +
+                       QFile::encodeName(home.folder() + "out/" + tag + ".bak").toPercentEncoding() + '\n';
+            journal += QFile::encodeName(home.traceFile()).toPercentEncoding() + '\t' +
+                       QFile::encodeName(home.folder() + tag + ".bak").toPercentEncoding() + '\n';
+            home.write(tag + ".jnl", journal);
+        }
+        const qint64 rows = reportRows(home, 1);
+        ASSERT_GT(rows, 0);
+
+        // A run of a month without data: it settles the register and writes no outputs of its own.
+        BatchProcess next(home.folder(), {"--from", "2010-01-01", "--to", "2010-01-31", "--out", home.folder() + "out/b.xlsx"});
+        EXPECT_EQ(next.finish(), 3) << next.err().toStdString();
+        EXPECT_EQ(runState(home, 1), QLatin1String(c.state));
+        const bool delivered = QLatin1String(c.state) == QLatin1String("finished");
+        EXPECT_EQ(reportRows(home, 1), delivered ? rows : 0);
+        if (delivered) {
+            EXPECT_EQ(fileBytes(home.output()), workbook);
+            EXPECT_EQ(fileBytes(home.traceFile()), trace);
+        } else {
+            EXPECT_EQ(fileBytes(home.output()), "previous workbook");
+            EXPECT_EQ(fileBytes(home.traceFile()), "previous trace");
+        }
+        EXPECT_EQ(leftovers(home.folder()), QStringList());
+        EXPECT_EQ(leftovers(home.folder() + "out"), QStringList());
+    }
+}
+
+/// The operator answers "Da" to the take-over of another computer's run after that run finished:
+/// the take-over re-reads the state in its transaction, leaves the finished run and its rows
+/// alone, says so, and the new run goes on.
+TEST(Delivery, TakeOverLeavesARunThatFinishedMeanwhileAlone) {
+    struct FinishingOperator : RecordingOperator {
+        ProgramHome* home = nullptr;
+        bool askYesNo(const QString& text) override {
+            messages.append(text);
+            EXPECT_EQ(home->exec({"UPDATE TEVRA_RUNS SET RUN_STATE='finished' WHERE IDPOR=7"}), QString());
+            return true;
+        }
+    };
+    ProgramHome home;
+    FinishingOperator op;
+    op.home = &home;
+    Engine engine(op, home.folder());
+    ASSERT_TRUE(engine.startUp({}, demoToday()).completed) << op.all().toStdString();
+    ASSERT_EQ(home.exec({"INSERT INTO TEVRA_RUNS (IDPOR, RUN_STATE, RUN_USER, RUN_HOST, RUN_PROCESS, STARTED) "
+                         "VALUES (7, 'running', 'mojca', 'drugi-racunalnik', 4321, '2024-06-03 08:15:00')",
+                         "INSERT INTO TEMP_TEVRA1 (IDPOR, CTRL) VALUES (7, 1)",
+                         "INSERT INTO TEMP_TEVRA (IDPOR, CTRL) VALUES (7, 1)"}),
+              QString());
+    const RunResult result = engine.runReport(mayInput(home.output()), false);
+    EXPECT_EQ(result.status, RunStatus::Written) << op.all().toStdString() << result.message.toStdString();
+    EXPECT_EQ(runState(home, 7), QStringLiteral("finished"));
+    EXPECT_EQ(detailRows(home, 7), 1);
+    EXPECT_EQ(reportRows(home, 7), 1);
+    EXPECT_TRUE(op.all().contains(QStringLiteral("Izdelava poročila št. 7 se je medtem končala (finished)")))
+        << op.all().toStdString();
+}
+
+/// SIGTERM, SIGINT and SIGHUP during a batch run: it stops at its next safe point, the previous
+/// outputs stay, its temporaries go, the register records it failed with the signal's name, and
+/// the status is 128 + the signal.
+TEST(Delivery, SignalStopsTheRunAtASafePoint) {
+    ProgramHome home;
+    ASSERT_EQ(runBatchIn(home.folder(), mayOptions(home.output())), 0);
+    const QByteArray workbook = fileBytes(home.output());
+    const QByteArray trace = fileBytes(home.traceFile());
+    const QByteArray findings = fileBytes(checksWorkbookOf(home.output()));
+    const struct {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchProcess run(home.folder(), mayOptions(home.output()));
+        qint64 number = -1;
+        QElapsedTimer waited;
+        waited.start();
+        while (run.running() && waited.elapsed() < 60000 &&
+               (number = home.number("SELECT IDPOR FROM TEVRA_RUNS WHERE RUN_STATE='running'")) <= 0)
+            QThread::usleep(500);
+        ASSERT_GT(number, 0) << "the run ended before it was seen running: " << run.err().toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(run.pid()), c.signal), 0);
+        EXPECT_EQ(run.finish(), 128 + c.signal) << run.err().toStdString();
+        EXPECT_TRUE(run.err().contains(QStringLiteral("prekinjena (%1)").arg(QLatin1String(c.name)))) << run.err().toStdString();
+        EXPECT_EQ(runState(home, number), QStringLiteral("failed"));
+        EXPECT_EQ(home.select(QStringLiteral("SELECT MESSAGE FROM TEVRA_RUNS WHERE IDPOR=%1").arg(number)),
+                  QStringList{QLatin1String(c.name)});
+        EXPECT_EQ(fileBytes(home.output()), workbook);
+        EXPECT_EQ(fileBytes(home.traceFile()), trace);
+        EXPECT_EQ(fileBytes(checksWorkbookOf(home.output())), findings);
+        EXPECT_EQ(leftovers(home.folder()), QStringList());
+        EXPECT_EQ(leftovers(home.folder() + "out"), QStringList());
+    }
+}
+
+/// --check of a report whose run did not finish: refused naming the state, unless asked for; then
+/// the findings workbook's heading names the state.
+TEST(Delivery, CheckOfAnUnfinishedReportIsRefusedUnlessAskedFor) {
+    ProgramHome home;
+    ASSERT_EQ(runBatchIn(home.folder(), mayOptions(home.output())), 0);
+    const QString findings = home.folder() + "out/k.xlsx";
+    for (const char* state : {"running", "delivering", "failed"}) {
+        SCOPED_TRACE(state);
+        ASSERT_EQ(home.exec({QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='%1', RUN_HOST='drugi' WHERE IDPOR=1")
+                                 .arg(QLatin1String(state))}),
+                  QString());
+        QFile::remove(findings);
+        BatchProcess refused(home.folder(), {"--check", "1", "--out", findings});
+        EXPECT_EQ(refused.finish(), 1) << refused.err().toStdString();
+        EXPECT_TRUE(refused.err().contains(QStringLiteral("stanje %1").arg(QLatin1String(state)))) << refused.err().toStdString();
+        EXPECT_FALSE(QFile::exists(findings));
+
+        BatchProcess included(home.folder(), {"--check", "1", "--out", findings, "--include-unfinished"});
+        EXPECT_EQ(included.finish(), 0) << included.err().toStdString();
+        QProcess reader;
+        reader.start(QStringLiteral("/usr/bin/python3"), {FixtureDb::sourceDir() + "/tests/reliability/read_cells.py", findings});
+        ASSERT_TRUE(reader.waitForFinished(60000));
+        EXPECT_TRUE(QString::fromUtf8(reader.readAllStandardOutput()).contains(QStringLiteral("stanje %1").arg(QLatin1String(state))));
+    }
+}
+
+/// Report rows with an infinite amount (left by a failed run, checked with --check): a finding of
+/// their own, the value an empty cell, and a workbook a spreadsheet reader opens.
+TEST(Delivery, NonFiniteAmountIsAFindingAndNeverAWorkbookCell) {
+    ProgramHome home;
+    ASSERT_EQ(runBatchIn(home.folder(), mayOptions(home.output())), 0);
+    ASSERT_EQ(home.exec({"UPDATE TEMP_TEVRA SET K31=9e999, K37=-9e999 WHERE IDPOR=1 AND rowid IN (SELECT MIN(rowid) "
+                         "FROM TEMP_TEVRA WHERE IDPOR=1)"}),
+              QString());
+    const QString findings = home.folder() + "out/k.xlsx";
+    BatchProcess check(home.folder(), {"--check", "1", "--out", findings, "--compare-with", "1"});
+    EXPECT_EQ(check.finish(), 0) << check.err().toStdString();
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"), {FixtureDb::sourceDir() + "/tests/reliability/read_cells.py", findings});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QString cells = QString::fromUtf8(reader.readAllStandardOutput());
+    EXPECT_EQ(cells.count(QStringLiteral("\"E07\"")), 2) << cells.toStdString();
+    // No sheet holds a number that is not finite (the findings' and the comparison's amounts).
+    QProcess xml;
+    xml.start(QStringLiteral("/usr/bin/python3"),
+              {"-c",
+               "import re, sys, zipfile\n"
+               "z = zipfile.ZipFile(sys.argv[1])\n"
+               "print(sum(len(re.findall(r'<v>[-+]?(inf|nan)', z.read(n).decode(), re.I)) for n in z.namelist() "
+               "if n.endswith('.xml')))",
+               findings});
+    ASSERT_TRUE(xml.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(xml.readAllStandardOutput()).trimmed(), QStringLiteral("0"));
+}
+
+/// User and computer names with control characters (ESC, newline) are printed escaped: no forged
+/// line or terminal sequence reaches the operator, neither in the refusal nor in --runs.
+TEST(Delivery, ControlCharactersOfTheRegisterArePrintedEscaped) {
+    ProgramHome home;
+    ASSERT_EQ(runBatchIn(home.folder(), mayOptions(home.output())), 0);
+    ASSERT_EQ(home.exec({"INSERT INTO TEVRA_RUNS (IDPOR, RUN_STATE, RUN_USER, RUN_HOST, RUN_PROCESS, STARTED) VALUES "
+                         "(2, 'running', 'mo' || char(27) || '[2Jj', 'drugi' || char(10) || 'Report number: 99', 5, "
+                         "'2024-06-03 08:15:00')"}),
+              QString());
+    BatchProcess refused(home.folder(), mayOptions(home.output()));
+    EXPECT_EQ(refused.finish(), 1);
+    BatchProcess list(home.folder(), {"--runs"});
+    EXPECT_EQ(list.finish(), 0);
+    for (const QString& printed : {refused.err(), list.out()}) {
+        EXPECT_FALSE(printed.contains(QChar(27))) << printed.toStdString();
+        EXPECT_FALSE(printed.contains(QStringLiteral("\nReport number"))) << printed.toStdString();
+    }
+    EXPECT_TRUE(refused.err().contains(QStringLiteral("mo\\x1B[2Jj na računalniku drugi\\nReport number: 99")))
+        << refused.err().toStdString();
+    EXPECT_EQ(list.out().split(u'\n', Qt::SkipEmptyParts).size(), 3) << list.out().toStdString();
+}
+
+} // namespace
