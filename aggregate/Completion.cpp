@@ -43,17 +43,17 @@ double nominalValueField(double nominal) {
 }
 
 /// Field 2.3.: the issuer's registration number for a home issuer in a form held at home.
-QString issuerRegistrationField(const RunState& s, const QString& k21Written, const QString& k14,
+QString issuerRegistrationField(const CountryTable& countries, const QString& k21Written, const QString& k14,
                                 const QString& registrationNumber) {
-    const bool homeIssuer = countryAbbreviation(s, k21Written).left(3) == QLatin1String("SVN");
+    const bool homeIssuer = countryAbbreviation(countries, k21Written).left(3) == QLatin1String("SVN");
     const bool foreignForm = k14 == QLatin1String("TNR") || k14 == QLatin1String("SNR") || k14 == QLatin1String("SNN");
     return homeIssuer && !foreignForm ? registrationNumber : QString();
 }
 
-std::vector<VisitedRow> readRows(Context& ctx) {
+std::vector<VisitedRow> readRows(const ReportRun& run, const Context& ctx) {
     std::vector<VisitedRow> rows;
     store::Query q(ctx.db);
-    q.setSql(completion::reportRows(ctx.state.IdPor, rowIdentityColumn(ctx.db)));
+    q.setSql(completion::reportRows(run.number, rowIdentityColumn(ctx.db)));
     for (q.open(); !q.eof(); q.next()) {
         VisitedRow r;
         r.rowIdentity = q.value(QStringLiteral("ROW_IDENTITY"));
@@ -80,7 +80,7 @@ std::vector<VisitedRow> readRows(Context& ctx) {
     return rows;
 }
 
-IssuerValues readIssuer(Context& ctx, store::Query& q, qint32 sfvp) {
+IssuerValues readIssuer(const ReportRun& run, const Context& ctx, store::Query& q, qint32 sfvp) {
     const QString statement = completion::issuerStatement();
     IssuerValues v;
     try {
@@ -92,8 +92,8 @@ IssuerValues readIssuer(Context& ctx, store::Query& q, qint32 sfvp) {
             v.registrationNumber = q.text(QStringLiteral("MTS"));
             v.sector = q.text(QStringLiteral("SEKTOR_IZDAJATELJA")).left(7);
             const QString mark = q.text(QStringLiteral("OZNAKA_PAPIRJA"));
-            v.mark = ctx.state.Client.zozeRules ? mark : withoutSuffixS(mark);
-            v.type = q.text(QStringLiteral("VRSTA_PAPIRJA")).left(ctx.state.Client.longSecurityType ? 6 : 2);
+            v.mark = run.client().zozeRules ? mark : withoutSuffixS(mark);
+            v.type = q.text(QStringLiteral("VRSTA_PAPIRJA")).left(run.client().longSecurityType ? 6 : 2);
             v.issuedQuantity = q.number(QStringLiteral("IZDANIH_LOTOV"));
             v.nominalCurrency = q.text(QStringLiteral("VALUTA_NOMINALE"));
             v.nominalValue = q.number(QStringLiteral("NOMINALNA_VREDNOST"));
@@ -109,27 +109,24 @@ IssuerValues readIssuer(Context& ctx, store::Query& q, qint32 sfvp) {
 } // namespace
 
 // Old name: PolniOstalaPolja.
-void completeReportRows(Context& ctx) {
-    const RunState& s = ctx.state;
+int completeReportRows(const ReportRun& run, const Context& ctx) {
+    const CountryTable& countries = run.reference.countries;
     Operator& op = ctx.op;
-    auto progress = [&](const QString& text) {
-        op.setProgressText(text);
-        op.processEvents();
-    };
-    progress(QStringLiteral("Ostala polja .."));
+    op.showProgress(QStringLiteral("Ostala polja .."));
 
     store::BatchScope batch(ctx.db);
-    IncomeFields incomeFields(ctx);
+    IncomeFields incomeFields(run, ctx);
+    int completed = 0;
     try {
-        const std::vector<VisitedRow> rows = readRows(ctx);
+        const std::vector<VisitedRow> rows = readRows(run, ctx);
         const QString total = QString::number(rows.size());
         store::WorkTableWriter target(ctx.db, QStringLiteral("TEMP_TEVRA"));
-        target.open(grouping::reportRows(s.IdPor));
+        target.open(grouping::reportRows(run.number));
         store::Query issuerQuery(ctx.db);
-        int completed = 0;
+        auto progress = [&](const QString& text) { op.showProgress(text, completed, qint64(rows.size())); };
         for (const VisitedRow& row : rows) {
             const QString counts = QString::number(completed) + QStringLiteral(" / ") + total;
-            const IssuerValues issuer = readIssuer(ctx, issuerQuery, row.keys.sfvp);
+            const IssuerValues issuer = readIssuer(run, ctx, issuerQuery, row.keys.sfvp);
             progress(QStringLiteral("3.8  ") + counts);
             const double income = incomeFields.income(row.keys);
             progress(QStringLiteral("3.12  ") + counts);
@@ -138,11 +135,11 @@ void completeReportRows(Context& ctx) {
             progress(QStringLiteral("1.8  ") + counts);
 
             target.edit(row.rowIdentity);
-            target.set(QStringLiteral("K15"), countryAbbreviation(s, row.keys.k15));
-            const QString k21 = countryAbbreviation(s, row.k21);
+            target.set(QStringLiteral("K15"), countryAbbreviation(countries, row.keys.k15));
+            const QString k21 = countryAbbreviation(countries, row.k21);
             target.set(QStringLiteral("K21"), k21);
             target.set(QStringLiteral("K22"), issuer.name);
-            target.set(QStringLiteral("K23"), issuerRegistrationField(s, k21, row.k14, issuer.registrationNumber));
+            target.set(QStringLiteral("K23"), issuerRegistrationField(countries, k21, row.k14, issuer.registrationNumber));
             target.set(QStringLiteral("K24"), NormaliseSector(issuer.sector));
             target.set(QStringLiteral("K26"), issuer.mark);
             target.set(QStringLiteral("K27"), issuer.type);
@@ -150,7 +147,7 @@ void completeReportRows(Context& ctx) {
             target.set(QStringLiteral("K29"), issuer.nominalCurrency);
             target.set(QStringLiteral("K210"), nominalValueField(issuer.nominalValue));
             target.set(QStringLiteral("K314"), issuer.nominalCurrency);
-            target.set(QStringLiteral("K38"), ScaleToThousands(s.EuroPeriod, income));
+            target.set(QStringLiteral("K38"), ScaleToThousands(run.euroPeriod, income));
             target.set(QStringLiteral("K312"), mark);
             target.set(QStringLiteral("K18"), NormaliseSector(row.keys.sektorizacija));
             const long double balance = static_cast<long double>(row.k37) - row.k31 - row.k32 + row.k33 - row.k34 + row.k35;
@@ -167,4 +164,5 @@ void completeReportRows(Context& ctx) {
         op.showMessage(QStringLiteral("Napaka pri azuriranju ostalih polj!") + QChar(13) + incomeFields.lastStatement());
         throw;
     }
+    return completed;
 }

@@ -51,7 +51,7 @@ void appendOrStop(store::WorkTableWriter& target, const store::Query& source, bo
 }
 
 /// Shows a failed pass's statement (message box and memo) and passes the error on.
-[[noreturn]] void failPass(Context& ctx, const QString& statement) {
+[[noreturn]] void failPass(const Context& ctx, const QString& statement) {
     ctx.op.showMessage(statement);
     ctx.op.showFailedStatement(statement);
     throw;
@@ -60,40 +60,37 @@ void appendOrStop(store::WorkTableWriter& target, const store::Query& source, bo
 } // namespace
 
 // Old name: GrupirajTemp.
-void groupReportRows(Context& ctx) {
-    const RunState& s = ctx.state;
-    const bool withoutName = s.Client.groupsWithoutClientName;
+int groupReportRows(const ReportRun& run, const Context& ctx) {
+    const bool withoutName = run.client().groupsWithoutClientName;
     store::BatchScope batch(ctx.db);
 
-    ctx.op.setProgressText(QStringLiteral("Grupiranje 'S.14, S.15' "));
-    ctx.op.processEvents();
+    ctx.op.showProgress(QStringLiteral("Grupiranje 'S.14, S.15' "));
 
     store::Query query(ctx.db);
     showingStatementOnFailure(ctx.op, [&] {
-        query.setSql(grouping::deleteReportRows(s.IdPor));
+        query.setSql(grouping::deleteReportRows(run.number));
         query.exec();
     });
     store::WorkTableWriter target(ctx.db, QStringLiteral("TEMP_TEVRA"));
-    showingStatementOnFailure(ctx.op, [&] { target.open(grouping::reportRows(s.IdPor)); });
+    showingStatementOnFailure(ctx.op, [&] { target.open(grouping::reportRows(run.number)); });
     int appended = 0;
 
-    const QString sectorStatement = grouping::sectorGroupRows(s.IdPor, withoutName);
+    const QString sectorStatement = grouping::sectorGroupRows(run.number, withoutName);
     try {
         ctx.trace.write(QStringLiteral("_grupira1.sql"), sectorStatement);
         query.setSql(sectorStatement);
         for (query.open(); !query.eof(); query.next()) {
             ++appended;
-            appendOrStop(target, query, s.EuroPeriod, appended);
+            appendOrStop(target, query, run.euroPeriod, appended);
         }
         query.close();
     } catch (const std::exception&) {
         failPass(ctx, sectorStatement);
     }
 
-    ctx.op.setProgressText(QStringLiteral("Grupiranje ostalo"));
-    ctx.op.processEvents();
+    ctx.op.showProgress(QStringLiteral("Grupiranje ostalo"));
 
-    const QString clientStatement = grouping::clientGroupRows(s.IdPor, withoutName);
+    const QString clientStatement = grouping::clientGroupRows(run.number, withoutName);
     try {
         ctx.trace.write(QStringLiteral("_grupira1.sql"), clientStatement);
         query.setSql(clientStatement);
@@ -103,7 +100,7 @@ void groupReportRows(Context& ctx) {
     }
     while (!query.eof()) {
         ++appended;
-        appendOrStop(target, query, s.EuroPeriod, appended);
+        appendOrStop(target, query, run.euroPeriod, appended);
         try {
             query.next();
         } catch (const std::exception&) {
@@ -111,4 +108,5 @@ void groupReportRows(Context& ctx) {
         }
     }
     query.close();
+    return appended;
 }

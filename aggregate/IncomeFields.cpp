@@ -15,12 +15,12 @@ QString detailK16(const IncomeRowKeys& row) {
 }
 } // namespace
 
-IncomeFields::IncomeFields(Context& ctx) : ctx_(ctx), income_(ctx.db), dividends_(ctx.db), mark_(ctx.db) {}
+IncomeFields::IncomeFields(const ReportRun& run, const Context& ctx) : run_(run), ctx_(ctx), income_(ctx.db), dividends_(ctx.db), mark_(ctx.db) {}
 
 void IncomeFields::bindRow(store::Query& q, const IncomeRowKeys& row) {
     q.bindInt(QStringLiteral("SFVP"), row.sfvp);
-    q.bindDate(QStringLiteral("DATUMOD"), ctx_.state.period.PeriodFrom);
-    q.bindDate(QStringLiteral("DATUMDO"), ctx_.state.period.PeriodTo);
+    q.bindDate(QStringLiteral("DATUMOD"), run_.period.from);
+    q.bindDate(QStringLiteral("DATUMDO"), run_.period.to);
     if (!row.sectorGroup) {
         q.bindInt(QStringLiteral("SFOSB"), row.sfosb);
         return;
@@ -30,7 +30,7 @@ void IncomeFields::bindRow(store::Query& q, const IncomeRowKeys& row) {
     q.bindText(QStringLiteral("K15"), row.k15);
     q.bindText(QStringLiteral("K313"), row.k313);
     q.bindText(QStringLiteral("K25"), row.k25);
-    if (!ctx_.state.Client.groupsWithoutClientName) q.bindText(QStringLiteral("K16"), detailK16(row));
+    if (!run_.client().groupsWithoutClientName) q.bindText(QStringLiteral("K16"), detailK16(row));
 }
 
 double IncomeFields::openSingle(store::Query& q, const QString& traceFile, const QString& statement,
@@ -51,16 +51,16 @@ double IncomeFields::openSingle(store::Query& q, const QString& traceFile, const
 }
 
 double IncomeFields::income(const IncomeRowKeys& row) {
-    const RunState& s = ctx_.state;
+    const ReportRun& s = run_;
     completion::IncomeFilter filter;
     filter.sectorGroup = row.sectorGroup;
-    filter.sfdjvList = s.SfdjvList;
-    filter.idPor = s.IdPor;
-    filter.keyHasClientName = !s.Client.groupsWithoutClientName;
-    filter.veruvi = s.Client.veruviFilter;
+    filter.sfdjvList = s.activities;
+    filter.idPor = s.number;
+    filter.keyHasClientName = !s.client().groupsWithoutClientName;
+    filter.veruvi = s.client().veruviFilter;
 
     double result = RoundToUnits(openSingle(income_, QStringLiteral("_38.sql"),
-                                            completion::incomeStatement(filter, s.EuroPeriod), QStringLiteral("3.8"),
+                                            completion::incomeStatement(filter, s.euroPeriod), QStringLiteral("3.8"),
                                             row, "DOHODEK"));
     const double gross = RoundToUnits(openSingle(dividends_, QStringLiteral("_38b.sql"),
                                                  completion::dividendStatement(filter), QStringLiteral("3.8b"), row,
@@ -70,9 +70,9 @@ double IncomeFields::income(const IncomeRowKeys& row) {
 }
 
 double IncomeFields::directInvestmentMark(const IncomeRowKeys& row) {
-    const RunState& s = ctx_.state;
+    const ReportRun& s = run_;
     const QString statement =
-        completion::directInvestmentStatement(s.SfdjvList, s.Client.veruviFilter);
+        completion::directInvestmentStatement(s.activities, s.client().veruviFilter);
     last_ = statement;
     double mark = 0;
     try {
@@ -80,7 +80,7 @@ double IncomeFields::directInvestmentMark(const IncomeRowKeys& row) {
         mark_.setSql(statement);
         mark_.bindInt(QStringLiteral("SFVP"), row.sfvp);
         mark_.bindInt(QStringLiteral("SFOSB"), row.sfosb);
-        mark_.bindDate(QStringLiteral("DATUMDO"), s.period.PeriodTo);
+        mark_.bindDate(QStringLiteral("DATUMDO"), s.period.to);
         mark_.open();
         if (!mark_.eof()) mark = mark_.integer(QStringLiteral("NEPOSREDNE_NALOZBE"));
         mark_.close();

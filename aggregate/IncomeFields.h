@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run/Context.h"
+#include "run/ReportRun.h"
 #include "store/Query.h"
 
 /// The report row's values the income and direct-investment statements are bound with, as
@@ -21,7 +22,7 @@ struct IncomeRowKeys {
 /// query objects, so the statements of a run are prepared once.
 class IncomeFields {
 public:
-    explicit IncomeFields(Context& ctx);
+    IncomeFields(const ReportRun& run, const Context& ctx);
 
     /// Whole-unit income of a row: the gross dividends when they are not 0, otherwise the income
     /// of the row's deals. A failing statement is shown ("3.8" or "3.8b") and passed on.
@@ -38,7 +39,8 @@ private:
     double openSingle(store::Query& q, const QString& traceFile, const QString& statement, const QString& failure,
                       const IncomeRowKeys& row, const char* column);
 
-    Context& ctx_;
+    const ReportRun& run_;
+    const Context& ctx_;
     store::Query income_;
     store::Query dividends_;
     store::Query mark_;

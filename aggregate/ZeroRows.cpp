@@ -4,8 +4,8 @@
 #include "store/Query.h"
 
 // Old name: BrisiNicelne.
-void removeZeroRows(Context& ctx) {
-    const qint64 idPor = ctx.state.IdPor;
+void removeZeroRows(const ReportRun& run, const Context& ctx) {
+    const qint64 idPor = run.number;
     store::Query query(ctx.db);
     for (const QString& statement :
          {zerorows::deleteZeroRows(idPor), zerorows::liftClosingValue(idPor), zerorows::liftOpeningValue(idPor)}) {

@@ -127,9 +127,10 @@ std::vector<KeyedRow> readReportRowKeys(store::Database& db, qint64 idPor) {
     return rows;
 }
 
-std::optional<DetailGroup> detailGroupOf(Context& ctx, qint64 idPor, const ReportRowRef& row) {
+std::optional<DetailGroup> detailGroupOf(const Context& ctx, const ReferenceValues& reference, qint64 idPor,
+                                         const ReportRowRef& row) {
     const bool sectorGroup = isSectorGroupSector(row.sektorizacija);
-    const bool withoutName = ctx.state.Client.groupsWithoutClientName;
+    const bool withoutName = reference.client.groupsWithoutClientName;
     store::Query q(ctx.db);
     const BoundStatement candidates = candidateGroupsStatement(idPor, sectorGroup, row);
     q.setSql(candidates.sql);
@@ -141,7 +142,7 @@ std::optional<DetailGroup> detailGroupOf(Context& ctx, qint64 idPor, const Repor
     for (q.open(); !q.eof(); q.next()) {
         const QString k15 = q.text(QStringLiteral("K15"));
         const QString k16 = q.text(QStringLiteral("K16"));
-        if (countryAbbreviation(ctx.state, k15) != row.k15) continue;
+        if (countryAbbreviation(reference.countries, k15) != row.k15) continue;
         if (!withoutName && !k16Rewritten && NormaliseSector(k16) != row.k16) continue;
         DetailGroup g;
         g.sectorGroup = sectorGroup;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run/Context.h"
+#include "run/RunState.h"
 
 #include <QHash>
 #include <QString>
@@ -78,7 +79,8 @@ struct DetailGroup {
 
 /// The grouping key of report row `row` of report `idPor`, found from the detail rows of the row's
 /// client; none when the detail rows are gone. A failing statement is passed on.
-std::optional<DetailGroup> detailGroupOf(Context& ctx, qint64 idPor, const ReportRowRef& row);
+std::optional<DetailGroup> detailGroupOf(const Context& ctx, const ReferenceValues& reference, qint64 idPor,
+                                         const ReportRowRef& row);
 
 /// The detail rows of TEMP_TEVRA1 that make the report row of `group`.
 BoundStatement detailRowsStatement(qint64 idPor, const DetailGroup& group);

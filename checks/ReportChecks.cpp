@@ -252,23 +252,23 @@ int ReportCheckResult::warnings() const {
     return int(std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::Warning; }));
 }
 
-ReportCheckResult runReportChecks(Context& ctx, qint64 idPor, std::optional<qint64> compareWith,
+ReportCheckResult runReportChecks(const Context& ctx, const ReferenceValues& reference, qint64 idPor, std::optional<qint64> compareWith,
                                   const CheckThresholds& thresholds) {
     const ReportSnapshot report = readReportSnapshot(ctx, idPor);
     if (report.empty())
         throw std::runtime_error(QStringLiteral("Poročilo %1 nima vrstic v TEMP_TEVRA.").arg(idPor).toStdString());
-    return checkReportSnapshot(ctx, report, compareWith, thresholds);
+    return checkReportSnapshot(ctx, reference, report, compareWith, thresholds);
 }
 
-ReportCheckResult checkReportSnapshot(Context& ctx, const ReportSnapshot& report, std::optional<qint64> compareWith,
+ReportCheckResult checkReportSnapshot(const Context& ctx, const ReferenceValues& reference, const ReportSnapshot& report, std::optional<qint64> compareWith,
                                       const CheckThresholds& thresholds) {
     ReportCheckResult result;
     const qint64 idPor = report.idPor;
-    const RunState& s = ctx.state;
-    result.identity = {idPor, report.periodCode, s.InstitutionName, report.rows.front().k12, report.written,
+    const ReferenceValues& s = reference;
+    result.identity = {idPor, report.periodCode, s.institutionName, report.rows.front().k12, report.written,
                        QDateTime::currentDateTime(), QString()};
 
-    CheckSetting setting{&s.CountryTable, thresholds, s.EuroChangeoverDate};
+    CheckSetting setting{&s.countries, thresholds, s.euroChangeover};
     result.findings = checkReportRows(report, setting);
 
     result.previous = previousReport(ctx, idPor, report.periodCode);
@@ -283,12 +283,12 @@ ReportCheckResult checkReportSnapshot(Context& ctx, const ReportSnapshot& report
     const std::optional<qint64> other = compareWith ? compareWith : result.previous;
     if (other) {
         if (previous && previous->idPor == *other) {
-            result.comparison = compareReports(report, *previous, s.EuroChangeoverDate);
+            result.comparison = compareReports(report, *previous, s.euroChangeover);
         } else {
             const ReportSnapshot otherReport = readReportSnapshot(ctx, *other);
             if (otherReport.empty())
                 throw std::runtime_error(QStringLiteral("Poročilo %1 nima vrstic v TEMP_TEVRA.").arg(*other).toStdString());
-            result.comparison = compareReports(report, otherReport, s.EuroChangeoverDate);
+            result.comparison = compareReports(report, otherReport, s.euroChangeover);
         }
     }
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run/Context.h"
+#include "run/RunState.h"
 #include "checks/ReportComparison.h"
 #include "checks/ReportSnapshot.h"
 #include "rules/CheckCatalogue.h"
@@ -65,11 +66,11 @@ struct ReportCheckResult {
 
 /// Checks report `idPor` and compares it with `compareWith` (by default the latest finished report
 /// of the month before). Throws store::SqlError; a report without rows gives a std::runtime_error.
-ReportCheckResult runReportChecks(Context& ctx, qint64 idPor, std::optional<qint64> compareWith,
+ReportCheckResult runReportChecks(const Context& ctx, const ReferenceValues& reference, qint64 idPor, std::optional<qint64> compareWith,
                                   const CheckThresholds& thresholds);
 
 /// The same for a report already read (not empty).
-ReportCheckResult checkReportSnapshot(Context& ctx, const ReportSnapshot& report, std::optional<qint64> compareWith,
+ReportCheckResult checkReportSnapshot(const Context& ctx, const ReferenceValues& reference, const ReportSnapshot& report, std::optional<qint64> compareWith,
                                       const CheckThresholds& thresholds);
 
 /// The findings workbook's name beside a report workbook: "a/TEVRA.xlsx" gives "a/TEVRA_checks.xlsx".

@@ -8,7 +8,7 @@
 
 #include <QList>
 
-std::optional<QString> reportPeriod(Context& ctx, qint64 idPor) {
+std::optional<QString> reportPeriod(const Context& ctx, qint64 idPor) {
     store::Query q(ctx.db);
     SqlPieces s(SqlPieces::AsWritten);
     s << "SELECT MAX(K11) K11, COUNT(*) N FROM TEMP_TEVRA WHERE " << reportNumberCondition(idPor);
@@ -18,7 +18,7 @@ std::optional<QString> reportPeriod(Context& ctx, qint64 idPor) {
     return q.text(QStringLiteral("K11")).trimmed();
 }
 
-std::optional<qint64> previousReport(Context& ctx, qint64 idPor, const QString& periodCode) {
+std::optional<qint64> previousReport(const Context& ctx, qint64 idPor, const QString& periodCode) {
     const bool registered = store::runRegisterExists(ctx.db);
     store::RunRegister runs(ctx.db);
     if (registered) {

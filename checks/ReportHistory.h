@@ -14,9 +14,9 @@
 /// (YYYYMM) its rows carry.
 
 /// The period (YYYYMM) of report `idPor`; nothing when TEMP_TEVRA holds no row of it.
-std::optional<QString> reportPeriod(Context& ctx, qint64 idPor);
+std::optional<QString> reportPeriod(const Context& ctx, qint64 idPor);
 
 /// The latest finished report of the period just before report `idPor`'s: from the run register
 /// when it knows `idPor`'s period, otherwise the highest number of a finished report of the month
 /// before `periodCode`; nothing when there is none.
-std::optional<qint64> previousReport(Context& ctx, qint64 idPor, const QString& periodCode);
+std::optional<qint64> previousReport(const Context& ctx, qint64 idPor, const QString& periodCode);

@@ -46,7 +46,7 @@ const QHash<ReportKey, std::array<double, kAmountFields>>& ReportSnapshot::amoun
     return byKey;
 }
 
-ReportSnapshot readReportSnapshot(Context& ctx, qint64 idPor) {
+ReportSnapshot readReportSnapshot(const Context& ctx, qint64 idPor) {
     ReportSnapshot snapshot;
     snapshot.idPor = idPor;
     store::Query q(ctx.db);

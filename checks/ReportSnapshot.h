@@ -60,4 +60,4 @@ private:
 };
 
 /// Reads the report rows of `idPor` from TEMP_TEVRA. Throws store::SqlError.
-ReportSnapshot readReportSnapshot(Context& ctx, qint64 idPor);
+ReportSnapshot readReportSnapshot(const Context& ctx, qint64 idPor);

@@ -63,16 +63,20 @@ QString orDomestic(const QString& country) { return country.trimmed().isEmpty() 
 /// The transfer of one run: the selection, its rows and the per-row look-ups and valuations.
 class DetailTransfer {
 public:
-    explicit DetailTransfer(Context& ctx)
-        : ctx_(ctx), s_(ctx.state), writer_(ctx.db, QStringLiteral("TEMP_TEVRA1")), holdings_(ctx, &last_),
-          flows_(ctx, &last_) {}
+    DetailTransfer(const ReportRun& run, const Context& ctx)
+        : ctx_(ctx), run_(run), writer_(ctx.db, QStringLiteral("TEMP_TEVRA1")), holdings_(run, ctx, &last_),
+          flows_(run, ctx, &last_) {}
 
     int run();
+    int positions() const { return static_cast<int>(rows_.size()); }
 
 private:
-    void progress(const QString& text) {
-        ctx_.op.setProgressText(text);
-        ctx_.op.processEvents();
+    /// A step text without counts (selection), or with the positions handled of all selected.
+    void progress(const QString& text, bool counted = true) {
+        if (counted)
+            ctx_.op.showProgress(text, visited_, rows_.size());
+        else
+            ctx_.op.showProgress(text);
     }
     void select();
     bool sectorCheckStops();
@@ -82,14 +86,16 @@ private:
     QString clientName(qint32 clientId);
     QString clientRegistration(qint32 clientId);
 
-    Context& ctx_;
-    RunState& s_;
+    const Context& ctx_;
+    const ReportRun& run_;
     QString last_; ///< the statement built last, shown when the run fails
     store::WorkTableWriter writer_;
     HoldingsValuation holdings_;
     PeriodFlows flows_;
     QList<SelectionRow> rows_;
     int written_ = 0;
+    int visited_ = 0;                 ///< selection rows handled so far (progress)
+    QList<qint32> unsectoredPersons_; ///< clients without a sector, for the question (ZOZE)
     QHash<qint32, bool> labels_;
     QHash<qint32, QString> names_;
     QHash<qint32, QString> registrations_;
@@ -99,21 +105,19 @@ int DetailTransfer::run() {
     showingStatementOnFailure(ctx_.op, [&] {
         // Rows a failed run left under this report number would be reported twice.
         store::Query remove(ctx_.db);
-        last_ = detailRowsDeleteStatement(s_.IdPor);
+        last_ = detailRowsDeleteStatement(run_.number);
         remove.setSql(last_);
         remove.exec();
-        last_ = detailRowsStatement(s_.IdPor);
+        last_ = detailRowsStatement(run_.number);
         writer_.open(last_);
     });
     try {
         select();
-        s_.UnsectoredPersons.clear();
-        if (s_.Client.zozeRules && sectorCheckStops()) return -1;
+        if (run_.client().zozeRules && sectorCheckStops()) return -1;
 
         store::BatchScope batch(ctx_.db);
-        s_.ProgressCount = 0;
         for (const SelectionRow& row : std::as_const(rows_)) {
-            ++s_.ProgressCount;
+            ++visited_;
             transfer(row);
             progress(QStringLiteral("V temp  ") + QString::number(written_));
         }
@@ -130,15 +134,15 @@ int DetailTransfer::run() {
 }
 
 void DetailTransfer::select() {
-    progress(QStringLiteral("Stanje+promet .."));
-    last_ = holdingsSelectionStatement(s_.SfdjvList, s_.EuroPeriod);
+    progress(QStringLiteral("Stanje+promet .."), false);
+    last_ = holdingsSelectionStatement(run_.activities, run_.euroPeriod);
     ctx_.trace.write(QStringLiteral("_stanje.sql"), last_);
     store::Query Qdog(ctx_.db);
     Qdog.setSql(last_);
-    Qdog.bindDate(QStringLiteral("DAN30"), s_.period.PriorClose);
-    Qdog.bindDate(QStringLiteral("DANDO"), s_.period.PeriodTo);
+    Qdog.bindDate(QStringLiteral("DAN30"), run_.period.priorClose);
+    Qdog.bindDate(QStringLiteral("DANDO"), run_.period.to);
     Qdog.open();
-    progress(QStringLiteral("Polni temp "));
+    progress(QStringLiteral("Polni temp "), false);
     rows_.clear();
     for (; !Qdog.eof(); Qdog.next()) {
         SelectionRow r;
@@ -155,18 +159,17 @@ void DetailTransfer::select() {
         rows_.append(r);
     }
     Qdog.close();
-    s_.ProgressTotal = static_cast<int>(rows_.size());
 }
 
 bool DetailTransfer::sectorCheckStops() {
     for (const SelectionRow& row : std::as_const(rows_)) {
         if (!NormaliseSector(row.sector).trimmed().isEmpty()) continue;
-        if (s_.UnsectoredPersons.contains(row.clientId)) continue;
-        if (s_.UnsectoredPersons.size() >= kMaxUnsectoredPersons) continue;
-        s_.UnsectoredPersons.append(row.clientId);
+        if (unsectoredPersons_.contains(row.clientId)) continue;
+        if (unsectoredPersons_.size() >= kMaxUnsectoredPersons) continue;
+        unsectoredPersons_.append(row.clientId);
     }
-    if (s_.UnsectoredPersons.isEmpty()) return false;
-    return askAboutUnsectoredClients(ctx_) > 0;
+    if (unsectoredPersons_.isEmpty()) return false;
+    return askAboutUnsectoredClients(run_, ctx_, unsectoredPersons_) > 0;
 }
 
 bool DetailTransfer::labelWithoutS(qint32 securityId) {
@@ -190,7 +193,7 @@ QString DetailTransfer::clientRegistration(qint32 clientId) {
 }
 
 void DetailTransfer::transfer(const SelectionRow& row) {
-    const bool veruvi = s_.Client.veruviFilter;
+    const bool veruvi = run_.client().veruviFilter;
     QString classificationMarket = orDomestic(row.marketCountry);
     if (veruvi) {
         classificationMarket = row.isin.trimmed().left(2).toUpper() == QLatin1String("SI") ? S : QStringLiteral("T");
@@ -200,8 +203,7 @@ void DetailTransfer::transfer(const SelectionRow& row) {
         FormCode(orDomestic(row.clientCountry) == S, row.issuerCountry == S, classificationMarket == S);
     if (code.isEmpty()) return;
 
-    if (s_.period.PeriodFrom >= s_.EuroChangeoverDate && !s_.Client.zozeRules &&
-        !labelWithoutS(row.securityId))
+    if (run_.euroPeriod && !run_.client().zozeRules && !labelWithoutS(row.securityId))
         return;
     if (veruvi && !countsUnderVeruviFilter(row.status, row.contractId)) return;
     writeRow(row, code);
@@ -216,13 +218,13 @@ void DetailTransfer::writeRow(const SelectionRow& row, const QString& formCode) 
         const QString clientCountry = orDomestic(row.clientCountry);
         writer_.set(QStringLiteral("CTRL"), written_);
         writer_.set(QStringLiteral("DATUM"), QDateTime::currentDateTime());
-        writer_.set(QStringLiteral("IDPOR"), s_.IdPor);
+        writer_.set(QStringLiteral("IDPOR"), run_.number);
         writer_.set(QStringLiteral("SFOSB"), row.clientId);
         writer_.set(QStringLiteral("SFVP"), row.securityId);
         writer_.set(QStringLiteral("SFSOS"), group);
         writer_.set(QStringLiteral("OBLIKA"), formCode);
-        writer_.set(QStringLiteral("K11"), s_.period.PeriodCode);
-        writer_.set(QStringLiteral("K12"), s_.ReporterRegNo);
+        writer_.set(QStringLiteral("K11"), run_.period.code);
+        writer_.set(QStringLiteral("K12"), run_.reference.reporterRegistration);
         writer_.set(QStringLiteral("K13"), row.clientId == 2 ? QStringLiteral("1") : QStringLiteral("2"));
         writer_.set(QStringLiteral("K14"), formCode);
         writer_.set(QStringLiteral("K15"), clientCountry);
@@ -230,7 +232,7 @@ void DetailTransfer::writeRow(const SelectionRow& row, const QString& formCode) 
         QString registration;
         if (clientCountry == S && group != QLatin1String("F")) {
             registration = clientRegistration(row.clientId);
-            if (s_.Client.shortRegistrationNumbers) registration = registration.trimmed().left(7);
+            if (run_.client().shortRegistrationNumbers) registration = registration.trimmed().left(7);
         }
         writer_.set(QStringLiteral("K17"), registration);
         writer_.set(QStringLiteral("K21"), row.issuerCountry);
@@ -240,8 +242,8 @@ void DetailTransfer::writeRow(const SelectionRow& row, const QString& formCode) 
         writer_.set(QStringLiteral("SEKTORIZACIJA"), sector);
 
         const PositionKey position{row.clientId, row.securityId, row.contractId, row.isin};
-        const QString n = QString::number(s_.ProgressCount);
-        const QString t = QString::number(s_.ProgressTotal);
+        const QString n = QString::number(visited_);
+        const QString t = QString::number(rows_.size());
         const QString of = QStringLiteral(" / ") + t;
         HoldingValues holding;
         FlowValues flow;
@@ -278,7 +280,9 @@ void DetailTransfer::writeRow(const SelectionRow& row, const QString& formCode) 
 } // namespace
 
 // Old name: PolniTemp.
-int collectDetailRows(Context& ctx) {
-    DetailTransfer transfer(ctx);
-    return transfer.run();
+int collectDetailRows(const ReportRun& run, const Context& ctx, int* positions) {
+    DetailTransfer transfer(run, ctx);
+    const int written = transfer.run();
+    if (positions) *positions = transfer.positions();
+    return written;
 }

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "run/Context.h"
+#include "run/ReportRun.h"
 
 #include <QString>
 
 /// Fills TEMP_TEVRA1 with the detail rows of the run. Returns the number of rows written,
 /// or -1 when the operator stopped the run at the question about clients without a sector.
 /// Detail rows already stored under the run's report number (left by a failed run) are removed first.
-int collectDetailRows(Context& ctx);
+/// `positions`, when given, receives the number of positions the selection found.
+int collectDetailRows(const ReportRun& run, const Context& ctx, int* positions = nullptr);
 
 /// The cross-border form of a position from three tests: does the client, the issuer, the market
 /// country equal "S". Empty for the wholly domestic and the wholly foreign positions.

@@ -97,14 +97,14 @@ QString quantityText(double quantity) {
 
 } // namespace holdings
 
-HoldingsValuation::HoldingsValuation(Context& ctx, QString* lastStatement)
-    : ctx_(ctx), lastStatement_(lastStatement), qUnsettled_(ctx.db), qRate_(ctx.db), qOpening_(ctx.db),
+HoldingsValuation::HoldingsValuation(const ReportRun& run, const Context& ctx, QString* lastStatement)
+    : run_(run), ctx_(ctx), lastStatement_(lastStatement), qUnsettled_(ctx.db), qRate_(ctx.db), qOpening_(ctx.db),
       qClosing_(ctx.db) {
-    const RunState& s = ctx.state;
-    changeoverDay_ = s.EuroChangeoverDate.isValid() && s.EuroChangeoverDate == s.period.PeriodFrom;
+    const QDate& changeover = run.reference.euroChangeover;
+    changeoverDay_ = changeover.isValid() && changeover == run.period.from;
     unsettledText_ = holdings::unsettledStatement();
     rateText_ = holdings::rateStatement();
-    closingText_ = holdings::closingStatement(s.Client, s.SfdjvList);
+    closingText_ = holdings::closingStatement(run.client(), run.activities);
 }
 
 void HoldingsValuation::prepare(store::Query& query, const QString& traceName, const QString& text) {
@@ -116,22 +116,21 @@ void HoldingsValuation::prepare(store::Query& query, const QString& traceName, c
 double HoldingsValuation::divideByRate(double amount, const PositionKey& position) const {
     if (amount == 0) return 0;
     if (securityRate_ == 0 || !std::isfinite(securityRate_)) {
-        const RunState& s = ctx_.state;
         throw MissingRate(QStringLiteral("vrednosti stanja"), position.securityId, position.isin,
-                          s.period.PeriodFrom, s.period.PeriodTo);
+                          run_.period.from, run_.period.to);
     }
     return RoundToUnits(amount / securityRate_);
 }
 
 void HoldingsValuation::opening(const PositionKey& position, HoldingValues& values) {
-    const RunState& s = ctx_.state;
+    const ReportRun& s = run_;
     double unsettledLots = 0;
     if (changeoverDay_) {
         showingStatementOnFailure(ctx_.op, [&] {
             prepare(qUnsettled_, QStringLiteral("_31dog.sql"), unsettledText_);
             qUnsettled_.bindInt(QStringLiteral("SFVP"), position.securityId);
             qUnsettled_.bindInt(QStringLiteral("SFOSB"), position.clientId);
-            qUnsettled_.bindDate(QStringLiteral("DATUMOD"), s.period.PeriodFrom);
+            qUnsettled_.bindDate(QStringLiteral("DATUMOD"), s.period.from);
             qUnsettled_.open();
             unsettledLots = std::nearbyint(qUnsettled_.number(QStringLiteral("VP")));
             qUnsettled_.close();
@@ -140,7 +139,7 @@ void HoldingsValuation::opening(const PositionKey& position, HoldingValues& valu
 
     prepare(qRate_, QStringLiteral("_tecaj.sql"), rateText_);
     qRate_.bindInt(QStringLiteral("SFVP"), position.securityId);
-    qRate_.bindDate(QStringLiteral("DATUMDO"), s.period.PeriodTo);
+    qRate_.bindDate(QStringLiteral("DATUMDO"), s.period.to);
     qRate_.open();
     securityRate_ = qRate_.eof() ? 0 : qRate_.number(QStringLiteral("TECAJ"));
     qRate_.close();
@@ -148,14 +147,14 @@ void HoldingsValuation::opening(const PositionKey& position, HoldingValues& valu
     const QString lotsText = holdings::quantityText(unsettledLots);
     if (openingText_.isEmpty() || lotsText != openingLotsText_) {
         openingLotsText_ = lotsText;
-        openingText_ = holdings::openingStatement(s.Client, s.SfdjvList, lotsText);
+        openingText_ = holdings::openingStatement(s.client(), s.activities, lotsText);
     }
     QString sfdjv;
     showingStatementOnFailure(ctx_.op, [&] {
         prepare(qOpening_, QStringLiteral("_31.sql"), openingText_);
         qOpening_.bindInt(QStringLiteral("SFOSB"), position.clientId);
         qOpening_.bindInt(QStringLiteral("SFVP"), position.securityId);
-        qOpening_.bindDate(QStringLiteral("DAN30"), s.period.PriorClose);
+        qOpening_.bindDate(QStringLiteral("DAN30"), s.period.priorClose);
         qOpening_.bindInt(QStringLiteral("IDPOG"), position.contractId);
         qOpening_.open();
         values.openingValue = RoundToUnits(qOpening_.number(QStringLiteral("ZACETNO_STANJE")));
@@ -163,24 +162,24 @@ void HoldingsValuation::opening(const PositionKey& position, HoldingValues& valu
         sfdjv = qOpening_.text(QStringLiteral("SFDJV"));
         qOpening_.close();
     });
-    if (s.Client.holdingsInSecurityCurrency && sfdjv != QLatin1String("L"))
+    if (s.client().holdingsInSecurityCurrency && sfdjv != QLatin1String("L"))
         values.openingValue = divideByRate(values.openingValue, position);
 }
 
 void HoldingsValuation::closing(const PositionKey& position, HoldingValues& values) {
-    const RunState& s = ctx_.state;
+    const ReportRun& s = run_;
     values.accruedInterest = 0;
     prepare(qClosing_, QStringLiteral("_37.sql"), closingText_);
     qClosing_.bindInt(QStringLiteral("SFOSB"), position.clientId);
     qClosing_.bindInt(QStringLiteral("SFVP"), position.securityId);
     qClosing_.bindInt(QStringLiteral("IDPOG"), position.contractId);
-    qClosing_.bindDate(QStringLiteral("DATUMDO"), s.period.PeriodTo);
+    qClosing_.bindDate(QStringLiteral("DATUMDO"), s.period.to);
     qClosing_.open();
     values.closingValue = RoundToUnits(qClosing_.number(QStringLiteral("KONCNO_STANJE")));
     values.accruedInterest = RoundToUnits(qClosing_.number(QStringLiteral("NATECENE_OBRESTI")));
     const QString sfdjv = qClosing_.text(QStringLiteral("SFDJV"));
     qClosing_.close();
-    if (s.Client.holdingsInSecurityCurrency && sfdjv != QLatin1String("L")) {
+    if (s.client().holdingsInSecurityCurrency && sfdjv != QLatin1String("L")) {
         values.closingValue = divideByRate(values.closingValue, position);
         values.accruedInterest = divideByRate(values.accruedInterest, position);
     }

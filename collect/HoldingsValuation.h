@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run/Context.h"
+#include "run/ReportRun.h"
 #include "store/Query.h"
 
 #include <QString>
@@ -44,7 +45,7 @@ struct PositionKey {
 class HoldingsValuation {
 public:
     /// `lastStatement` receives the text of every statement just before it runs.
-    HoldingsValuation(Context& ctx, QString* lastStatement);
+    HoldingsValuation(const ReportRun& run, const Context& ctx, QString* lastStatement);
 
     /// Opening step (K31, ZACLOT): the unsettled quantity on the changeover day, the rate, the opening holding.
     void opening(const PositionKey& position, HoldingValues& values);
@@ -55,7 +56,8 @@ private:
     double divideByRate(double amount, const PositionKey& position) const;
     void prepare(store::Query& query, const QString& traceName, const QString& text);
 
-    Context& ctx_;
+    const ReportRun& run_;
+    const Context& ctx_;
     QString* lastStatement_;
     bool changeoverDay_;
     QString rateText_;

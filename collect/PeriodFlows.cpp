@@ -129,19 +129,19 @@ QString saleStatement(const FlowOptions& o) {
 
 } // namespace flows
 
-FlowOptions PeriodFlows::optionsFrom(const RunState& state) {
+FlowOptions PeriodFlows::optionsFrom(const ReportRun& run) {
     FlowOptions o;
-    o.client = state.Client;
-    o.sfdjvList = state.SfdjvList;
-    o.sfdogExclusionList = state.SfdogExclusionList;
-    o.idpogExclusionList = state.IdpogExclusionList;
-    o.euroPeriod = state.EuroPeriod;
-    o.oracle = state.DbOracle;
+    o.client = run.client();
+    o.sfdjvList = run.activities;
+    o.sfdogExclusionList = run.reference.documentTypeExclusions;
+    o.idpogExclusionList = run.reference.contractExclusions;
+    o.euroPeriod = run.euroPeriod;
+    o.oracle = run.reference.oracle;
     return o;
 }
 
-PeriodFlows::PeriodFlows(Context& ctx, QString* lastStatement)
-    : ctx_(ctx), lastStatement_(lastStatement), options_(optionsFrom(ctx.state)), qIssue_(ctx.db),
+PeriodFlows::PeriodFlows(const ReportRun& run, const Context& ctx, QString* lastStatement)
+    : run_(run), ctx_(ctx), lastStatement_(lastStatement), options_(optionsFrom(run)), qIssue_(ctx.db),
       qMaturity_(ctx.db), qPurchase_(ctx.db), qSale_(ctx.db) {
     issueText_ = flows::issueStatement(options_);
     maturityText_ = flows::maturityStatement(options_);
@@ -152,7 +152,7 @@ PeriodFlows::PeriodFlows(Context& ctx, QString* lastStatement)
 template <typename Work>
 void PeriodFlows::step(const char* number, store::Query& query, const char* traceName, const QString& text,
                        const PositionKey& position, Work&& work) {
-    const RunState& s = ctx_.state;
+    const PeriodValues& period = run_.period;
     *lastStatement_ = text;
     try {
         query.setSql(text);
@@ -160,9 +160,9 @@ void PeriodFlows::step(const char* number, store::Query& query, const char* trac
         query.bindInt(QStringLiteral("SFOSB"), position.clientId);
         query.bindInt(QStringLiteral("SFVP"), position.securityId);
         query.bindInt(QStringLiteral("IDPOG"), position.contractId);
-        query.bindDate(QStringLiteral("DATUMOD"), s.period.PeriodFrom);
-        query.bindDate(QStringLiteral("DATUMDO"), s.period.PeriodTo);
-        query.bindDate(QStringLiteral("DAN1"), s.period.MonthStart);
+        query.bindDate(QStringLiteral("DATUMOD"), period.from);
+        query.bindDate(QStringLiteral("DATUMDO"), period.to);
+        query.bindDate(QStringLiteral("DAN1"), period.monthStart);
         query.open();
         work();
         query.close();
@@ -193,9 +193,8 @@ void PeriodFlows::maturities(const PositionKey& position, FlowValues& values) {
     }
     if (!options_.oracle) {
         if (rate == 0 || !std::isfinite(rate)) {
-            const RunState& s = ctx_.state;
             throw MissingRate(QStringLiteral("zapadlih glavnic"), position.securityId, position.isin,
-                              s.period.PeriodFrom, s.period.PeriodTo);
+                              run_.period.from, run_.period.to);
         }
         amount = RoundToUnits(amount / rate);
     }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "run/Context.h"
+#include "run/ReportRun.h"
 #include "collect/HoldingsValuation.h"
 #include "store/Query.h"
 
 #include <QString>
 
-/// What the flow statements depend on besides the position: taken from the run state once per run.
+/// What the flow statements depend on besides the position: taken from the run once.
 struct FlowOptions {
     ClientVariant client;
     QString sfdjvList;
@@ -41,21 +42,22 @@ struct FlowValues {
 class PeriodFlows {
 public:
     /// `lastStatement` receives the text of every statement just before it runs.
-    PeriodFlows(Context& ctx, QString* lastStatement);
+    PeriodFlows(const ReportRun& run, const Context& ctx, QString* lastStatement);
 
     void issuePurchases(const PositionKey& position, FlowValues& values);
     void maturities(const PositionKey& position, FlowValues& values);
     void purchases(const PositionKey& position, FlowValues& values);
     void sales(const PositionKey& position, FlowValues& values);
 
-    static FlowOptions optionsFrom(const RunState& state);
+    static FlowOptions optionsFrom(const ReportRun& run);
 
 private:
     template <typename Work>
     void step(const char* number, store::Query& query, const char* traceName, const QString& text,
               const PositionKey& position, Work&& work);
 
-    Context& ctx_;
+    const ReportRun& run_;
+    const Context& ctx_;
     QString* lastStatement_;
     FlowOptions options_;
     QString issueText_;

@@ -47,12 +47,11 @@ QString unsectoredLine(qint32 personId, const QString& name) {
 }
 
 // Old name: OsebeBrezSektorizacije1.
-int askAboutUnsectoredClients(Context& ctx) {
-    const RunState& s = ctx.state;
+int askAboutUnsectoredClients(const ReportRun& run, const Context& ctx, const QList<qint32>& persons) {
     ctx.op.setBusy(true);
     ctx.op.processEvents();
 
-    ListFile file(s.ProgramFolder + kFileName);
+    ListFile file(run.programFolder + kFileName);
     const QString header = QString::asprintf("%8.8s ", "SFOSB");
     file.writeLine(header);
     file.writeLine(QStringLiteral("----------------"));
@@ -60,8 +59,8 @@ int askAboutUnsectoredClients(Context& ctx) {
     QString message = header + cr + QStringLiteral("---------------") + cr;
 
     store::Query query(ctx.db);
-    for (int i = 0; i < s.UnsectoredPersons.size(); ++i) {
-        const qint32 id = s.UnsectoredPersons[i];
+    for (int i = 0; i < persons.size(); ++i) {
+        const qint32 id = persons[i];
         QString name;
         showingStatementOnFailure(ctx.op, [&] {
             query.setSql(unsectoredNameStatement(id));
@@ -73,14 +72,14 @@ int askAboutUnsectoredClients(Context& ctx) {
         if (i < kUnsectoredListedInQuestion) message += line + cr;
         file.writeLine(line);
     }
-    if (s.UnsectoredPersons.size() > kUnsectoredListedInQuestion) message += QStringLiteral(" ...") + cr;
+    if (persons.size() > kUnsectoredListedInQuestion) message += QStringLiteral(" ...") + cr;
     message += QStringLiteral(" ") + cr + QStringLiteral(" Ali vseeno nadaljujem?") + cr + QStringLiteral(" ") + cr;
 
     int result = 0;
     const QString caption = QStringLiteral("OSEBE BREZ SEKTORIZACIJE");
     if (!ctx.op.askQuestion(caption, message, false)) {
         const QString leave = QStringLiteral("Celotni seznam oseb brez sektorizacije je v datoteki ") + cr +
-                              s.ProgramFolder + kFileName + cr + cr + QStringLiteral("Izhod iz programa?");
+                              run.programFolder + kFileName + cr + cr + QStringLiteral("Izhod iz programa?");
         if (ctx.op.askQuestion(caption, leave, true)) {
             file.close();
             ctx.op.processEvents();

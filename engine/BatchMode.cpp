@@ -3,7 +3,6 @@
 #include "base/platform/Platform.h"
 #include "engine/Engine.h"
 #include "run/ConfigFiles.h"
-#include "run/Dates.h"
 #include "run/PrintableText.h"
 #include "store/RunRegister.h"
 
@@ -355,13 +354,12 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
     if (!start.connected || !start.completed) return 1;
 
     RunInput input;
-    input.dateFromText = shortDateText(fromDate);
-    input.dateToText = shortDateText(toDate);
+    input.from = fromDate;
+    input.to = toDate;
     input.outputPath = output;
     input.takeOver = takeOver;
-    engine.leaveDateFrom(input.dateFromText);
 
-    const QStringList& codes = engine.state().ActivityCodes;
+    const QStringList& codes = engine.state().activityCodes;
     QStringList wanted;
     if (haveActivities) {
         for (const QString& c : activities.split(u',', Qt::SkipEmptyParts)) wanted.append(c.trimmed());
@@ -380,9 +378,9 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
     if (result.status == RunStatus::Stopped && engine.stopRequest().signalNumber() != 0)
         return 128 + engine.stopRequest().signalNumber();
     if (result.status == RunStatus::Written) {
-        out() << QStringLiteral("Workbook: ") << engine.state().OutputFileName << Qt::endl;
-        out() << QStringLiteral("Trace file: ") << engine.state().ProgramFolder << QStringLiteral("TEVRA.TXT") << Qt::endl;
-        out() << QStringLiteral("Report number: ") << engine.state().IdPor << Qt::endl;
+        out() << QStringLiteral("Workbook: ") << result.run->workbook << Qt::endl;
+        out() << QStringLiteral("Trace file: ") << result.run->traceFile() << Qt::endl;
+        out() << QStringLiteral("Report number: ") << result.run->number << Qt::endl;
         if (!noChecks) return reportChecks(engine.lastChecks(), strict);
     }
     return static_cast<int>(result.status);

@@ -95,11 +95,11 @@ QString Engine::accessPath() const {
 }
 
 Engine::Engine(Operator& op, QString programFolder)
-    : op_(op), trace_(programFolder), ctx_{state_, db_, shown_, trace_} {
-    state_.ProgramFolder = std::move(programFolder);
+    : op_(op), trace_(programFolder), ctx_{db_, shown_, trace_} {
+    state_.programFolder = std::move(programFolder);
     db_.setLoginCallback([this](store::LoginParams& params) {
-        params.userName = state_.DbUser;
-        params.password = state_.DbPassword;
+        params.userName = state_.dbUser;
+        params.password = state_.dbPassword;
     });
 }
 
@@ -113,12 +113,12 @@ bool Engine::enterBusy() {
 
 StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) {
     StartUpResult result;
-    if (!state_.firstActivation) return result;
-    state_.firstActivation = false;
+    if (startedUp_) return result;
+    startedUp_ = true;
     op_.setBusy(true);
     op_.processEvents();
 
-    const QString folder = state_.ProgramFolder;
+    const QString folder = state_.programFolder;
     if (const QString refused = irregularConfigFile(folder); !refused.isEmpty()) {
         op_.showMessage(QStringLiteral("Datoteka ") + refused +
                         QStringLiteral(" ni navadna datoteka (cev, naprava ali mapa): ni prebrana, program se ustavi."));
@@ -127,22 +127,22 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
     }
     result.outputPath = readOutputPath(folder);
     listProblems_.clear();
-    state_.SfdogExclusionList = readDocumentTypeExclusions(folder, &listProblems_);
-    state_.IdpogExclusionList = readContractExclusions(folder, &listProblems_);
+    state_.reference.documentTypeExclusions = readDocumentTypeExclusions(folder, &listProblems_);
+    state_.reference.contractExclusions = readContractExclusions(folder, &listProblems_);
     for (const ListFileProblem& p : std::as_const(listProblems_)) op_.showMessage(listFileProblemMessage(p));
 
     const ProposedPeriod period = proposedPeriod(today);
     result.dateFrom = period.from;
     result.dateTo = period.to;
 
-    state_.DbAlias = QStringLiteral("LB");
-    state_.DbUser = QStringLiteral("BEJIWG");
-    state_.DbPassword = QStringLiteral("KDRWMO");
+    state_.dbAlias = QStringLiteral("LB");
+    state_.dbUser = QStringLiteral("BEJIWG");
+    state_.dbPassword = QStringLiteral("KDRWMO");
     QString environment;
-    ReadZelCredentials(folder, state_.DbAlias, state_.DbUser, state_.DbPassword, environment);
-    if (arguments.size() > 0) state_.DbAlias = arguments[0];
-    if (arguments.size() > 1) state_.DbUser = arguments[1];
-    if (arguments.size() > 2) state_.DbPassword = arguments[2];
+    ReadZelCredentials(folder, state_.dbAlias, state_.dbUser, state_.dbPassword, environment);
+    if (arguments.size() > 0) state_.dbAlias = arguments[0];
+    if (arguments.size() > 1) state_.dbUser = arguments[1];
+    if (arguments.size() > 2) state_.dbPassword = arguments[2];
 
     QString aliasText;
     QList<store::AliasFileProblem> aliasProblems;
@@ -152,11 +152,11 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
     for (const store::AliasFileProblem& p : std::as_const(aliasProblems))
         op_.showMessage(QStringLiteral("Neveljavna vrstica %1 v datoteki ALIASES.INI: %2").arg(p.line).arg(p.what));
     const auto definition =
-        store::resolveAlias(aliases, state_.DbAlias, folder + QStringLiteral("demo/backoffice.db"));
+        store::resolveAlias(aliases, state_.dbAlias, folder + QStringLiteral("demo/backoffice.db"));
     QString reason;
-    if (!definition || !db_.open(state_.DbAlias, *definition, &reason)) {
+    if (!definition || !db_.open(state_.dbAlias, *definition, &reason)) {
         op_.showMessage(
-            connectionFailureMessage(state_.DbAlias, definition ? &*definition : nullptr, reason, state_.DbPassword));
+            connectionFailureMessage(state_.dbAlias, definition ? &*definition : nullptr, reason, state_.dbPassword));
         op_.requestTermination();
         return result;
     }
@@ -164,12 +164,16 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
     aliasDefinition_ = definition;
 
     try {
-        state_.DbOracle = !db_.driverName().toUpper().contains(QLatin1String("DB2"));
+        state_.reference.oracle = !db_.driverName().toUpper().contains(QLatin1String("DB2"));
         op_.stateChanged();
         op_.processEvents();
-        readActivities(ctx_);
+        const Activities activities = readActivities(ctx_);
+        state_.activityCodes = activities.codes;
+        state_.activityNames = activities.names;
+        state_.reference.institutionName = readInstitutionName(ctx_);
+        op_.stateChanged();
         op_.processEvents();
-        readEuroChangeover(ctx_, today);
+        state_.reference.euroChangeover = readEuroChangeover(ctx_);
         addLotColumns(db_);
         if (const QStringList missing = ensureWorkTableIndexes(db_); !missing.isEmpty())
             op_.showMessage(missingIndexesMessage(db_, missing));
@@ -181,9 +185,14 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
                                                      QStringLiteral(" ni mogoče ustvariti (") + e.reason() +
                                                      QStringLiteral("); ustvarite jo s skripto runregister_*.sql."));
         }
-        readReporterIdentity(ctx_);
+        ReporterIdentity reporter = readReporterIdentity(ctx_);
+        state_.reference.reporterRegistration = reporter.registration;
+        state_.reference.client = reporter.client;
+        state_.reference.countries = std::move(reporter.countries);
+        op_.stateChanged();
         op_.processEvents();
-        nextReportNumber(ctx_);
+        reportNumber_ = 1; // kept when the database's highest number cannot be read
+        showReportNumber(nextReportNumber(ctx_));
         result.completed = true;
     } catch (const store::SqlError& e) {
         op_.showMessage(e.reason());
@@ -200,15 +209,17 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
     return result;
 }
 
-ReviewRows Engine::completeReview(const QDate& from, const QDate& to, const QList<bool>& ticked) {
-    ReviewRows rows;
-    rows.reportNumber = ReviewData(ctx_).complete(from, to, ticked);
-    rows.statement = ReviewData::displayStatement(rows.reportNumber);
-    return rows;
+void Engine::showReportNumber(qint64 number) {
+    reportNumber_ = number;
+    op_.stateChanged();
+}
+
+ReportRun Engine::reviewOf(const ShownReport& report) const {
+    return reportRun(report.number, report.from, report.to, report.sfdjvList, QString(), state_);
 }
 
 ReviewRows Engine::completeReview(const ShownReport& report) {
-    ReviewData(ctx_).complete(report);
+    ReviewData(ctx_).complete(reviewOf(report));
     return {report.number, ReviewData::displayStatement(report.number)};
 }
 
@@ -219,7 +230,7 @@ ShownReport Engine::reportToReview(const QDate& from, const QDate& to, const QLi
     ShownReport report;
     report.from = from;
     report.to = to;
-    report.sfdjvList = buildSfdjvList(state_.ActivityCodes, ticked);
+    report.sfdjvList = buildSfdjvList(state_.activityCodes, ticked);
     report.number = review.lastReportNumber();
     return report;
 }
@@ -235,10 +246,10 @@ RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
     RunResult result;
     shown_.clear();
     RunRegistration registration(ctx_);
-    qint64 detailRows = -1;
+    RunCounts counts;
     lastChecks_ = {};
     try {
-        result = run(input, showWorkbook, registration, detailRows);
+        result = run(input, showWorkbook, registration, counts);
     } catch (const RunStopped& e) {
         result = {RunStatus::Stopped, e.reason};
         op_.showMessage(QStringLiteral("Izdelava poročila je prekinjena (%1).").arg(e.reason));
@@ -255,9 +266,10 @@ RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
             if (result.status == RunStatus::NoData)
                 registration.finished(0, 0);
             else if (result.status == RunStatus::StoppedAtUnsectored)
-                registration.failed(QStringLiteral("stopped at the question about clients without a sector"), detailRows);
+                registration.failed(QStringLiteral("stopped at the question about clients without a sector"),
+                                    counts.detailRows);
             else
-                registration.failed(result.message, detailRows);
+                registration.failed(result.message, counts.detailRows);
         } catch (const std::exception& e) {
             // Nothing of the report was delivered; the next run settles the register.
             op_.showMessage(QStringLiteral("Zapisa o izdelavi poročila ni mogoče shraniti: ") +
@@ -265,25 +277,21 @@ RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
         }
     }
     result.unshown = shown_.unshown(result.message);
+    result.run = std::move(counts.run);
+    result.reportRows = counts.reportRows;
     return result;
 }
 
-RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration& registration, qint64& detailRows) {
+RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration& registration, RunCounts& counts) {
     auto reject = [&](const QString& message) {
         op_.showMessage(message);
         return RunResult{RunStatus::InputRejected, message};
     };
-    if (input.dateFromText.trimmed().isEmpty()) return reject(QStringLiteral("Neveljavni datum!"));
-    if (input.dateToText.trimmed().isEmpty()) return reject(QStringLiteral("Neveljavni datum!"));
-    op_.setProgressText(QStringLiteral("0"));
-    op_.processEvents();
-    state_.SfdjvList = buildSfdjvList(state_.ActivityCodes, input.ticked);
+    if (!input.from.isValid() || !input.to.isValid()) return reject(QStringLiteral("Neveljavni datum!"));
+    op_.showProgress(QStringLiteral("0"));
+    const QString activities = buildSfdjvList(state_.activityCodes, input.ticked);
     if (input.outputPath.trimmed().isEmpty()) return reject(QStringLiteral("Izberi izhodno datoteko!"));
-    const auto from = parseShortDate(input.dateFromText);
-    if (!from) return reject(QStringLiteral("'") + input.dateFromText.trimmed() + QStringLiteral("' ni veljaven datum"));
-    const auto to = parseShortDate(input.dateToText);
-    if (!to) return reject(QStringLiteral("'") + input.dateToText.trimmed() + QStringLiteral("' ni veljaven datum"));
-    if (*to < *from) return reject(QStringLiteral("Datum OD mora biti manjši od datuma DO!"));
+    if (input.to < input.from) return reject(QStringLiteral("Datum OD mora biti manjši od datuma DO!"));
     if (!listProblems_.isEmpty()) return reject(listFileProblemMessage(listProblems_.first()));
     if (const auto problem = outputPathProblem(input.outputPath, ownFiles()))
         return reject(QStringLiteral("Delovnega zvezka ni mogoče ustvariti: ") + input.outputPath +
@@ -293,42 +301,48 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
         if (const auto problem = outputPathProblem(checksPath, ownFiles()))
             return reject(QStringLiteral("Delovnega zvezka kontrol ni mogoče ustvariti: ") + checksPath +
                           QStringLiteral(": ") + *problem);
-    if (!ensureConnected()) return reject(QStringLiteral("Prijava v bazo z aliasom ") + state_.DbAlias + QStringLiteral(" ni uspela!"));
+    if (!ensureConnected()) return reject(QStringLiteral("Prijava v bazo z aliasom ") + state_.dbAlias + QStringLiteral(" ni uspela!"));
     stopPoint();
     // Outputs of runs that were killed: a replacement of a report that was delivered stays, any
     // other is rolled back; then their temporary files go.
-    removeStaleTemporaries({QFileInfo(input.outputPath).absolutePath(), state_.ProgramFolder},
+    removeStaleTemporaries({QFileInfo(input.outputPath).absolutePath(), state_.programFolder},
                            [&](qint64 number) { return registration.delivered(number); });
 
-    prepareReportRun(ctx_, *from, *to);
+    reportNumber_ = 1; // kept when the database's highest number cannot be read
+    showReportNumber(prepareReportRun(ctx_));
     store::RunRecord record;
-    record.periodFrom = *from;
-    record.periodTo = *to;
-    record.activities = state_.SfdjvList.simplified();
+    record.periodFrom = input.from;
+    record.periodTo = input.to;
+    record.activities = activities.simplified();
     record.workbook = QFileInfo(input.outputPath).absoluteFilePath();
-    record.traceFile = state_.ProgramFolder + QStringLiteral("TEVRA.TXT");
+    record.traceFile = state_.programFolder + QStringLiteral("TEVRA.TXT");
     const auto refused = registration.claim(record, [&](const store::RunRecord& other) {
         if (input.takeOver) return *input.takeOver;
         return op_.askYesNo(runInProgressMessage(other) + QChar(13) +
                             QStringLiteral("Je ta izdelava prekinjena? Ali jo prevzamem?"));
     });
     if (refused) return {RunStatus::Failed, *refused}; // told by the window's error display, or the batch
+    showReportNumber(registration.number());
     stopPoint();
-    const int rows = collectDetailRows(ctx_);
-    detailRows = rows;
+
+    // From here on every step works on this one value.
+    const ReportRun& run =
+        counts.run.emplace(reportRun(registration.number(), input.from, input.to, activities, input.outputPath, state_));
+    const int rows = collectDetailRows(run, ctx_);
+    counts.detailRows = rows;
     if (rows < 0) return {RunStatus::StoppedAtUnsectored, {}};
     if (rows == 0) {
-        const QString message = QStringLiteral("Za obdobje ") + input.dateFromText + QStringLiteral(" - ") +
-                                input.dateToText + QChar(13) + QStringLiteral(" ni podatkov!");
+        const QString message = QStringLiteral("Za obdobje ") + shortDateText(input.from) + QStringLiteral(" - ") +
+                                shortDateText(input.to) + QChar(13) + QStringLiteral(" ni podatkov!");
         op_.showMessage(message);
         return {RunStatus::NoData, message};
     }
     stopPoint();
-    groupReportRows(ctx_);
+    groupReportRows(run, ctx_);
     stopPoint();
-    completeReportRows(ctx_);
+    completeReportRows(run, ctx_);
     stopPoint();
-    removeZeroRows(ctx_);
+    removeZeroRows(run, ctx_);
     stopPoint();
 
     // The checks read the report rows before its outputs are written; their findings workbook needs
@@ -336,22 +350,20 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
     // put in place once the report is.
     ChecksOutcome checks;
     if (input.runChecks)
-        readChecks(checks, state_.IdPor, [&] {
-            const ReportSnapshot report = readReportSnapshot(ctx_, state_.IdPor);
+        readChecks(checks, run.number, [&] {
+            const ReportSnapshot report = readReportSnapshot(ctx_, run.number);
             // A report that zero-row removal left empty has nothing to check.
-            if (!report.empty()) checks.result = checkReportSnapshot(ctx_, report, std::nullopt, checkThresholds());
+            if (!report.empty())
+                checks.result = checkReportSnapshot(ctx_, run.reference, report, std::nullopt, checkThresholds());
         });
     std::optional<PendingChecksWorkbook> checksWorkbook;
     if (checks.result) checksWorkbook.emplace(checksPath, *checks.result);
 
-    state_.OutputFileName = input.outputPath;
-    state_.SheetRow = 1;
-    state_.ProgressTotal = 0;
-    ReportOutput output(ctx_);
-    output.GlavaExcel();
-    output.PrepisVExcel();
+    ReportOutput output(run, ctx_);
+    output.create();
+    counts.reportRows = output.writeRows();
     stopPoint();
-    deliver(output, showWorkbook, registration, detailRows, checksWorkbook ? &*checksWorkbook : nullptr, checks);
+    deliver(run, output, showWorkbook, registration, counts, checksWorkbook ? &*checksWorkbook : nullptr, checks);
     if (!checks.failure.isEmpty()) op_.showMessage(checks.failure);
     lastChecks_ = std::move(checks);
     return {RunStatus::Written, {}};
@@ -361,8 +373,8 @@ void Engine::stopPoint() const {
     if (stop_.requested()) throw RunStopped(stop_.reason());
 }
 
-void Engine::deliver(ReportOutput& output, bool showWorkbook, RunRegistration& registration, qint64 detailRows,
-                     PendingChecksWorkbook* checksWorkbook, ChecksOutcome& checks) {
+void Engine::deliver(const ReportRun& run, ReportOutput& output, bool showWorkbook, RunRegistration& registration,
+                     const RunCounts& counts, PendingChecksWorkbook* checksWorkbook, ChecksOutcome& checks) {
     // The workbook, TEVRA.TXT and the findings workbook are complete on disk before anything is put
     // in place; from here on this function owns their temporary files.
     QList<Replacement> files = output.saveFiles();
@@ -375,7 +387,7 @@ void Engine::deliver(ReportOutput& output, bool showWorkbook, RunRegistration& r
     if (checksWorkbook) {
         QString failure;
         const auto file = checksWorkbook->finishedFile(&failure);
-        const QString path = checksWorkbookPath(state_.OutputFileName);
+        const QString path = checksWorkbookPath(run.workbook);
         // The findings go with the report or not at all: one beside it from another run would mislead.
         if (!file)
             throw std::runtime_error(QStringLiteral("Delovnega zvezka kontrol ni bilo mogoče shraniti v %1: %2")
@@ -391,7 +403,7 @@ void Engine::deliver(ReportOutput& output, bool showWorkbook, RunRegistration& r
     // which compares these hashes with the files it finds.
     registration.delivering(outputHashesText(temporaryPaths), files.size() > 2 ? files[2].target : QString());
     PlacedOutputs placed;
-    const auto problem = output.putInPlace(files, state_.IdPor, &placed);
+    const auto problem = output.putInPlace(files, run.number, &placed);
     files.clear(); // renamed into place, or removed by the failed attempt
     if (problem) {
         checks.workbook.clear();
@@ -401,7 +413,7 @@ void Engine::deliver(ReportOutput& output, bool showWorkbook, RunRegistration& r
     }
     QString notRecorded;
     try {
-        registration.finished(detailRows, state_.ProgressTotal);
+        registration.finished(counts.detailRows, counts.reportRows);
     } catch (const store::SqlError& e) {
         notRecorded = e.reason();
     } catch (const std::exception& e) {
@@ -413,17 +425,17 @@ void Engine::deliver(ReportOutput& output, bool showWorkbook, RunRegistration& r
         checks.workbook.clear();
         const QString message = QStringLiteral("Konca izdelave poročila št. %1 ni mogoče zapisati v register (%2): "
                                                "prejšnje datoteke poročila so vrnjene.")
-                                    .arg(state_.IdPor)
+                                    .arg(run.number)
                                     .arg(notRecorded.trimmed());
         op_.showMessage(message);
         throw std::runtime_error(message.toStdString());
     }
     placed.commit();
-    if (showWorkbook) op_.showFile(state_.OutputFileName);
+    if (showWorkbook) op_.showFile(run.workbook);
 }
 
 QStringList Engine::ownFiles() const {
-    const QString folder = state_.ProgramFolder;
+    const QString folder = state_.programFolder;
     QStringList files;
     for (const char* name : {"TEVRA.TXT", "TEVRA.INI", "idpogi.INI", kCheckSettingsFile, "ZEL.INI", "../ZEL.INI", "../../ZEL.INI",
                              "PREKNJIZBE.CONF", "ALIASES.INI", "OsbBrezSektorja.txt", "_stanje.sql", "_31dog.sql",
@@ -439,7 +451,7 @@ CheckThresholds Engine::checkThresholds() {
     QString text;
     QStringList problems;
     CheckThresholds thresholds;
-    if (readConfigFile(state_.ProgramFolder + QLatin1String(kCheckSettingsFile), &text) == ReadResult::Ok)
+    if (readConfigFile(state_.programFolder + QLatin1String(kCheckSettingsFile), &text) == ReadResult::Ok)
         thresholds = parseCheckThresholds(text, &problems);
     for (const QString& p : std::as_const(problems)) op_.showMessage(p);
     return thresholds;
@@ -461,7 +473,7 @@ ChecksOutcome Engine::checkReport(qint64 idPor, std::optional<qint64> compareWit
                               .arg(printableText(unfinished));
     if (outcome.failure.isEmpty())
         readChecks(outcome, idPor, [&] {
-            outcome.result = runReportChecks(ctx_, idPor, compareWith, checkThresholds());
+            outcome.result = runReportChecks(ctx_, state_.reference, idPor, compareWith, checkThresholds());
             outcome.result->identity.unfinishedState = unfinished;
         });
     if (outcome.result && !workbookPath.isEmpty())
@@ -486,18 +498,8 @@ std::optional<QString> Engine::checksOutputProblem(const QString& path) {
 }
 
 bool Engine::ensureConnected() {
-    if (!db_.isOpen() && aliasDefinition_) db_.open(state_.DbAlias, *aliasDefinition_);
+    if (!db_.isOpen() && aliasDefinition_) db_.open(state_.dbAlias, *aliasDefinition_);
     return db_.isOpen();
 }
 
-void Engine::leaveDateFrom(const QString& dateFromText) {
-    const auto date = parseShortDate(dateFromText);
-    if (!date || !db_.isOpen()) return;
-    try {
-        readEuroChangeover(ctx_, *date);
-    } catch (const std::exception& e) {
-        op_.showMessage(QString::fromStdString(e.what()));
-    }
-}
-
-void Engine::exit(const QString& outputPath) { writeOutputPath(state_.ProgramFolder, outputPath); }
+void Engine::exit(const QString& outputPath) { writeOutputPath(state_.programFolder, outputPath); }

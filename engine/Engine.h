@@ -6,6 +6,7 @@
 #include "run/ConfigFiles.h"
 #include "run/Context.h"
 #include "run/Operator.h"
+#include "run/ReportRun.h"
 #include "run/RunState.h"
 #include "run/ShownMessages.h"
 #include "run/StopRequest.h"
@@ -22,11 +23,11 @@ class PendingChecksWorkbook;
 class ReportOutput;
 class RunRegistration;
 
-/// What the main window holds when a report run starts.
+/// What the main window or the batch mode asks a report run for (the dates already read from their text).
 struct RunInput {
-    QString dateFromText; ///< DATUM OD as typed (dd.mm.yyyy)
-    QString dateToText;   ///< DATUM DO as typed
-    QString outputPath;   ///< IZHODNA DATOTEKA as entered
+    QDate from;         ///< DATUM OD
+    QDate to;           ///< DATUM DO
+    QString outputPath; ///< IZHODNA DATOTEKA as entered
     QList<bool> ticked;   ///< cbD1..cbD5
     /// Whether to take over a run of another host that the register shows in progress; unset:
     /// the operator is asked.
@@ -64,6 +65,9 @@ struct RunResult {
     QString message; ///< for Failed: the error as the operator is told it
     /// The part of `message` the run's steps have not shown yet (what an error display still has to say).
     QString unshown = QString();
+    /// The run as it was built once its report number was reserved (nothing for a run refused before).
+    std::optional<ReportRun> run = std::nullopt;
+    int reportRows = 0; ///< report rows written to the workbook
 };
 
 /// A view of the report browser: the statement a grid opens and the connection it reads it through.
@@ -95,8 +99,11 @@ public:
     /// A report run (PREPIS). Refused while a run or review is in progress.
     RunResult runReport(const RunInput& input, bool showWorkbook);
 
-    /// Leaving DATUM OD: EuroPeriod for the date now in the field.
-    void leaveDateFrom(const QString& dateFromText);
+    /// Whether the start-up sequence is still to run.
+    bool startUpPending() const { return !startedUp_; }
+    /// The report number the window shows: the next one after start-up, the run's own once a run
+    /// has reserved it.
+    qint64 reportNumber() const { return reportNumber_; }
 
     /// Checks report `idPor` and compares it with `compareWith` (by default the latest finished
     /// report of the month before); writes the findings workbook to `workbookPath` when it is not empty.
@@ -148,11 +155,11 @@ public:
         bool acquired_;
     };
 
-    /// The review (Pregled): completes the detail rows of the last report for the window's period
-    /// and boxes. Called under a BusyGuard; a failing statement is shown and passed on.
-    ReviewRows completeReview(const QDate& from, const QDate& to, const QList<bool>& ticked);
-    /// The review of a known report: completes its rows with that run's own period and activities.
+    /// The review (Pregled) of a known report: completes its rows with that run's own period and
+    /// activities. Called under a BusyGuard; a failing statement is shown and passed on.
     ReviewRows completeReview(const ShownReport& report);
+    /// The value a review of `report` works with: its number, period and activities.
+    ReportRun reviewOf(const ShownReport& report) const;
     /// The report the review shows: the last one whose run finished (from the run register), or,
     /// in a database without one, the newest rows with the period and boxes given (not finished).
     ShownReport reportToReview(const QDate& from, const QDate& to, const QList<bool>& ticked);
@@ -172,11 +179,11 @@ public:
     BrowseView browseTrades(const browse::DetailRowRef& row, const QDate& from, const QDate& to);
     BrowseView browseHoldings(const browse::DetailRowRef& row, const QDate& from, const QDate& to);
 
-    RunState& state() { return state_; }
+    /// What start-up read (unchanged afterwards).
     const RunState& state() const { return state_; }
     store::Database& database() { return db_; }
     TraceFiles& traceFiles() { return trace_; }
-    Context& context() { return ctx_; }
+    const Context& context() const { return ctx_; }
     /// Asks the run in progress to stop at its next safe point (a signal handler may use it).
     StopRequest& stopRequest() { return stop_; }
 
@@ -187,15 +194,23 @@ public:
     const QList<ListFileProblem>& listFileProblems() const { return listProblems_; }
 
 private:
+    /// What a run produced so far, for its register row and its result.
+    struct RunCounts {
+        qint64 detailRows = -1;
+        int reportRows = 0;
+        std::optional<ReportRun> run;
+    };
     CheckThresholds checkThresholds();
-    RunResult run(const RunInput& input, bool showWorkbook, RunRegistration& registration, qint64& detailRows);
+    RunResult run(const RunInput& input, bool showWorkbook, RunRegistration& registration, RunCounts& counts);
+    /// Sets the report number the window shows and tells the operator.
+    void showReportNumber(qint64 number);
     /// A safe point of the run: throws RunStopped when a stop was asked for.
     void stopPoint() const;
     /// Puts the run's outputs in place: their hashes recorded (delivering), all put in place
     /// together, then the run recorded finished; when that cannot be recorded, the previous
     /// outputs go back and the run fails.
-    void deliver(ReportOutput& output, bool showWorkbook, RunRegistration& registration, qint64 detailRows,
-                 PendingChecksWorkbook* checksWorkbook, ChecksOutcome& checks);
+    void deliver(const ReportRun& run, ReportOutput& output, bool showWorkbook, RunRegistration& registration,
+                 const RunCounts& counts, PendingChecksWorkbook* checksWorkbook, ChecksOutcome& checks);
 
     Operator& op_;
     ShownMessages shown_{op_}; ///< the operator as the steps reach it
@@ -206,6 +221,8 @@ private:
     QList<ListFileProblem> listProblems_;
     std::optional<store::AliasDefinition> aliasDefinition_; ///< of the connection opened at start-up
     bool busy_ = false;
+    bool startedUp_ = false;
+    qint64 reportNumber_ = 0;
     ChecksOutcome lastChecks_;
     StopRequest stop_;
 };

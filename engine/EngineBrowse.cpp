@@ -12,7 +12,7 @@ BrowseView Engine::browseReportRows(qint64 report, const browse::RowKeyText* key
 std::vector<browse::KeyedRow> Engine::reportRowKeys(qint64 report) { return browse::readReportRowKeys(db_, report); }
 
 std::optional<BrowseView> Engine::browseDetailRows(qint64 report, const browse::ReportRowRef& row) {
-    const std::optional<browse::DetailGroup> group = browse::detailGroupOf(ctx_, report, row);
+    const std::optional<browse::DetailGroup> group = browse::detailGroupOf(ctx_, state_.reference, report, row);
     if (!group) return std::nullopt;
     return BrowseView{db_.connection(), browse::detailRowsStatement(report, *group)};
 }

@@ -97,24 +97,8 @@ bool ReviewData::unfinishedRun(qint64 number) {
     return run && run->state != store::runstate::finished();
 }
 
-qint64 ReviewData::complete(const QDate& from, const QDate& to, const QList<bool>& ticked) {
-    RunState& s = ctx_.state;
-    s.period = periodValues(from, to, s.EuroChangeoverDate);
-    s.SfdjvList = buildSfdjvList(s.ActivityCodes, ticked);
-    const qint64 reportNumber = lastReportNumber();
-    completeRows(reportNumber, to);
-    return reportNumber;
-}
-
-void ReviewData::complete(const ShownReport& report) {
-    RunState& s = ctx_.state;
-    s.period = periodValues(report.from, report.to, s.EuroChangeoverDate);
-    s.SfdjvList = report.sfdjvList;
-    completeRows(report.number, report.to);
-}
-
-void ReviewData::completeRows(qint64 reportNumber, const QDate& to) {
-    RunState& s = ctx_.state;
+void ReviewData::complete(const ReportRun& review) {
+    const qint64 reportNumber = review.number;
     store::Query query(ctx_.db);
     ctx_.op.setBusy(true);
     ctx_.op.processEvents();
@@ -140,14 +124,14 @@ void ReviewData::completeRows(qint64 reportNumber, const QDate& to) {
 
     store::BatchScope batch(ctx_.db);
     store::Query client(ctx_.db), security(ctx_.db), opening(ctx_.db), closing(ctx_.db);
-    const QString openingText = openingLotStatement(s.SfdjvList);
-    const QString closingText = closingLotStatement(s.SfdjvList);
+    const QString openingText = openingLotStatement(review.activities);
+    const QString closingText = closingLotStatement(review.activities);
     const int n = rows.size();
     for (int i = 0; i < n; ++i) {
         const DetailKey& row = rows[i];
-        ctx_.op.setProgressText(QStringLiteral("STANJE  ") + QString::number(i + 1) + QStringLiteral(" / ") +
-                                QString::number(n));
-        ctx_.op.processEvents();
+        ctx_.op.showProgress(QStringLiteral("STANJE  ") + QString::number(i + 1) + QStringLiteral(" / ") +
+                                 QString::number(n),
+                             i + 1, n);
         QString sector, name, firstName, code;
         double openingLot = 0, closingLot = 0;
         showingStatementOnFailure(ctx_.op, [&] {
@@ -172,7 +156,7 @@ void ReviewData::completeRows(qint64 reportNumber, const QDate& to) {
             opening.setSql(openingText);
             opening.bindInt(QStringLiteral("SFOSB"), row.sfosb);
             opening.bindInt(QStringLiteral("SFVP"), row.sfvp);
-            opening.bindDate(QStringLiteral("DAN30"), s.period.PriorClose);
+            opening.bindDate(QStringLiteral("DAN30"), review.period.priorClose);
             opening.open();
             openingLot = opening.eof() ? 0.0 : opening.number(QStringLiteral("LOT"));
             opening.close();
@@ -181,7 +165,7 @@ void ReviewData::completeRows(qint64 reportNumber, const QDate& to) {
             closing.setSql(closingText);
             closing.bindInt(QStringLiteral("SFOSB"), row.sfosb);
             closing.bindInt(QStringLiteral("SFVP"), row.sfvp);
-            closing.bindDate(QStringLiteral("DATUMDO"), to);
+            closing.bindDate(QStringLiteral("DATUMDO"), review.period.to);
             closing.open();
             closingLot = closing.eof() ? 0.0 : closing.number(QStringLiteral("LOT"));
             closing.close();

@@ -2,6 +2,7 @@
 
 #include "review/ShownReport.h"
 #include "run/Context.h"
+#include "run/ReportRun.h"
 
 #include <QList>
 #include <optional>
@@ -11,15 +12,12 @@
 /// TEMP_TEVRA1 with client names, sector, security code and the lots at both ends of the period.
 class ReviewData {
 public:
-    explicit ReviewData(Context& ctx) : ctx_(ctx) {}
+    explicit ReviewData(const Context& ctx) : ctx_(ctx) {}
 
-    /// Recomputes the period values and SfdjvList from the window's values, completes the rows
-    /// and returns the review's report number (0 for an empty table). A failing statement is
-    /// shown with its text and passed on; rows already completed keep their values.
-    qint64 complete(const QDate& from, const QDate& to, const QList<bool>& ticked);
-
-    /// Completes the rows of one known report with that run's own period and activities.
-    void complete(const ShownReport& report);
+    /// Completes the rows of report `review.number` with the period and activities of that value
+    /// (the review's own, built from the run that made the report). A failing statement is shown
+    /// with its text and passed on; rows already completed keep their values.
+    void complete(const ReportRun& review);
 
     /// The highest report number in TEMP_TEVRA1 (0 for an empty table).
     qint64 lastReportNumber();
@@ -35,7 +33,5 @@ public:
     static QString displayStatement(qint64 reportNumber);
 
 private:
-    void completeRows(qint64 reportNumber, const QDate& to);
-
-    Context& ctx_;
+    const Context& ctx_;
 };

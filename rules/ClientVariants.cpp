@@ -35,18 +35,52 @@ QString clientIdFor(const QString& value, const QString& mts) {
     return id;
 }
 
+namespace {
+
+/// One row of the list: a variant and a setting that selects it.
+struct KnownVariant {
+    ClientVariant variant;
+    const char* setting;
+};
+
+const QList<KnownVariant>& knownVariants() {
+    static const QList<KnownVariant> list{
+        {{.id = QString()}, "Demo banka d.d."},
+        {{.id = QStringLiteral("ZOZE"), .zozeRules = true}, "Zoze banka"},
+        {{.id = QStringLiteral("FB"), .groupsWithoutClientName = true}, "Direve banka"},
+        {{.id = QStringLiteral("ZEZEDUZAVA"), .groupsWithoutClientName = true}, "Zezeduzava banka"},
+        {{.id = QStringLiteral("MP"), .groupsWithoutClientName = true}, "Zi zud d.d."},
+        {{.id = QStringLiteral("VEDO"), .groupsWithoutClientName = true, .longSecurityType = true}, "Vedo d.d."},
+        {{.id = QStringLiteral("VERUVI"), .veruviFilter = true}, "Veruvi banka"},
+        {{.id = QStringLiteral("ZOV"), .shortRegistrationNumbers = true, .ownHoldingsStatements = true}, "Ziroraz banka"},
+        {{.id = QStringLiteral("BK"), .ownHoldingsStatements = true, .holdingsInSecurityCurrency = true}, "Banka vedazu"},
+    };
+    return list;
+}
+
+} // namespace
+
+const QList<ClientVariant>& clientVariants() {
+    static const QList<ClientVariant> list = [] {
+        QList<ClientVariant> variants;
+        for (const KnownVariant& k : knownVariants()) variants.append(k.variant);
+        return variants;
+    }();
+    return list;
+}
+
+QString clientSettingFor(const QString& clientId) {
+    for (const KnownVariant& k : knownVariants())
+        if (k.variant.id == clientId) return QLatin1String(k.setting);
+    return {};
+}
+
 ClientVariant clientVariantFor(const QString& clientId) {
-    ClientVariant v;
-    v.id = clientId;
-    auto is = [&](const char* id) { return clientId == QLatin1String(id); };
-    v.zozeRules = is("ZOZE");
-    v.veruviFilter = is("VERUVI");
-    v.groupsWithoutClientName = is("FB") || is("ZEZEDUZAVA") || is("MP") || is("VEDO");
-    v.longSecurityType = is("VEDO");
-    v.shortRegistrationNumbers = is("ZOV");
-    v.ownHoldingsStatements = is("BK") || is("ZOV");
-    v.holdingsInSecurityCurrency = is("BK");
-    return v;
+    for (const ClientVariant& v : clientVariants())
+        if (v.id == clientId) return v;
+    ClientVariant standard;
+    standard.id = clientId;
+    return standard;
 }
 
 QString veruviFilterPiece(const char* alias) {

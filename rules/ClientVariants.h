@@ -2,12 +2,22 @@
 
 #include "run/ClientVariant.h"
 
+#include <QList>
 #include <QString>
 
 /// The client id from the value of INISET 'RW_ClientId' and the reporter's registration number.
 QString clientIdFor(const QString& value, const QString& mts);
 
-/// What the client institution `clientId` changes in the report.
+/// The client variants the program knows: the standard report first (empty id), then every client
+/// institution whose report differs, with what it changes. The one list of them; the tests read it too.
+const QList<ClientVariant>& clientVariants();
+
+/// A value of INISET 'RW_ClientId' that selects the variant `clientId` (clientIdFor gives it back):
+/// what the demo back office and the tests set to run a variant.
+QString clientSettingFor(const QString& clientId);
+
+/// What the client institution `clientId` changes in the report (the standard report for an id
+/// the list does not hold).
 ClientVariant clientVariantFor(const QString& clientId);
 
 /// The contract under which VERUVI's clients with status V or S still count.

@@ -7,9 +7,8 @@
 #include "store/SqlPieces.h"
 
 // Old name: PomoznaPolja.
-void readReporterIdentity(Context& ctx) {
-    RunState& s = ctx.state;
-    s.ReporterRegNo.clear();
+ReporterIdentity readReporterIdentity(const Context& ctx) {
+    ReporterIdentity s;
     QString mts;
     store::Query query(ctx.db);
     // The reporter's registration number goes into every report row: a failing look-up stops start-up.
@@ -17,7 +16,7 @@ void readReporterIdentity(Context& ctx) {
         query.setSql(QStringLiteral("SELECT NZV, MTS FROM OSB WHERE SFOSB=2"));
         query.open();
         if (!query.eof()) mts = query.text(QStringLiteral("MTS"));
-        s.ReporterRegNo = QStringLiteral(" ") + mts;
+        s.registration = QStringLiteral(" ") + mts;
     });
 
     const QString value = showingStatementOnFailure(ctx.op, [&] {
@@ -25,27 +24,26 @@ void readReporterIdentity(Context& ctx) {
         query.open();
         return query.eof() ? QString() : query.text(QStringLiteral("VREDNOST"));
     });
-    s.Client = clientVariantFor(clientIdFor(value, mts));
-    ctx.op.stateChanged();
+    s.client = clientVariantFor(clientIdFor(value, mts));
 
     // The country table holds every country of DRZ.
-    s.CountryTable.clear();
     query.setSql(QStringLiteral("SELECT KRT, SFDRZ FROM DRZ "));
     query.open();
     while (!query.eof()) {
-        s.CountryTable.append({query.text(QStringLiteral("SFDRZ")), query.text(QStringLiteral("KRT"))});
+        s.countries.append({query.text(QStringLiteral("SFDRZ")), query.text(QStringLiteral("KRT"))});
         query.next();
     }
+    return s;
 }
 
 // Old name: NazivDrzave.
-QString countryAbbreviation(const RunState& state, const QString& key) {
-    const QString* abbreviation = state.CountryTable.abbreviation(key);
+QString countryAbbreviation(const CountryTable& countries, const QString& key) {
+    const QString* abbreviation = countries.abbreviation(key);
     return abbreviation ? *abbreviation : key;
 }
 
 // Old name: VrniNazivOsb.
-QString personName(Context& ctx, qint32 personId) {
+QString personName(const Context& ctx, qint32 personId) {
     // A statement that fails (not one that finds no row) is passed on: a report without the
     // client's name would go out as if it were complete.
     store::Query query(ctx.db);
@@ -58,7 +56,7 @@ QString personName(Context& ctx, qint32 personId) {
 }
 
 // Old name: VrniMaticnoOsb.
-QString personRegistrationNumber(Context& ctx, qint32 personId) {
+QString personRegistrationNumber(const Context& ctx, qint32 personId) {
     store::Query query(ctx.db);
     SqlPieces s(SqlPieces::AsWritten);
     s << "SELECT MTS FROM OSB" << " WHERE SFOSB=" << QString::number(personId);

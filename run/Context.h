@@ -1,13 +1,12 @@
 #pragma once
 
 #include "run/Operator.h"
-#include "run/RunState.h"
 #include "run/TraceFiles.h"
 #include "store/Database.h"
 
-/// What every step of start-up and of a report run works with.
+/// The services every step of start-up, a report run and a review works with; what it works on
+/// comes as a value (ReportRun). Held by the engine; steps take it `const&`.
 struct Context {
-    RunState& state;
     store::Database& db;
     Operator& op;
     TraceFiles& trace;

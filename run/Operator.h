@@ -23,6 +23,15 @@ public:
     }
     /// The progress text of the current step.
     virtual void setProgressText(const QString& text) = 0;
+    /// How far a step is, as the steps report it: its text for the progress panel (the step codes
+    /// the operators know) and `done` of `total` units when the step counts them (`total` 0: it does
+    /// not); pending window events run. By default the text goes to setProgressText.
+    virtual void showProgress(const QString& text, qint64 done = 0, qint64 total = 0) {
+        (void)done;
+        (void)total;
+        setProgressText(text);
+        processEvents();
+    }
     /// Lets pending window events run (repaint) during long work.
     virtual void processEvents() = 0;
     /// Asks the application to end once the current work returns.

@@ -8,10 +8,8 @@
 #include <QRegularExpression>
 
 // Old name: BeriDejavnosti.
-void readActivities(Context& ctx) {
-    RunState& s = ctx.state;
-    s.ActivityCodes.clear();
-    s.ActivityNames.clear();
+Activities readActivities(const Context& ctx) {
+    Activities a;
     store::Query Qvln(ctx.db);
     SqlPieces activities(SqlPieces::AsWritten);
     activities << " SELECT SFDJV, MAX(NZV) NZV FROM DJV WHERE SFDJV IN " << " ('L', 'N', 'U', 'C', 'X')  "
@@ -19,16 +17,20 @@ void readActivities(Context& ctx) {
     Qvln.setSql(activities.text());
     Qvln.open();
     while (!Qvln.eof()) {
-        if (s.ActivityCodes.size() < 9) {
-            s.ActivityCodes.append(Qvln.text(QStringLiteral("SFDJV")).trimmed());
-            s.ActivityNames.append(Qvln.text(QStringLiteral("NZV")).trimmed());
+        if (a.codes.size() < 9) {
+            a.codes.append(Qvln.text(QStringLiteral("SFDJV")).trimmed());
+            a.names.append(Qvln.text(QStringLiteral("NZV")).trimmed());
         }
         Qvln.next();
     }
+    return a;
+}
+
+QString readInstitutionName(const Context& ctx) {
+    store::Query Qvln(ctx.db);
     Qvln.setSql(QStringLiteral(" SELECT NZV FROM OSB WHERE SFOSB=2 "));
     Qvln.open();
-    s.InstitutionName = Qvln.eof() ? QString() : Qvln.text(QStringLiteral("NZV")).trimmed();
-    ctx.op.stateChanged();
+    return Qvln.eof() ? QString() : Qvln.text(QStringLiteral("NZV")).trimmed();
 }
 
 // Old name: BeriSfdoge.
@@ -52,22 +54,19 @@ QString readDocumentTypeExclusions(const QString& folder, QList<ListFileProblem>
 }
 
 // Old name: Euroobd.
-bool readEuroChangeover(Context& ctx, const QDate& date) {
-    RunState& s = ctx.state;
-    showingStatementOnFailure(ctx.op, [&] {
+QDate readEuroChangeover(const Context& ctx) {
+    return showingStatementOnFailure(ctx.op, [&] {
         store::Query Qeuroobd(ctx.db);
         Qeuroobd.setSql(QStringLiteral("SELECT * FROM EUROOBD WHERE OZNAKA = 'ES' "));
         Qeuroobd.open();
         // Without a row the changeover lies at the zero date: every date counts as euro period.
-        s.EuroChangeoverDate = Qeuroobd.eof() ? QDate(1899, 12, 30) : Qeuroobd.dateTime(QStringLiteral("DANOD")).date();
-        if (!s.EuroChangeoverDate.isValid()) s.EuroChangeoverDate = QDate(1899, 12, 30);
+        const QDate date = Qeuroobd.eof() ? QDate() : Qeuroobd.dateTime(QStringLiteral("DANOD")).date();
+        return date.isValid() ? date : QDate(1899, 12, 30);
     });
-    s.EuroPeriod = date >= s.EuroChangeoverDate;
-    return s.EuroPeriod;
 }
 
 // Old name: SFVPBREZ_S.
-bool isReportedSecurity(Context& ctx, qint32 securityId) {
+bool isReportedSecurity(const Context& ctx, qint32 securityId) {
     return showingStatementOnFailure(ctx.op, [&] {
         store::Query Qsfvp1(ctx.db);
         SqlPieces security(SqlPieces::AsWritten);

@@ -3,19 +3,29 @@
 #include "run/ConfigFiles.h"
 #include "run/Context.h"
 
-/// Activity codes and names (for the boxes cbD1..cbD5) and the reporting institution's name.
-void readActivities(Context& ctx);
+#include <QDate>
+#include <QStringList>
+
+/// The activities the database offers: codes and names, in the order of the boxes cbD1..cbD5.
+struct Activities {
+    QStringList codes; ///< at most nine
+    QStringList names;
+};
+/// The activities (DJV) the report can select.
+Activities readActivities(const Context& ctx);
+/// The reporting institution's name (OSB.NZV of person 2); null when there is no such person.
+QString readInstitutionName(const Context& ctx);
 
 /// Document types of PREKNJIZBE.CONF left out of purchases and sales, as an SQL list. Only lines
 /// that are one SQL literal (a number, or a quoted text with quotes doubled inside) are accepted;
 /// any other non-blank line is reported in `problems` and left out.
 QString readDocumentTypeExclusions(const QString& folder, QList<ListFileProblem>* problems);
 
-/// Reads the euro changeover date and sets EuroPeriod for `date`; returns EuroPeriod.
-bool readEuroChangeover(Context& ctx, const QDate& date);
+/// The euro changeover date (EUROOBD 'ES'); without one, the zero date (every date counts as euro period).
+QDate readEuroChangeover(const Context& ctx);
 
 /// False when the security's short label ends in "_S" (and has at least three characters).
-bool isReportedSecurity(Context& ctx, qint32 securityId);
+bool isReportedSecurity(const Context& ctx, qint32 securityId);
 
 /// A label without its "_S" ending.
 QString withoutSuffixS(const QString& label);

@@ -94,8 +94,6 @@ std::optional<QString> RunRegistration::claim(store::RunRecord record, const Tak
         return runInProgressMessage(other);
     }
     number_ = number;
-    ctx_.state.IdPor = number;
-    ctx_.op.stateChanged();
     return std::nullopt;
 }
 

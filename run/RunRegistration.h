@@ -36,13 +36,13 @@ public:
     /// Asked about a run in progress that cannot be shown dead (another host): true takes it over.
     using TakeOver = std::function<bool(const store::RunRecord& other)>;
 
-    explicit RunRegistration(Context& ctx) : ctx_(ctx), register_(ctx.db) {}
+    explicit RunRegistration(const Context& ctx) : ctx_(ctx), register_(ctx.db) {}
 
     /// Settles the runs left unfinished by a process that is gone (a delivering run whose outputs
     /// are in place is finished, any other abandoned), refuses when a live run is in progress (one
     /// of another computer can be taken over; one of this computer never is), then reserves the
-    /// report number into ctx.state.IdPor. Returns the refusal message, or nullopt when the number
-    /// is reserved. Throws SqlError and ReportNumberError.
+    /// report number (number()). Returns the refusal message, or nullopt when the number is
+    /// reserved. Throws SqlError and ReportNumberError.
     std::optional<QString> claim(store::RunRecord record, const TakeOver& takeOver);
 
     /// Whether the report of `number` counts as delivered: finished, or delivering with its outputs
@@ -67,7 +67,7 @@ private:
     /// else abandoned. Returns the state it had meanwhile when it was neither (left alone).
     std::optional<QString> settle(const store::RunRecord& run, const QString& why);
 
-    Context& ctx_;
+    const Context& ctx_;
     store::RunRegister register_;
     RunIdentity self_ = thisProcess();
     qint64 number_ = 0;

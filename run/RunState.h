@@ -9,14 +9,14 @@
 #include <QStringList>
 #include <initializer_list>
 
-/// Period values of a run, all derived from the dates in DATUM OD and DATUM DO.
+/// Period values of a run, all derived from its two dates (DATUM OD and DATUM DO).
 struct PeriodValues {
-    QDate PeriodFrom;
-    QDate PeriodTo;
-    QString PeriodCode; ///< YYYYMM of PeriodFrom
-    QDate MonthStart;
-    QDate MonthEnd;
-    QDate PriorClose; ///< closing day before the period (PeriodFrom itself on the euro changeover day)
+    QDate from;
+    QDate to;
+    QString code; ///< YYYYMM of `from` (field 1.1.)
+    QDate monthStart;
+    QDate monthEnd;
+    QDate priorClose; ///< closing day before the period (`from` itself on the euro changeover day)
 };
 
 /// One entry of the country table: key (DRZ.SFDRZ) and abbreviation (DRZ.KRT).
@@ -36,10 +36,6 @@ public:
         entries_.append(e);
         if (!index_.contains(e.key)) index_.insert(e.key, e.abbreviation);
     }
-    void clear() {
-        entries_.clear();
-        index_.clear();
-    }
     qsizetype size() const { return entries_.size(); }
     auto begin() const { return entries_.cbegin(); }
     auto end() const { return entries_.cend(); }
@@ -54,35 +50,28 @@ private:
     QHash<QString, QString> index_;
 };
 
-/// The process-wide values of the program: written by start-up and the report run, read by every step.
+/// What start-up reads from the database and the program's list files that every run and check
+/// applies. A run keeps a copy (Qt's containers share their data, so the copy is cheap).
+struct ReferenceValues {
+    bool oracle = true;             ///< false: the database gets the DB2 statements
+    QString contractExclusions;     ///< idpogi.INI: contract ids left out of purchases and sales, as an SQL list
+    QString documentTypeExclusions; ///< PREKNJIZBE.CONF: document types left out, as an SQL list
+    QDate euroChangeover;           ///< EUROOBD 'ES'; invalid until read (matches no date)
+    ClientVariant client;           ///< what the client institution changes in the report
+    QString reporterRegistration;   ///< a blank and the registration number of person 2 (field 1.2.)
+    QString institutionName;        ///< OSB.NZV of person 2
+    ::CountryTable countries;
+};
+
+/// What start-up reads: written by the engine's start-up sequence only, never changed afterwards.
 struct RunState {
-    bool firstActivation = true;
+    QString dbAlias;
+    QString dbUser;
+    QString dbPassword;
 
-    QString DbAlias;
-    QString DbUser;
-    QString DbPassword;
-    bool DbOracle = true;
+    QStringList activityCodes; ///< up to nine; entries 0..4 belong to the activity boxes
+    QStringList activityNames;
+    QString programFolder; ///< with a trailing separator
 
-    QStringList ActivityCodes; ///< up to nine; entries 0..4 belong to the boxes cbD1..cbD5
-    QStringList ActivityNames;
-    QString InstitutionName; ///< OSB.NZV of person 2, for the window caption
-    QString SfdjvList;
-    QString OutputFileName;
-    QString ProgramFolder; ///< with a trailing separator
-    QString IdpogExclusionList;
-    qint64 IdPor = 0;
-    PeriodValues period;
-
-    QDate EuroChangeoverDate; ///< invalid until read: matches no date
-    bool EuroPeriod = false;
-    QString SfdogExclusionList;
-
-    ClientVariant Client; ///< what the client institution changes in the report
-    QString ReporterRegNo;
-    ::CountryTable CountryTable;
-
-    QList<qint32> UnsectoredPersons;
-    int ProgressCount = 0;
-    int ProgressTotal = 0;
-    int SheetRow = 0;
+    ReferenceValues reference;
 };

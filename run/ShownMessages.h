@@ -21,6 +21,7 @@ public:
         return op_.askQuestion(caption, text, questionIcon);
     }
     void setProgressText(const QString& text) override { op_.setProgressText(text); }
+    void showProgress(const QString& text, qint64 done, qint64 total) override { op_.showProgress(text, done, total); }
     void processEvents() override { op_.processEvents(); }
     void requestTermination() override { op_.requestTermination(); }
     void showFailedStatement(const QString& statement) override { op_.showFailedStatement(statement); }

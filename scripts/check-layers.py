@@ -16,14 +16,18 @@ platform layer, base/platform/, which in turn includes only the standard library
 itself (no Qt, nothing else of the program). Prints every include that breaks these rules and exits
 1 when there is one.
 
+This is the quick check of the includes; the build checks the calls: every layer is a library of
+its own linked whole into a program (layer-link-NAME), which fails to link on a call against the order.
+
     scripts/check-layers.py [SOURCE_DIR]
 """
 import os
 import re
 import sys
 
-RANK = {"base": -1, "store": 0, "run": 1, "rules": 2, "collect": 3, "aggregate": 3, "workbook": 3, "review": 3,
-        "checks": 3, "browse": 3, "engine": 4, "ui": 5}
+# The layer numbers of the README's source layout table.
+RANK = {"base": 0, "store": 1, "run": 2, "rules": 3, "collect": 4, "aggregate": 4, "workbook": 4, "review": 4,
+        "checks": 4, "browse": 4, "engine": 5, "ui": 6}
 STEPS = {"collect", "aggregate", "workbook", "review", "checks", "browse"}
 INDEPENDENT = {"grid", "demo"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

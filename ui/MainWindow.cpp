@@ -4,6 +4,7 @@
 #include "ui/OperatorGuide.h"
 #include "ui/FormStyle.h"
 #include "ui/ProgressReading.h"
+#include "ui/RunForm.h"
 #include "run/Dates.h"
 #include "run/StepErrors.h"
 #include "grid/GridDataset.h"
@@ -59,8 +60,8 @@ void fitCaption(QMessageBox& box) {
 
 MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* parent)
     : QWidget(parent), engine_(std::make_unique<Engine>(*this, std::move(programFolder))),
-      arguments_(std::move(arguments)), today_(QDate::currentDate()), form2_(new ReviewWindow(this)) {
-    setObjectName(QStringLiteral("Form1"));
+      arguments_(std::move(arguments)), today_(QDate::currentDate()), review_(new ReviewWindow(this)) {
+    setObjectName(QStringLiteral("mainWindow"));
     OperatorGuide::install(); // F1 in every window
     setWindowTitle(QStringLiteral("TEVRA"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -68,221 +69,212 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     move(160, 109);
     applyFormStyle(this);
 
-    Label1 = label(this, QStringLiteral("DATUM OD"), 10, 9, true);
-    eDatumOd = new QLineEdit(this);
-    eDatumOd->setGeometry(10, 26, 99, 21);
-    eDatumOd->setPlaceholderText(QStringLiteral("dd.mm.llll"));
-    eDatumOd->setAccessibleName(QStringLiteral("DATUM OD"));
-    Label4 = label(this, QStringLiteral("DATUM DO"), 147, 8, true);
-    eDatumDo = new QLineEdit(this);
-    eDatumDo->setGeometry(145, 26, 99, 21);
-    eDatumDo->setPlaceholderText(QStringLiteral("dd.mm.llll"));
-    eDatumDo->setAccessibleName(QStringLiteral("DATUM DO"));
+    dateFromCaption = label(this, QStringLiteral("DATUM OD"), 10, 9, true);
+    dateFromEdit = new QLineEdit(this);
+    dateFromEdit->setGeometry(10, 26, 99, 21);
+    dateFromEdit->setPlaceholderText(QStringLiteral("dd.mm.llll"));
+    dateFromEdit->setAccessibleName(QStringLiteral("DATUM OD"));
+    dateToCaption = label(this, QStringLiteral("DATUM DO"), 147, 8, true);
+    dateToEdit = new QLineEdit(this);
+    dateToEdit->setGeometry(145, 26, 99, 21);
+    dateToEdit->setPlaceholderText(QStringLiteral("dd.mm.llll"));
+    dateToEdit->setAccessibleName(QStringLiteral("DATUM DO"));
     const int tops[5] = {8, 30, 53, 74, 96};
     for (int i = 0; i < 5; ++i) {
-        cbD[i] = new QCheckBox(i == 1 ? QStringLiteral("W- ") : QStringLiteral("W - "), this);
-        cbD[i]->setObjectName(QStringLiteral("cbD%1").arg(i + 1));
-        cbD[i]->setGeometry(256, tops[i], 265, 17);
-        QPalette p = cbD[i]->palette();
+        activityBoxes[i] = new QCheckBox(i == 1 ? QStringLiteral("W- ") : QStringLiteral("W - "), this);
+        activityBoxes[i]->setObjectName(QStringLiteral("activityBox%1").arg(i + 1));
+        activityBoxes[i]->setGeometry(256, tops[i], 265, 17);
+        QPalette p = activityBoxes[i]->palette();
         p.setColor(QPalette::WindowText, Qt::white);
-        cbD[i]->setPalette(p);
-        cbD[i]->hide();
+        activityBoxes[i]->setPalette(p);
+        activityBoxes[i]->hide();
     }
-    Label6 = label(this, QStringLiteral("Nova št.poročila"), 10, 56);
-    Label6->setWordWrap(true);
-    Label6->setFixedSize(70, 28);
-    lblidpor = label(this, QStringLiteral("---------"), 10, 88);
-    lblidpor->setAlignment(Qt::AlignRight);
-    lblidpor->setFixedWidth(49);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setGeometry(80, 56, 161, 49);
-    Memo1->setAccessibleName(QStringLiteral("Stavek, ki ni uspel"));
-    Memo1->hide();
-    Label2 = label(this, QStringLiteral("IZHODNA DATOTEKA"), 10, 124, true);
-    eIzhod = new QLineEdit(this);
-    eIzhod->setGeometry(144, 119, 320, 21);
-    eIzhod->installEventFilter(this);
-    eIzhod->setAccessibleName(QStringLiteral("IZHODNA DATOTEKA"));
-    Button2 = new QPushButton(QStringLiteral("..."), this);
-    Button2->setGeometry(469, 120, 28, 21);
-    btnPrepis = new QPushButton(QStringLiteral("PREPIS"), this);
-    btnPrepis->setGeometry(10, 148, 135, 51);
-    pStevilo = new QLabel(QStringLiteral("0"), this);
-    pStevilo->setGeometry(204, 160, 125, 26);
-    pStevilo->setAlignment(Qt::AlignCenter);
-    pStevilo->setFrameShape(QFrame::Panel);
-    pStevilo->setFrameShadow(QFrame::Raised);
-    pStevilo->setAutoFillBackground(true);
-    QPalette sp = pStevilo->palette();
+    reportNumberCaption = label(this, QStringLiteral("Nova št.poročila"), 10, 56);
+    reportNumberCaption->setWordWrap(true);
+    reportNumberCaption->setFixedSize(70, 28);
+    reportNumberLabel = label(this, QStringLiteral("---------"), 10, 88);
+    reportNumberLabel->setAlignment(Qt::AlignRight);
+    reportNumberLabel->setFixedWidth(49);
+    failedStatementMemo = new QPlainTextEdit(this);
+    failedStatementMemo->setGeometry(80, 56, 161, 49);
+    failedStatementMemo->setAccessibleName(QStringLiteral("Stavek, ki ni uspel"));
+    failedStatementMemo->hide();
+    outputCaption = label(this, QStringLiteral("IZHODNA DATOTEKA"), 10, 124, true);
+    outputEdit = new QLineEdit(this);
+    outputEdit->setGeometry(144, 119, 320, 21);
+    outputEdit->installEventFilter(this);
+    outputEdit->setAccessibleName(QStringLiteral("IZHODNA DATOTEKA"));
+    chooseOutputButton = new QPushButton(QStringLiteral("..."), this);
+    chooseOutputButton->setGeometry(469, 120, 28, 21);
+    runButton = new QPushButton(QStringLiteral("PREPIS"), this);
+    runButton->setGeometry(10, 148, 135, 51);
+    progressCodeLabel = new QLabel(QStringLiteral("0"), this);
+    progressCodeLabel->setGeometry(204, 160, 125, 26);
+    progressCodeLabel->setAlignment(Qt::AlignCenter);
+    progressCodeLabel->setFrameShape(QFrame::Panel);
+    progressCodeLabel->setFrameShadow(QFrame::Raised);
+    progressCodeLabel->setAutoFillBackground(true);
+    QPalette sp = progressCodeLabel->palette();
     sp.setColor(QPalette::Window, QColor(0, 0, 128));
     sp.setColor(QPalette::WindowText, Qt::yellow);
-    pStevilo->setPalette(sp);
-    btnIzhod = new QPushButton(QStringLiteral("&Izhod"), this);
-    btnIzhod->setGeometry(391, 159, 75, 25);
-    btnPregled = new QPushButton(QStringLiteral("Pregled"), this);
-    btnPregled->setGeometry(8, 216, 137, 25);
-    btnPregled->setToolTip(QStringLiteral("Pregled zadnjega narejenega prepisa"));
-    btnPorocila = new QPushButton(QStringLiteral("Poročila"), this);
-    btnPorocila->setObjectName(QStringLiteral("btnPorocila"));
-    btnPorocila->setGeometry(150, 216, 90, 25);
-    btnPorocila->setToolTip(QStringLiteral("Vsa poročila: vrstice, podrobne vrstice in posli za njimi"));
-    lblOpozorilo = label(this, QStringLiteral("TRENUTEK, POTEKA BRANJE IZ  BAZE ..."), 155, 219, true);
+    progressCodeLabel->setPalette(sp);
+    exitButton = new QPushButton(QStringLiteral("&Izhod"), this);
+    exitButton->setGeometry(391, 159, 75, 25);
+    reviewButton = new QPushButton(QStringLiteral("Pregled"), this);
+    reviewButton->setGeometry(8, 216, 137, 25);
+    reviewButton->setToolTip(QStringLiteral("Pregled zadnjega narejenega prepisa"));
+    reportsButton = new QPushButton(QStringLiteral("Poročila"), this);
+    reportsButton->setObjectName(QStringLiteral("reportsButton"));
+    reportsButton->setGeometry(150, 216, 90, 25);
+    reportsButton->setToolTip(QStringLiteral("Vsa poročila: vrstice, podrobne vrstice in posli za njimi"));
+    busyBanner = label(this, QStringLiteral("TRENUTEK, POTEKA BRANJE IZ  BAZE ..."), 155, 219, true);
     {
-        QFont f = lblOpozorilo->font();
+        QFont f = busyBanner->font();
         f.setPixelSize(16);
-        lblOpozorilo->setFont(f);
-        QPalette p = lblOpozorilo->palette();
+        busyBanner->setFont(f);
+        QPalette p = busyBanner->palette();
         p.setColor(QPalette::WindowText, Qt::yellow);
-        lblOpozorilo->setPalette(p);
-        lblOpozorilo->setGeometry(245, 219, 266, 20);
-        lblOpozorilo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        lblOpozorilo->hide();
+        busyBanner->setPalette(p);
+        busyBanner->setGeometry(245, 219, 266, 20);
+        busyBanner->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        busyBanner->hide();
     }
-    Label7 = label(this, QStringLiteral("Verzija 3.10.0.52"), 33, 265);
-    lblFirma = label(this, QStringLiteral("------"), 38, 281);
-    Label5 = label(this, QStringLiteral("BDE /    "), 396, 249);
-    lblDB = label(this, QStringLiteral("..."), 428, 249);
-    lblUser = label(this, QStringLiteral("baza/User"), 396, 265);
+    versionLabel = label(this, QStringLiteral("Verzija 3.10.0.52"), 33, 265);
+    clientLabel = label(this, QStringLiteral("------"), 38, 281);
+    accessLabel = label(this, QStringLiteral("BDE /    "), 396, 249);
+    statementsLabel = label(this, QStringLiteral("..."), 428, 249);
+    userLabel = label(this, QStringLiteral("baza/User"), 396, 265);
 
-    lblKorak = label(this, QString(), 10, 304);
-    lblKorak->setObjectName(QStringLiteral("lblKorak"));
-    lblKorak->setGeometry(10, 304, 516, 16);
-    pbKorak = new QProgressBar(this);
-    pbKorak->setObjectName(QStringLiteral("pbKorak"));
-    pbKorak->setGeometry(10, 322, 516, 18);
-    pbKorak->setRange(0, 100);
-    pbKorak->setValue(0);
-    pbKorak->setFormat(QStringLiteral("%p %"));
-    lblPovzetek = label(this, QString(), 10, 346);
-    lblPovzetek->setObjectName(QStringLiteral("lblPovzetek"));
-    lblPovzetek->setGeometry(10, 346, 516, 100);
-    lblPovzetek->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblPovzetek->setWordWrap(true);
-    lblPovzetek->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    datumOdCheck = new DateFieldCheck(eDatumOd);
-    datumDoCheck = new DateFieldCheck(eDatumDo);
-    for (DateFieldCheck* check : {datumOdCheck, datumDoCheck})
+    stepLabel = label(this, QString(), 10, 304);
+    stepLabel->setObjectName(QStringLiteral("stepLabel"));
+    stepLabel->setGeometry(10, 304, 516, 16);
+    stepBar = new QProgressBar(this);
+    stepBar->setObjectName(QStringLiteral("stepBar"));
+    stepBar->setGeometry(10, 322, 516, 18);
+    stepBar->setRange(0, 100);
+    stepBar->setValue(0);
+    stepBar->setFormat(QStringLiteral("%p %"));
+    summaryLabel = label(this, QString(), 10, 346);
+    summaryLabel->setObjectName(QStringLiteral("summaryLabel"));
+    summaryLabel->setGeometry(10, 346, 516, 100);
+    summaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    summaryLabel->setWordWrap(true);
+    summaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    dateFromCheck = new DateFieldCheck(dateFromEdit);
+    dateToCheck = new DateFieldCheck(dateToEdit);
+    for (DateFieldCheck* check : {dateFromCheck, dateToCheck})
         connect(check, &DateFieldCheck::rejected, this, &MainWindow::showNotice);
-    connect(datumOdCheck, &DateFieldCheck::picked, this, &MainWindow::eDatumOdExit);
 
-    connect(btnPrepis, &QPushButton::clicked, this, &MainWindow::btnPrepisClick);
-    connect(btnIzhod, &QPushButton::clicked, this, &MainWindow::btnIzhodClick);
-    connect(btnPregled, &QPushButton::clicked, this, &MainWindow::btnPregledClick);
-    connect(btnPorocila, &QPushButton::clicked, this, &MainWindow::btnPorocilaClick);
-    connect(Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
-    connect(eDatumOd, &QLineEdit::editingFinished, this, &MainWindow::eDatumOdExit);
+    connect(runButton, &QPushButton::clicked, this, &MainWindow::runReportClicked);
+    connect(exitButton, &QPushButton::clicked, this, &MainWindow::exitClicked);
+    connect(reviewButton, &QPushButton::clicked, this, &MainWindow::reviewClicked);
+    connect(reportsButton, &QPushButton::clicked, this, &MainWindow::reportsClicked);
+    connect(chooseOutputButton, &QPushButton::clicked, this, &MainWindow::chooseOutputFile);
     qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() {
     if (qApp) qApp->removeEventFilter(this);
-    // Child editors lose focus while the window is taken down; their signals must not reach it then.
-    eDatumOd->disconnect(this);
     // The review's and the browser's grids read through the engine's connection: they go first.
-    delete form2_;
+    delete review_;
     delete browser_;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ApplicationActivate && engine_->state().firstActivation)
-        QTimer::singleShot(0, this, &MainWindow::AppActivate);
-    if (watched == eIzhod && event->type() == QEvent::MouseButtonDblClick) {
-        Button2Click();
+    if (event->type() == QEvent::ApplicationActivate && engine_->startUpPending())
+        QTimer::singleShot(0, this, &MainWindow::startUpOnActivation);
+    if (watched == outputEdit && event->type() == QEvent::MouseButtonDblClick) {
+        chooseOutputFile();
         return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    engine_->exit(eIzhod->text());
+    engine_->exit(outputEdit->text());
     QWidget::closeEvent(event);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Platforms without activation events (offscreen) start up once the window is shown.
-    if (engine_->state().firstActivation) QTimer::singleShot(0, this, &MainWindow::AppActivate);
+    if (engine_->startUpPending()) QTimer::singleShot(0, this, &MainWindow::startUpOnActivation);
 }
 
-void MainWindow::AppActivate() {
-    if (!engine_->state().firstActivation) return;
+void MainWindow::startUpOnActivation() {
+    if (!engine_->startUpPending()) return;
     const StartUpResult r = engine_->startUp(arguments_, today_);
-    if (r.outputPath) eIzhod->setText(*r.outputPath);
+    if (r.outputPath) outputEdit->setText(*r.outputPath);
     if (r.dateFrom.isValid()) {
-        eDatumOd->setText(shortDateText(r.dateFrom));
-        eDatumDo->setText(shortDateText(r.dateTo));
+        dateFromEdit->setText(shortDateText(r.dateFrom));
+        dateToEdit->setText(shortDateText(r.dateTo));
     }
     stateChanged();
 }
 
-void MainWindow::btnPrepisClick() {
-    RunInput input;
-    input.dateFromText = eDatumOd->text();
-    input.dateToText = eDatumDo->text();
-    input.outputPath = eIzhod->text();
-    for (QCheckBox* box : cbD) input.ticked.append(box->isChecked());
+void MainWindow::runReportClicked() {
     if (engine_->busy()) {
         // Refused at once, without a word in the window of the run going on.
-        engine_->runReport(input, true);
+        showNotice(busyMessage());
         return;
     }
-    lblKorak->clear();
-    lblPovzetek->clear();
-    pbKorak->setValue(0);
+    RunForm form{dateFromEdit->text(), dateToEdit->text(), outputEdit->text(), {}};
+    for (QCheckBox* box : activityBoxes) form.ticked.append(box->isChecked());
+    stepLabel->clear();
+    summaryLabel->clear();
+    stepBar->setValue(0);
     QElapsedTimer clock;
     clock.start();
-    const RunResult result = engine_->runReport(input, true);
+    const RunResult result = runReportFromForm(*engine_, *this, form, true);
     lastRun_ = result;
-    const RunState& s = engine_->state();
     switch (result.status) {
     case RunStatus::Written: {
-        lastFinished_ = {s.IdPor, *parseShortDate(input.dateFromText), *parseShortDate(input.dateToText),
-                         s.SfdjvList, QDateTime::currentDateTime(), true};
-        pbKorak->setValue(100);
-        lblKorak->setText(QStringLiteral("Prepis je končan"));
-        lblPovzetek->setText(
+        const ReportRun& run = *result.run;
+        lastFinished_ = {run.number, run.period.from, run.period.to, run.activities, QDateTime::currentDateTime(), true};
+        stepBar->setValue(100);
+        stepLabel->setText(QStringLiteral("Prepis je končan"));
+        summaryLabel->setText(
             QStringLiteral("Poročilo št. %1 je narejeno.\nVrstic: %2, čas: %3 s\nDelovni zvezek: %4\nTEVRA.TXT: %5")
-                .arg(s.IdPor)
-                .arg(s.ProgressCount)
+                .arg(run.number)
+                .arg(result.reportRows)
                 .arg(QLocale(QLocale::Slovenian).toString(clock.elapsed() / 1000.0, 'f', 1))
-                .arg(QFileInfo(s.OutputFileName).absoluteFilePath(),
-                     QFileInfo(s.ProgramFolder + QStringLiteral("TEVRA.TXT")).absoluteFilePath()));
+                .arg(QFileInfo(run.workbook).absoluteFilePath(), QFileInfo(run.traceFile()).absoluteFilePath()));
         break;
     }
     case RunStatus::Failed:
         // A failure comes from the database work, after the run has fixed its report number.
-        lastFailedNumber_ = s.IdPor;
-        lblKorak->setText(QStringLiteral("Prepis ni uspel"));
-        lblPovzetek->setText(QStringLiteral("Poročilo št. %1 ni narejeno.").arg(s.IdPor));
+        lastFailedNumber_ = engine_->reportNumber();
+        stepLabel->setText(QStringLiteral("Prepis ni uspel"));
+        summaryLabel->setText(QStringLiteral("Poročilo št. %1 ni narejeno.").arg(engine_->reportNumber()));
         // What the steps showed already is not shown again.
         if (!result.unshown.isEmpty()) showMessage(result.unshown);
         break;
     case RunStatus::Refused:
         break;
     default:
-        lblKorak->setText(QStringLiteral("Prepis ni narejen"));
+        stepLabel->setText(QStringLiteral("Prepis ni narejen"));
         break;
     }
 }
 
-void MainWindow::btnIzhodClick() {
-    engine_->exit(eIzhod->text());
+void MainWindow::exitClicked() {
+    engine_->exit(outputEdit->text());
     qApp->quit();
 }
 
 ShownReport MainWindow::reportToReview() {
     // Dates that are not dates stay invalid: a finished run is shown all the same, the newest rows are not
     // (their report's dates stay invalid).
-    const QDate from = parseShortDate(eDatumOd->text()).value_or(QDate());
-    const QDate to = parseShortDate(eDatumDo->text()).value_or(QDate());
+    const QDate from = parseShortDate(dateFromEdit->text()).value_or(QDate());
+    const QDate to = parseShortDate(dateToEdit->text()).value_or(QDate());
     QList<bool> ticked;
-    for (QCheckBox* box : cbD) ticked.append(box->isChecked());
+    for (QCheckBox* box : activityBoxes) ticked.append(box->isChecked());
     ShownReport report = engine_->reportToReview(from, to, ticked);
     if (!report.finished && lastFinished_.finished) return lastFinished_;
     return report;
 }
 
-void MainWindow::btnPorocilaClick() {
+void MainWindow::reportsClicked() {
     if (engine_->busy()) {
         showNotice(busyMessage());
         return;
@@ -298,7 +290,7 @@ void MainWindow::btnPorocilaClick() {
     browser_->raise();
 }
 
-void MainWindow::btnPregledClick() {
+void MainWindow::reviewClicked() {
     Engine::BusyGuard busy(*engine_);
     if (!busy.acquired()) {
         showNotice(busyMessage());
@@ -315,7 +307,7 @@ void MainWindow::btnPregledClick() {
         const bool unfinished =
             !report.finished && ((lastFailedNumber_ > 0 && report.number == lastFailedNumber_) ||
                                  engine_->unfinishedRun(report.number));
-        form2_->showReport(engine_->database().connection(), rows.statement, report, unfinished);
+        review_->showReport(engine_->database().connection(), rows.statement, report, unfinished);
     } catch (const store::SqlError& e) {
         busy.release();
         setBusy(false);
@@ -329,25 +321,25 @@ void MainWindow::btnPregledClick() {
         return;
     }
     busy.release();
-    form2_->exec();
-    lblOpozorilo->hide();
+    review_->exec();
+    busyBanner->hide();
 }
 
-void MainWindow::Button2Click() {
+void MainWindow::chooseOutputFile() {
     QFileDialog dialog(this, QStringLiteral("Izberi izhodno Excel datoteko"));
-    dialog.setObjectName(QStringLiteral("OpenDialog2"));
+    dialog.setObjectName(QStringLiteral("outputFileDialog"));
     dialog.setNameFilters({QStringLiteral("Excel datoteke (*.xlsx)"), QStringLiteral("Vse datoteke (*.*)")});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The question about an existing file comes once the name has its .xlsx ending.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    const QString current = eIzhod->text().trimmed();
+    const QString current = outputEdit->text().trimmed();
     if (!current.isEmpty()) {
         const QFileInfo info(current);
         dialog.setDirectory(info.absolutePath());
         dialog.selectFile(info.fileName());
     } else {
-        dialog.setDirectory(engine_->state().ProgramFolder);
+        dialog.setDirectory(engine_->state().programFolder);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     QString path = dialog.selectedFiles().first();
@@ -357,10 +349,8 @@ void MainWindow::Button2Click() {
         !askYesNo(QStringLiteral("Datoteka ") + QDir::toNativeSeparators(path) +
                   QStringLiteral(" že obstaja.\nJo prepišem?")))
         return;
-    eIzhod->setText(path);
+    outputEdit->setText(path);
 }
-
-void MainWindow::eDatumOdExit() { engine_->leaveDateFrom(eDatumOd->text()); }
 
 void MainWindow::showMessage(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("TEVRA"), text, QMessageBox::Ok, this);
@@ -370,7 +360,7 @@ void MainWindow::showMessage(const QString& text) {
 void MainWindow::showNotice(const QString& text) {
     if (!notice_) {
         notice_ = new QMessageBox(QMessageBox::Information, QStringLiteral("TEVRA"), QString(), QMessageBox::Ok, this);
-        notice_->setObjectName(QStringLiteral("obvestilo"));
+        notice_->setObjectName(QStringLiteral("notice"));
         notice_->setWindowModality(Qt::NonModal);
     }
     notice_->setText(text);
@@ -395,13 +385,13 @@ bool MainWindow::askYesNo(const QString& text) {
 }
 
 void MainWindow::setProgressText(const QString& text) {
-    pStevilo->setText(text);
+    progressCodeLabel->setText(text);
     const ProgressReading reading = readProgress(text);
     if (!reading.step.isEmpty()) {
-        lblKorak->setText(reading.percent >= 0 ? reading.step + QStringLiteral("  ") +
+        stepLabel->setText(reading.percent >= 0 ? reading.step + QStringLiteral("  ") +
                                                      QString::number(reading.percent) + QStringLiteral(" %")
                                                : reading.step);
-        if (reading.percent >= 0) pbKorak->setValue(reading.percent);
+        if (reading.percent >= 0) stepBar->setValue(reading.percent);
     }
     processEvents();
 }
@@ -411,12 +401,12 @@ void MainWindow::processEvents() { QCoreApplication::processEvents(); }
 void MainWindow::requestTermination() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
 
 void MainWindow::showFailedStatement(const QString& statement) {
-    Memo1->setPlainText(statement);
-    Memo1->show();
+    failedStatementMemo->setPlainText(statement);
+    failedStatementMemo->show();
 }
 
 void MainWindow::setBusy(bool busy) {
-    lblOpozorilo->setVisible(busy);
+    busyBanner->setVisible(busy);
     processEvents();
 }
 
@@ -426,25 +416,24 @@ void MainWindow::stateChanged() {
     const RunState& s = engine_->state();
     if (engine_->database().isOpen()) {
         // How the database is reached, then which statements it gets: "SQLite / ORACLE".
-        Label5->setText(engine_->accessPath() + QStringLiteral(" / "));
-        Label5->adjustSize();
-        lblDB->setText(s.DbOracle ? QStringLiteral("ORACLE") : QStringLiteral("DB2"));
-        lblDB->adjustSize();
-        lblDB->move(Label5->x() + Label5->width(), lblDB->y());
-        lblUser->setText(s.DbAlias + u'/' + s.DbUser);
-        lblUser->adjustSize();
+        accessLabel->setText(engine_->accessPath() + QStringLiteral(" / "));
+        accessLabel->adjustSize();
+        statementsLabel->setText(s.reference.oracle ? QStringLiteral("ORACLE") : QStringLiteral("DB2"));
+        statementsLabel->adjustSize();
+        statementsLabel->move(accessLabel->x() + accessLabel->width(), statementsLabel->y());
+        userLabel->setText(s.dbAlias + u'/' + s.dbUser);
+        userLabel->adjustSize();
     }
     for (int i = 0; i < 5; ++i) {
-        if (i < s.ActivityCodes.size() && !cbD[i]->isVisible() && cbD[i]->text().startsWith(u'W')) {
-            cbD[i]->setText(s.ActivityCodes[i] + QStringLiteral(" - ") + s.ActivityNames.value(i));
-            cbD[i]->setChecked(true);
-            cbD[i]->show();
+        if (i < s.activityCodes.size() && !activityBoxes[i]->isVisible() && activityBoxes[i]->text().startsWith(u'W')) {
+            activityBoxes[i]->setText(s.activityCodes[i] + QStringLiteral(" - ") + s.activityNames.value(i));
+            activityBoxes[i]->setChecked(true);
+            activityBoxes[i]->show();
         }
     }
-    if (!s.InstitutionName.isNull()) setWindowTitle(QStringLiteral("TEVRA - ") + s.InstitutionName);
-    lblFirma->setText(s.Client.id);
-    lblFirma->adjustSize();
-    if (s.IdPor > 0) {
-        lblidpor->setText(QString::number(s.IdPor));
-    }
+    if (!s.reference.institutionName.isNull())
+        setWindowTitle(QStringLiteral("TEVRA - ") + s.reference.institutionName);
+    clientLabel->setText(s.reference.client.id);
+    clientLabel->adjustSize();
+    if (engine_->reportNumber() > 0) reportNumberLabel->setText(QString::number(engine_->reportNumber()));
 }

@@ -30,51 +30,61 @@ public:
     ~MainWindow() override;
 
     /// The start-up sequence (on the first activation of the application).
-    void AppActivate();
-    void btnPrepisClick();
-    void btnIzhodClick();
-    void btnPregledClick();
+    // Old name: AppActivate.
+    void startUpOnActivation();
+    /// PREPIS: a report run with the period, boxes and workbook of the window.
+    // Old name: btnPrepisClick.
+    void runReportClicked();
+    /// Izhod: remembers the output path and ends the program.
+    // Old name: btnIzhodClick.
+    void exitClicked();
+    /// Pregled: the review of the last finished report.
+    // Old name: btnPregledClick.
+    void reviewClicked();
     /// Poročila: the report browser over the reports of the database.
-    void btnPorocilaClick();
-    void Button2Click();
-    void eDatumOdExit();
+    // Old name: btnPorocilaClick.
+    void reportsClicked();
+    /// "...": the save chooser of the output workbook.
+    // Old name: Button2Click.
+    void chooseOutputFile();
 
     /// The review window (created with the main window, shown modally by Pregled).
-    ReviewWindow* Form2() const { return form2_; }
+    // Old name: Form2.
+    ReviewWindow* reviewWindow() const { return review_; }
 
     Engine& engine() { return *engine_; }
     /// The date the start-up sequence takes as today (tests pin it).
     void setToday(const QDate& today) { today_ = today; }
 
-    // Controls, named as the operators know them.
-    QLabel* Label1;
-    QLineEdit* eDatumOd;
-    QLabel* Label4;
-    QLineEdit* eDatumDo;
-    std::array<QCheckBox*, 5> cbD;
-    QLabel* Label6;
-    QLabel* lblidpor;
-    QPlainTextEdit* Memo1;
-    QLabel* Label2;
-    QLineEdit* eIzhod;
-    QPushButton* Button2;
-    QPushButton* btnPrepis;
-    QLabel* pStevilo;
-    QPushButton* btnIzhod;
-    QPushButton* btnPregled;
-    QPushButton* btnPorocila;
-    QLabel* lblOpozorilo;
-    QLabel* Label7;
-    QLabel* lblFirma;
-    QLabel* Label5;
-    QLabel* lblDB;
-    QLabel* lblUser;
+    // Controls, with the names the operators' layout gave them.
+    QLabel* dateFromCaption;          // Old name: Label1 ("DATUM OD").
+    QLineEdit* dateFromEdit;          // Old name: eDatumOd.
+    QLabel* dateToCaption;            // Old name: Label4 ("DATUM DO").
+    QLineEdit* dateToEdit;            // Old name: eDatumDo.
+    std::array<QCheckBox*, 5> activityBoxes; // Old name: cbD1..cbD5.
+    QLabel* reportNumberCaption;      // Old name: Label6.
+    QLabel* reportNumberLabel;        // Old name: lblidpor.
+    QPlainTextEdit* failedStatementMemo; // Old name: Memo1.
+    QLabel* outputCaption;            // Old name: Label2 ("IZHODNA DATOTEKA").
+    QLineEdit* outputEdit;            // Old name: eIzhod.
+    QPushButton* chooseOutputButton;  // Old name: Button2.
+    QPushButton* runButton;           // Old name: btnPrepis.
+    QLabel* progressCodeLabel;        // Old name: pStevilo.
+    QPushButton* exitButton;          // Old name: btnIzhod.
+    QPushButton* reviewButton;        // Old name: btnPregled.
+    QPushButton* reportsButton;       // Old name: btnPorocila.
+    QLabel* busyBanner;               // Old name: lblOpozorilo.
+    QLabel* versionLabel;             // Old name: Label7.
+    QLabel* clientLabel;              // Old name: lblFirma.
+    QLabel* accessLabel;              // Old name: Label5.
+    QLabel* statementsLabel;          // Old name: lblDB.
+    QLabel* userLabel;                // Old name: lblUser.
     // Beyond the operators' layout: the step of a run with its percentage, and what the last run made.
-    QLabel* lblKorak;
-    QProgressBar* pbKorak;
-    QLabel* lblPovzetek;
-    DateFieldCheck* datumOdCheck;
-    DateFieldCheck* datumDoCheck;
+    QLabel* stepLabel;                // Old name: lblKorak.
+    QProgressBar* stepBar;            // Old name: pbKorak.
+    QLabel* summaryLabel;             // Old name: lblPovzetek.
+    DateFieldCheck* dateFromCheck;
+    DateFieldCheck* dateToCheck;
 
     // Operator
     void showMessage(const QString& text) override;
@@ -115,5 +125,5 @@ private:
     qint64 lastFailedNumber_ = 0; ///< report number of the last run that failed after fixing it
     QPointer<QMessageBox> notice_;
     ReportBrowserWindow* browser_ = nullptr;
-    ReviewWindow* form2_;
+    ReviewWindow* review_;
 };

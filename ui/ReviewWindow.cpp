@@ -20,43 +20,43 @@ QString dateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM
 } // namespace
 
 ReviewWindow::ReviewWindow(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(QStringLiteral("reviewWindow"));
     setWindowTitle(QStringLiteral("Pregled poročila"));
     resize(812, 576);
     applyFormStyle(this);
 
-    lblPorocilo1 = whiteLabel(QStringLiteral("POROČILO: "), this);
-    lblObdobje = whiteLabel(QString(), this);
-    lblObdobje->setObjectName(QStringLiteral("lblObdobje"));
-    lblVrstice = whiteLabel(QString(), this);
-    lblVrstice->setObjectName(QStringLiteral("lblVrstice"));
-    Panel1 = new QWidget(this);
-    FwwDBGrid1 = new ToolGrid(Panel1);
-    FwwDBGrid1->setObjectName(QStringLiteral("FwwDBGrid1"));
-    FwwDBGrid1->setAccessibleName(QStringLiteral("Podrobne vrstice poročila"));
-    FwwDBGrid1->setFillsParent(true);
-    FwwDBGrid1->setShowHorzScrollBar(true);
-    btnZapri = new QPushButton(QStringLiteral("&Zapri"), this);
-    btnZapri->setFixedSize(75, 25);
-    connect(btnZapri, &QPushButton::clicked, this, &ReviewWindow::btnZapriClick);
+    reportLabel = whiteLabel(QStringLiteral("POROČILO: "), this);
+    periodLabel = whiteLabel(QString(), this);
+    periodLabel->setObjectName(QStringLiteral("periodLabel"));
+    rowCountLabel = whiteLabel(QString(), this);
+    rowCountLabel->setObjectName(QStringLiteral("rowCountLabel"));
+    gridPanel = new QWidget(this);
+    grid = new ToolGrid(gridPanel);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setAccessibleName(QStringLiteral("Podrobne vrstice poročila"));
+    grid->setFillsParent(true);
+    grid->setShowHorzScrollBar(true);
+    closeButton = new QPushButton(QStringLiteral("&Zapri"), this);
+    closeButton->setFixedSize(75, 25);
+    connect(closeButton, &QPushButton::clicked, this, &ReviewWindow::closeClicked);
 
     // The grid's panel takes whatever room the window gives it.
     auto* top = new QHBoxLayout;
     top->setContentsMargins(8, 0, 0, 0);
     top->setSpacing(24);
-    top->addWidget(lblPorocilo1);
-    top->addWidget(lblObdobje);
+    top->addWidget(reportLabel);
+    top->addWidget(periodLabel);
     top->addStretch();
-    top->addWidget(lblVrstice);
+    top->addWidget(rowCountLabel);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(btnZapri);
+    bottom->addWidget(closeButton);
     bottom->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 12);
     layout->setSpacing(4);
     layout->addLayout(top);
-    layout->addWidget(Panel1, 1);
+    layout->addWidget(gridPanel, 1);
     layout->addSpacing(10);
     layout->addLayout(bottom);
 }
@@ -66,13 +66,13 @@ ReviewWindow::~ReviewWindow() = default;
 void ReviewWindow::showReport(const QSqlDatabase& db, const QString& statement, qint64 reportNumber) {
     auto dataset = std::make_unique<GridDataset>(db, statement);
     dataset->open();
-    FwwDBGrid1->setDataset(dataset.get());
+    grid->setDataset(dataset.get());
     dataset_ = std::move(dataset);
-    FwwDBGrid1->loaded();
-    lblPorocilo1->setText(QStringLiteral("POROČILO: ") + QString::number(reportNumber));
-    lblObdobje->clear();
-    lblVrstice->setText(QStringLiteral("Vrstic: ") + QString::number(dataset_->recordCount()));
-    FwwDBGrid1->setPrintHeading(lblPorocilo1->text());
+    grid->loaded();
+    reportLabel->setText(QStringLiteral("POROČILO: ") + QString::number(reportNumber));
+    periodLabel->clear();
+    rowCountLabel->setText(QStringLiteral("Vrstic: ") + QString::number(dataset_->recordCount()));
+    grid->setPrintHeading(reportLabel->text());
 }
 
 void ReviewWindow::showReport(const QSqlDatabase& db, const QString& statement, const ShownReport& report,
@@ -85,8 +85,8 @@ void ReviewWindow::showReport(const QSqlDatabase& db, const QString& statement, 
         which = QStringLiteral("NEDOKONČANO (prepis ni uspel), ") + which + QStringLiteral(" po datumih v oknu");
     else
         which += QStringLiteral(" po datumih v oknu");
-    lblObdobje->setText(which);
-    FwwDBGrid1->setPrintHeading(lblPorocilo1->text() + QStringLiteral(", ") + which);
+    periodLabel->setText(which);
+    grid->setPrintHeading(reportLabel->text() + QStringLiteral(", ") + which);
 }
 
-void ReviewWindow::btnZapriClick() { accept(); }
+void ReviewWindow::closeClicked() { accept(); }

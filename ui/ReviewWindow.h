@@ -26,14 +26,16 @@ public:
     /// made, or that its run did not finish) and how many rows it shows.
     void showReport(const QSqlDatabase& db, const QString& statement, const ShownReport& report, bool unfinished);
 
-    void btnZapriClick();
+    /// Zapri: closes the window.
+    // Old name: btnZapriClick.
+    void closeClicked();
 
-    QLabel* lblPorocilo1;
-    QLabel* lblObdobje; ///< which report: period and time, or that it is not finished
-    QLabel* lblVrstice; ///< "Vrstic: " and the number of rows shown
-    QWidget* Panel1;
-    ToolGrid* FwwDBGrid1;
-    QPushButton* btnZapri;
+    QLabel* reportLabel;      ///< "POROČILO: " and the report number. Old name: lblPorocilo1.
+    QLabel* periodLabel;      ///< which report: period and time, or that it is not finished. Old name: lblObdobje.
+    QLabel* rowCountLabel;    ///< "Vrstic: " and the number of rows shown. Old name: lblVrstice.
+    QWidget* gridPanel;       ///< Old name: Panel1.
+    ToolGrid* grid;           ///< Old name: FwwDBGrid1.
+    QPushButton* closeButton; ///< Old name: btnZapri.
     GridDataset* dataset() const { return dataset_.get(); }
 
 private:

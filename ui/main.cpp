@@ -28,26 +28,26 @@ void takeScreenshots(MainWindow& form, const QString& folder) {
     };
     QTimer::singleShot(300, &form, [&form, folder, save] {
         save(&form, "main-window.png");
-        if (form.eIzhod->text().trimmed().isEmpty())
-            form.eIzhod->setText(QDir::temp().filePath(QStringLiteral("TEVRA_slike.xlsx")));
+        if (form.outputEdit->text().trimmed().isEmpty())
+            form.outputEdit->setText(QDir::temp().filePath(QStringLiteral("TEVRA_slike.xlsx")));
         bool running = false;
-        const auto during = QObject::connect(form.pbKorak, &QProgressBar::valueChanged, &form, [&, save](int value) {
+        const auto during = QObject::connect(form.stepBar, &QProgressBar::valueChanged, &form, [&, save](int value) {
             if (running || value < 30 || value >= 100) return;
             running = true;
             QApplication::processEvents();
             save(&form, "main-window-running.png");
         });
-        form.btnPrepis->click();
+        form.runButton->click();
         QObject::disconnect(during);
         save(&form, "main-window-done.png");
 
         // The review lets events run while it completes its rows: wait for its window.
         auto* shown = new QTimer(&form);
         QObject::connect(shown, &QTimer::timeout, &form, [&form, save, shown] {
-            ReviewWindow* review = form.Form2();
+            ReviewWindow* review = form.reviewWindow();
             if (!review->isVisible()) return;
             shown->stop();
-            ToolGrid* grid = review->FwwDBGrid1;
+            ToolGrid* grid = review->grid;
             grid->setFocus();
             grid->showToolBar();
             QApplication::processEvents();
@@ -70,7 +70,7 @@ void takeScreenshots(MainWindow& form, const QString& folder) {
             review->accept();
         });
         shown->start(50);
-        form.btnPregledClick();
+        form.reviewClicked();
         QApplication::quit();
     });
 }

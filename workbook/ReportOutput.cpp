@@ -41,8 +41,8 @@ struct ReportOutput::Impl {
     }
 };
 
-ReportOutput::ReportOutput(Context& ctx)
-    : ctx_(ctx), impl_(std::make_unique<Impl>()), decimalPoint_(QLocale().decimalPoint()) {}
+ReportOutput::ReportOutput(const ReportRun& run, const Context& ctx)
+    : run_(run), ctx_(ctx), impl_(std::make_unique<Impl>()), decimalPoint_(QLocale().decimalPoint()) {}
 
 ReportOutput::~ReportOutput() = default;
 
@@ -51,21 +51,20 @@ void ReportOutput::fail(const QString& message) {
     throw std::runtime_error(message.toStdString());
 }
 
-void ReportOutput::GlavaExcel() {
-    RunState& s = ctx_.state;
-    const QString tracePath = s.ProgramFolder + QStringLiteral("TEVRA.TXT");
+void ReportOutput::create() {
+    const QString tracePath = run_.traceFile();
     // Short names beside the targets, so that putting them in place is a rename within one folder.
     QString reason;
-    const auto workbookTemp = createTemporaryBeside(s.OutputFileName, &reason);
+    const auto workbookTemp = createTemporaryBeside(run_.workbook, &reason);
     if (!workbookTemp)
-        fail(outputFailure(QStringLiteral("Delovnega zvezka ni mogoče ustvariti:"), s.OutputFileName, reason));
+        fail(outputFailure(QStringLiteral("Delovnega zvezka ni mogoče ustvariti:"), run_.workbook, reason));
     impl_->workbookTemp = *workbookTemp;
     try {
         impl_->sheet = std::make_unique<SpreadsheetFile>(impl_->workbookTemp);
         for (int c = 1; c <= kReportColumns; ++c) impl_->sheet->setColumnWidth(c, kColumnWidth);
         for (int c = 1; c <= kReportColumns; ++c) impl_->sheet->writeText(1, c, columnLabels()[c - 1]);
     } catch (const SpreadsheetError& e) {
-        fail(outputFailure(QStringLiteral("Delovnega zvezka ni mogoče ustvariti:"), s.OutputFileName, e.reason()));
+        fail(outputFailure(QStringLiteral("Delovnega zvezka ni mogoče ustvariti:"), run_.workbook, e.reason()));
     }
 
     const auto traceTemp = createTemporaryBeside(tracePath, &reason);
@@ -76,17 +75,16 @@ void ReportOutput::GlavaExcel() {
                            traceTemp ? impl_->trace->errorString() : reason));
 }
 
-void ReportOutput::PrepisVExcel() {
-    RunState& s = ctx_.state;
-    const QString statement = reportout::reportRowsByName(s.IdPor);
+int ReportOutput::writeRows() {
+    const QString statement = reportout::reportRowsByName(run_.number);
+    int sheetRow = 1; // below the labels
     try {
         if (!impl_->sheet || !impl_->trace) throw std::runtime_error("the workbook is not open");
         store::Query query(ctx_.db);
         query.setSql(statement);
-        s.ProgressTotal = query.rowCount();
-        if (s.ProgressTotal == 0)
-            ctx_.op.showMessage(QStringLiteral("Po izločitvi ničelnih vrstic ni podatkov za v Excel"));
-        s.ProgressCount = 0;
+        total_ = query.rowCount();
+        if (total_ == 0) ctx_.op.showMessage(QStringLiteral("Po izločitvi ničelnih vrstic ni podatkov za v Excel"));
+        written_ = 0;
         std::optional<ReportRowReader> reader; // columns are known once the first row is there
         for (query.open(); !query.eof(); query.next()) {
             if (!reader) reader.emplace(query);
@@ -97,32 +95,37 @@ void ReportOutput::PrepisVExcel() {
                                              .arg(field->label, row.k14.trimmed(), row.k16.trimmed(), row.k25.trimmed(),
                                                   field->reason)
                                              .toStdString());
-            ++s.SheetRow;
-            const auto cells = worksheetCells(row, s, decimalPoint_);
+            ++sheetRow;
+            const auto cells = worksheetCells(row, run_.reference, decimalPoint_);
             for (int c = 1; c <= kReportColumns; ++c) {
                 const SheetCell& cell = cells[c - 1];
                 if (cell.kind == SheetCell::Kind::Number)
-                    impl_->sheet->writeNumber(s.SheetRow, c, cell.number, cell.codeFormat);
+                    impl_->sheet->writeNumber(sheetRow, c, cell.number, cell.codeFormat);
                 else
-                    impl_->sheet->writeText(s.SheetRow, c, cell.text, cell.codeFormat);
+                    impl_->sheet->writeText(sheetRow, c, cell.text, cell.codeFormat);
             }
-            const QByteArray line = toWindows1250(traceLine(row, s, decimalPoint_) + QStringLiteral("\r\n"));
+            const QByteArray line = toWindows1250(traceLine(row, run_.reference, decimalPoint_) + QStringLiteral("\r\n"));
             if (impl_->trace->write(line) != line.size())
                 throw std::runtime_error(impl_->trace->errorString().toStdString());
-            ++s.ProgressCount;
-            ctx_.op.setProgressText(QStringLiteral("Excel: ") + QString::number(s.ProgressCount) +
-                                    QStringLiteral("./.") + QString::number(s.ProgressTotal));
-            ctx_.op.processEvents();
+            ++written_;
+            showRowCount();
         }
         query.close();
     } catch (const std::exception&) {
         ctx_.op.showMessage(statement);
         throw;
     }
+    return written_;
+}
+
+void ReportOutput::showRowCount() {
+    ctx_.op.showProgress(QStringLiteral("Excel: ") + QString::number(written_) + QStringLiteral("./.") +
+                             QString::number(total_),
+                         written_, total_);
 }
 
 QList<Replacement> ReportOutput::saveFiles() {
-    const QString path = ctx_.state.OutputFileName;
+    const QString path = run_.workbook;
     const QString what = QStringLiteral("Delovnega zvezka ni bilo mogoče shraniti v");
     if (!impl_->sheet) fail(outputFailure(what, path, QStringLiteral("the workbook was not created")));
     try {
@@ -137,11 +140,11 @@ QList<Replacement> ReportOutput::saveFiles() {
         if (!trace->flush() || trace->error() != QFileDevice::NoError) {
             const QString reason = trace->errorString();
             fail(outputFailure(QStringLiteral("Datoteke ni bilo mogoče shraniti:"),
-                               ctx_.state.ProgramFolder + QStringLiteral("TEVRA.TXT"), reason));
+                               run_.traceFile(), reason));
         }
     }
     const QList<Replacement> files{{impl_->workbookTemp, path},
-                                   {impl_->traceTemp, ctx_.state.ProgramFolder + QStringLiteral("TEVRA.TXT")}};
+                                   {impl_->traceTemp, run_.traceFile()}};
     impl_->workbookTemp.clear();
     impl_->traceTemp.clear();
     return files;
@@ -149,7 +152,7 @@ QList<Replacement> ReportOutput::saveFiles() {
 
 // Old name: OdpriExcel.
 void ReportOutput::openWorkbook(bool show) {
-    const QString path = ctx_.state.OutputFileName;
+    const QString path = run_.workbook;
     const QString what = QStringLiteral("Delovnega zvezka ni bilo mogoče shraniti v");
     // Workbook and TEVRA.TXT change together: both complete on disk, then both put in place, or neither.
     PlacedOutputs placed;
@@ -162,17 +165,9 @@ std::optional<QString> ReportOutput::putInPlace(const QList<Replacement>& files,
                                                 PlacedOutputs* placed) {
     const auto problem = placeTogether(
         files, reportNumber,
-        [&](const Replacement& f) {
-            ctx_.op.setProgressText(QStringLiteral("Shranjevanje ") + QFileInfo(f.target).fileName());
-            ctx_.op.processEvents();
-        },
+        [&](const Replacement& f) { ctx_.op.showProgress(QStringLiteral("Shranjevanje ") + QFileInfo(f.target).fileName()); },
         placed);
     // The panel shows the row count again, as after the last row.
-    ctx_.op.setProgressText(QStringLiteral("Excel: ") + QString::number(ctx_.state.ProgressCount) +
-                            QStringLiteral("./.") + QString::number(ctx_.state.ProgressTotal));
+    showRowCount();
     return problem;
-}
-
-void ReportOutput::closeTraceFile() {
-    // TEVRA.TXT was put in place with the workbook; a run that ends before leaves the previous one.
 }

@@ -2,6 +2,7 @@
 
 #include "run/Context.h"
 #include "run/OutputFiles.h"
+#include "run/ReportRun.h"
 
 #include <QString>
 #include <memory>
@@ -12,13 +13,16 @@
 /// the same report.
 class ReportOutput {
 public:
-    explicit ReportOutput(Context& ctx);
+    ReportOutput(const ReportRun& run, const Context& ctx);
     ~ReportOutput();
 
     /// Creates the workbook with its field labels and column widths, and opens the trace file.
-    void GlavaExcel();
-    /// Writes the run's report rows in order of K16 to the worksheet and the trace file.
-    void PrepisVExcel();
+    // Old name: GlavaExcel.
+    void create();
+    /// Writes the run's report rows in order of K16 to the worksheet and the trace file; returns
+    /// the number of rows written.
+    // Old name: PrepisVExcel.
+    int writeRows();
     /// Saves the workbook and flushes TEVRA.TXT, complete on disk under their temporary names, and
     /// hands both over with their targets (workbook first): the caller puts them in place and owns
     /// them from now on. A file that cannot be saved is told to the operator (path and reason) and
@@ -30,8 +34,6 @@ public:
     std::optional<QString> putInPlace(const QList<Replacement>& files, qint64 reportNumber, PlacedOutputs* placed);
     /// saveFiles, then both put in place together (both or neither); shows the workbook when `show` is set.
     void openWorkbook(bool show);
-    /// Nothing left to do: TEVRA.TXT is put in place with the workbook.
-    void closeTraceFile();
 
     /// The decimal separator of the text forms of numbers (the user's by default).
     void setDecimalPoint(const QString& decimalPoint) { decimalPoint_ = decimalPoint; }
@@ -39,7 +41,11 @@ public:
 private:
     struct Impl;
     [[noreturn]] void fail(const QString& message);
-    Context& ctx_;
+    void showRowCount();
+    const ReportRun& run_;
+    const Context& ctx_;
     std::unique_ptr<Impl> impl_;
+    int written_ = 0; ///< rows written so far
+    int total_ = 0;   ///< rows to write
     QString decimalPoint_;
 };

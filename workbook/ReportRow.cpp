@@ -164,17 +164,17 @@ ReportRow lineTexts(const ReportRow& r) {
 
 } // namespace
 
-std::array<SheetCell, kReportColumns> worksheetCells(const ReportRow& r, const RunState& s, const QString& dp) {
-    const QString k12 = s.Client.shortRegistrationNumbers ? r.k12.trimmed().left(7) : r.k12;
+std::array<SheetCell, kReportColumns> worksheetCells(const ReportRow& r, const ReferenceValues& s, const QString& dp) {
+    const QString k12 = s.client.shortRegistrationNumbers ? r.k12.trimmed().left(7) : r.k12;
     return {textCell(r.k11),
             textCell(k12),
             textCell(r.k13),
             textCell(r.k14),
-            textCell(countryAbbreviation(s, r.k15)),
+            textCell(countryAbbreviation(s.countries, r.k15)),
             textCell(NormaliseSector(r.k16)),
             textCell(r.k17),
             textCell(NormaliseSector(r.k18)),
-            textCell(countryAbbreviation(s, r.k21)),
+            textCell(countryAbbreviation(s.countries, r.k21)),
             textCell(r.k22),
             textCell(r.k23),
             textCell(NormaliseSector(r.k24)),
@@ -196,11 +196,11 @@ std::array<SheetCell, kReportColumns> worksheetCells(const ReportRow& r, const R
             numberCell(r.k310),
             numberCell(r.k311),
             textCell(generalNumberText(r.k312, dp)),
-            textCell(countryAbbreviation(s, r.k313)),
+            textCell(countryAbbreviation(s.countries, r.k313)),
             codeCell(r.k314)};
 }
 
-QString traceLine(const ReportRow& row, const RunState& s, const QString& dp) {
+QString traceLine(const ReportRow& row, const ReferenceValues& s, const QString& dp) {
     const ReportRow r = lineTexts(row);
     QString line;
     line.reserve(kTraceLineWidth);
@@ -208,11 +208,11 @@ QString traceLine(const ReportRow& row, const RunState& s, const QString& dp) {
     line += fixed(withoutTrailingBlanks(r.k12), kTraceReporterWidth);
     line += fixed(r.k13.left(1), 1);
     line += fixed(r.k14.left(3), 3);
-    line += fixed(lineText(countryAbbreviation(s, r.k15)).left(3), 3);
+    line += fixed(lineText(countryAbbreviation(s.countries, r.k15)).left(3), 3);
     line += fixed(NormaliseSector(r.k16.left(60)), 60);
     line += fixed(r.k17.left(7), 7);
     line += fixed(NormaliseSector(r.k18.left(5)), 5);
-    line += fixed(lineText(countryAbbreviation(s, r.k21)).left(3), 3);
+    line += fixed(lineText(countryAbbreviation(s.countries, r.k21)).left(3), 3);
     line += fixed(r.k22.left(60), 60);
     line += fixed(r.k23.left(7), 7);
     line += fixed(NormaliseSector(r.k24.left(5)), 5);
@@ -223,7 +223,7 @@ QString traceLine(const ReportRow& row, const RunState& s, const QString& dp) {
     line += fixed(r.k29.left(3), 3);
     for (double v : {r.k210, r.k31, r.k32, r.k33, r.k34, r.k35, r.k37, r.k38, r.k39, r.k310, r.k311, r.k312})
         line += amount(v);
-    line += fixed(lineText(countryAbbreviation(s, r.k313)).left(3), 3);
+    line += fixed(lineText(countryAbbreviation(s.countries, r.k313)).left(3), 3);
     line += fixed(r.k314.left(3), 3);
     line += generalNumberText(r.zaclot, dp).rightJustified(kTraceAmountWidth);
     return line;

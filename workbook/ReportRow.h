@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/RunState.h"
+#include "run/ReportRun.h"
 
 #include <QString>
 #include <QList>
@@ -57,7 +57,7 @@ const std::array<QString, kReportColumns>& columnLabels();
 
 /// Columns 1 to 32 of a report row. The currency codes of columns 17 and 32 are numbers under the
 /// format "000" when they are made of digits (as a spreadsheet holds a typed code), text otherwise.
-std::array<SheetCell, kReportColumns> worksheetCells(const ReportRow& row, const RunState& state,
+std::array<SheetCell, kReportColumns> worksheetCells(const ReportRow& row, const ReferenceValues& reference,
                                                      const QString& decimalPoint);
 
 /// Widths of the trace line's fields that are not a plain cut text.
@@ -70,7 +70,7 @@ inline constexpr int kTraceLineWidth = 6 + 11 + 1 + 3 + 3 + 60 + 7 + 5 + 3 + 60 
 
 /// The fixed-width trace line of a report row (without its line end): every field at its width
 /// (traceLayout), so every line has kTraceLineWidth characters once unwritableField found nothing.
-QString traceLine(const ReportRow& row, const RunState& state, const QString& decimalPoint);
+QString traceLine(const ReportRow& row, const ReferenceValues& reference, const QString& decimalPoint);
 
 /// A field of a row that the outputs cannot hold without changing its meaning: an amount that is
 /// not finite or wider than its 15 positions, a period code or registration number longer than its field.

@@ -55,12 +55,12 @@ int runScale(int scale, const QString& folder, bool alwaysRewrite, QTextStream& 
     }
     const double buildSeconds = timer.nsecsElapsed() / 1e9;
 
-    RunState state;
+    RunState startUp;
     store::Database db;
     QuietOperator op;
     TraceFiles trace(folder);
     trace.setAlwaysRewrite(alwaysRewrite);
-    Context ctx{state, db, op, trace};
+    Context ctx{db, op, trace};
     store::AliasDefinition alias;
     alias.kind = store::AliasDefinition::Kind::Sqlite;
     alias.database = file;
@@ -68,18 +68,22 @@ int runScale(int scale, const QString& folder, bool alwaysRewrite, QTextStream& 
         out << "scale " << scale << ": " << error << Qt::endl;
         return 1;
     }
-    state.ProgramFolder = folder;
-    readActivities(ctx);
+    startUp.programFolder = folder;
+    startUp.activityCodes = readActivities(ctx).codes;
     const QDate from(today.year(), today.month(), 1);
     const QDate periodFrom = from.addMonths(-1);
-    readEuroChangeover(ctx, periodFrom);
-    readReporterIdentity(ctx);
-    state.SfdjvList = buildSfdjvList(state.ActivityCodes, QList<bool>(5, true));
-    prepareReportRun(ctx, periodFrom, from.addDays(-1));
+    startUp.reference.euroChangeover = readEuroChangeover(ctx);
+    const ReporterIdentity reporter = readReporterIdentity(ctx);
+    startUp.reference.reporterRegistration = reporter.registration;
+    startUp.reference.client = reporter.client;
+    startUp.reference.countries = reporter.countries;
+    const ReportRun run = reportRun(prepareReportRun(ctx), periodFrom, from.addDays(-1),
+                                    buildSfdjvList(startUp.activityCodes, QList<bool>(5, true)), QString(), startUp);
 
     const store::EngineStats before = db.stats();
     timer.restart();
-    const int written = collectDetailRows(ctx);
+    int positions = 0;
+    const int written = collectDetailRows(run, ctx, &positions);
     const double seconds = timer.nsecsElapsed() / 1e9;
     const qint64 statements = db.stats().executions - before.executions;
     const double engineSeconds = (db.stats().engineNanos - before.engineNanos) / 1e9;
@@ -88,10 +92,10 @@ int runScale(int scale, const QString& folder, bool alwaysRewrite, QTextStream& 
                           "%7 statements (%8 prepared), %9 statements/s, %10 s inside the engine; peak memory %11 MB")
                .arg(scale)
                .arg(buildSeconds, 0, 'f', 1)
-               .arg(state.ProgressTotal)
+               .arg(positions)
                .arg(written)
                .arg(seconds, 0, 'f', 2)
-               .arg(state.ProgressTotal / seconds, 0, 'f', 0)
+               .arg(positions / seconds, 0, 'f', 0)
                .arg(statements)
                .arg(db.stats().prepares - before.prepares)
                .arg(statements / seconds, 0, 'f', 0)

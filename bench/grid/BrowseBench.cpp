@@ -107,11 +107,11 @@ int main(int argc, char** argv) {
         return 1;
     std::printf("detail rows generated: %d in %lld ms\n", DetailRows, fill.elapsed());
 
-    RunState state;
-    state.CountryTable = {{QStringLiteral("S"), QStringLiteral("SVN")}};
+    ReferenceValues reference;
+    reference.countries = {{QStringLiteral("S"), QStringLiteral("SVN")}};
     QuietOperator op;
     TraceFiles trace;
-    Context ctx{state, db, op, trace};
+    Context ctx{db, op, trace};
 
     openInGrid("report rows", db.connection(), browse::reportRowsStatement(1));
     for (const auto& [what, where] : {std::pair<const char*, const char*>{"largest report row", "SEKTORIZACIJA='S.14'"},
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         q.close();
         QElapsedTimer timer;
         timer.start();
-        const std::optional<browse::DetailGroup> group = browse::detailGroupOf(ctx, 1, ref);
+        const std::optional<browse::DetailGroup> group = browse::detailGroupOf(ctx, reference, 1, ref);
         std::printf("%-28s %6lld ms to find its group\n", what, timer.elapsed());
         if (!group) return 1;
         openInGrid(what, db.connection(), browse::detailRowsStatement(1, *group));

@@ -103,13 +103,13 @@ struct RawCell {
 };
 
 /// Reads the report rows the workbook step wrote (outside any timing) and converts them as it does.
-std::vector<RawCell> reportCells(Context& ctx) {
+std::vector<RawCell> reportCells(const ReportRun& run, const Context& ctx) {
     std::vector<RawCell> cells;
     const QString decimalPoint = QLocale().decimalPoint();
     store::Query query(ctx.db);
-    query.setSql(reportout::reportRowsByName(ctx.state.IdPor));
+    query.setSql(reportout::reportRowsByName(run.number));
     for (query.open(); !query.eof(); query.next()) {
-        for (const SheetCell& c : worksheetCells(readReportRow(query), ctx.state, decimalPoint))
+        for (const SheetCell& c : worksheetCells(readReportRow(query), run.reference, decimalPoint))
             cells.push_back({c.kind == SheetCell::Kind::Number, c.codeFormat, c.number, c.text.toUtf8()});
     }
     return cells;
@@ -157,11 +157,11 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
         return 1;
     }
 
-    RunState state;
+    RunState startUp;
     store::Database db;
     QuietOperator op;
     TraceFiles trace(runFolder);
-    Context ctx{state, db, op, trace};
+    Context ctx{db, op, trace};
     store::AliasDefinition alias;
     if (serverDriver(driver)) {
         // A fresh copy of the loaded back office on the server, made by the parent for this run.
@@ -187,37 +187,38 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
         return 1;
     db.setReusePrepared(!naive);
     trace.setAlwaysRewrite(naive);
-    state.ProgramFolder = runFolder;
-    state.OutputFileName = runFolder + QStringLiteral("report.xlsx");
-    readActivities(ctx);
+    startUp.programFolder = runFolder;
+    startUp.activityCodes = readActivities(ctx).codes;
     const QDate periodFrom = QDate(kToday.year(), kToday.month(), 1).addMonths(-1);
     const QDate periodTo = periodFrom.addMonths(1).addDays(-1);
-    readEuroChangeover(ctx, periodFrom);
-    readReporterIdentity(ctx);
+    startUp.reference.euroChangeover = readEuroChangeover(ctx);
+    const ReporterIdentity reporter = readReporterIdentity(ctx);
+    startUp.reference.reporterRegistration = reporter.registration;
+    startUp.reference.client = reporter.client;
+    startUp.reference.countries = reporter.countries;
     const QList<bool> ticked(5, true);
-    state.SfdjvList = buildSfdjvList(state.ActivityCodes, ticked);
+    const QString activities = buildSfdjvList(startUp.activityCodes, ticked);
+    const QString workbook = runFolder + QStringLiteral("report.xlsx");
     if (!naive) {
         // The report of the month before, untimed, for the checks' continuity and comparison.
-        const QDate earlierFrom = periodFrom.addMonths(-1);
-        readEuroChangeover(ctx, earlierFrom);
-        prepareReportRun(ctx, earlierFrom, periodFrom.addDays(-1));
-        collectDetailRows(ctx);
-        groupReportRows(ctx);
-        completeReportRows(ctx);
-        removeZeroRows(ctx);
-        readEuroChangeover(ctx, periodFrom);
+        const ReportRun earlier = reportRun(prepareReportRun(ctx), periodFrom.addMonths(-1), periodFrom.addDays(-1),
+                                            activities, workbook, startUp);
+        collectDetailRows(earlier, ctx);
+        groupReportRows(earlier, ctx);
+        completeReportRows(earlier, ctx);
+        removeZeroRows(earlier, ctx);
         // Five more earlier reports: copies of that one under lower report numbers.
         for (int k = 1; scriptTables && k <= 5; ++k) {
             QStringList copy;
             for (const char* table : {"TEMP_TEVRA1", "TEMP_TEVRA"})
-                copy << QStringLiteral("CREATE TEMP TABLE EARLIER AS SELECT * FROM %1 WHERE IDPOR=%2").arg(table).arg(state.IdPor)
+                copy << QStringLiteral("CREATE TEMP TABLE EARLIER AS SELECT * FROM %1 WHERE IDPOR=%2").arg(table).arg(earlier.number)
                      << QStringLiteral("UPDATE EARLIER SET IDPOR=IDPOR-%1").arg(k)
                      << QStringLiteral("INSERT INTO %1 SELECT * FROM EARLIER").arg(table)
                      << QStringLiteral("DROP TABLE EARLIER");
             if (!execAll(db, copy, out)) return 1;
         }
     }
-    prepareReportRun(ctx, periodFrom, periodTo);
+    ReportRun run = reportRun(prepareReportRun(ctx), periodFrom, periodTo, activities, workbook, startUp);
 
     QMap<QString, QString> result;
     auto put = [&](const char* key, auto value) { result.insert(QLatin1String(key), QVariant(value).toString()); };
@@ -234,19 +235,17 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
     int details = 0;
     int positions = 0;
     step("collect", [&] {
-        details = collectDetailRows(ctx);
-        positions = state.ProgressTotal;
+        details = collectDetailRows(run, ctx, &positions);
     });
-    step("group", [&] { groupReportRows(ctx); });
-    step("complete", [&] { completeReportRows(ctx); });
-    step("zero", [&] { removeZeroRows(ctx); });
+    step("group", [&] { groupReportRows(run, ctx); });
+    step("complete", [&] { completeReportRows(run, ctx); });
+    step("zero", [&] { removeZeroRows(run, ctx); });
+    int reportRows = 0;
     step("workbook", [&] {
-        state.SheetRow = 1;
-        ReportOutput output(ctx);
-        output.GlavaExcel();
-        output.PrepisVExcel();
+        ReportOutput output(run, ctx);
+        output.create();
+        reportRows = output.writeRows();
         output.openWorkbook(false);
-        output.closeTraceFile();
     });
     const store::EngineStats after = db.stats();
     if (!naive) {
@@ -258,17 +257,15 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
         auto workbookStep = [&](const QString& file) {
             QElapsedTimer t;
             t.start();
-            state.OutputFileName = file;
-            state.SheetRow = 1;
-            ReportOutput output(ctx);
-            output.GlavaExcel();
-            output.PrepisVExcel();
+            run.workbook = file;
+            ReportOutput output(run, ctx);
+            output.create();
+            output.writeRows();
             output.openWorkbook(false);
-            output.closeTraceFile();
             return t.nsecsElapsed() / 1e9;
         };
         timer.start();
-        const ReportCheckResult checks = runReportChecks(ctx, state.IdPor, std::nullopt, CheckThresholds{});
+        const ReportCheckResult checks = runReportChecks(ctx, run.reference, run.number, std::nullopt, CheckThresholds{});
         const double data = timer.nsecsElapsed() / 1e9;
         double beside = 0, wait = 0, writing = 0;
         QString failure;
@@ -289,11 +286,11 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
         put("findings", int(checks.findings.size()));
         put("compared", checks.rowsCompared());
         if (!failure.isEmpty()) out << tag << ": " << failure << Qt::endl;
-        state.OutputFileName = runFolder + QStringLiteral("report.xlsx");
+        run.workbook = runFolder + QStringLiteral("report.xlsx");
     }
     put("positions", positions);
     put("details", details);
-    put("reportRows", state.ProgressTotal);
+    put("reportRows", reportRows);
     put("total", total);
     put("statements", after.executions - before.executions);
     put("prepares", after.prepares - before.prepares);
@@ -301,15 +298,16 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
     put("peakMb", peakMemoryKb() / 1024.0);
 
     if (!naive) {
-        const std::vector<RawCell> cells = reportCells(ctx);
+        const std::vector<RawCell> cells = reportCells(run, ctx);
         put("rawWorkbook", rawWorkbookSeconds(cells, runFolder + QStringLiteral("raw.xlsx")));
     }
 
     // The review of this report and the grid over its result.
     const store::EngineStats reviewBefore = db.stats();
-    qint32 reviewNumber = 0;
     timer.start();
-    reviewNumber = ReviewData(ctx).complete(periodFrom, periodTo, ticked);
+    ReviewData review(ctx);
+    const qint64 reviewNumber = review.lastReportNumber();
+    review.complete(reportRun(reviewNumber, periodFrom, periodTo, activities, QString(), startUp));
     put("review", timer.nsecsElapsed() / 1e9);
     put("reviewStatements", db.stats().executions - reviewBefore.executions);
     timer.start();

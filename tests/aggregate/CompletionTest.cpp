@@ -6,8 +6,8 @@ namespace {
 
 /// Groups and completes the harness's detail rows; returns the report rows.
 QList<QVariantMap> complete(ReportHarness& h) {
-    groupReportRows(h.ctx);
-    completeReportRows(h.ctx);
+    groupReportRows(h.run, h.ctx);
+    completeReportRows(h.run, h.ctx);
     return h.reportRows();
 }
 
@@ -37,7 +37,7 @@ TEST(completeReportRows, IssuerAndSecurityFields) {
     };
     for (const auto& c : cases) {
         ReportHarness h;
-        h.state.Client = clientVariantFor(QString::fromLatin1(c.clientId));
+        h.run.reference.client = clientVariantFor(QString::fromLatin1(c.clientId));
         Detail d;
         d.sfvp = c.sfvp, d.oblika = QString::fromLatin1(c.form), d.k21 = QString::fromLatin1(c.k21), d.k37 = 1;
         h.addDetails({d});
@@ -131,7 +131,7 @@ TEST(completeReportRows, IncomeOfTheRowsClientsOrSectorAndDividends) {
         h.exec(QString::fromLatin1(kDeals));
         h.exec(QStringLiteral("INSERT INTO KPN (SFVP, PRVDAN, ZDNDAN, OBROBRBRT, STRTUJ, OBROBR) VALUES "
                               "(12, '2024-03-05 00:00:00', '2024-03-20 00:00:00', 2, 0, 1.5)"));
-        h.state.EuroPeriod = c.euro;
+        h.run.euroPeriod = c.euro;
         // All clients' positions are in the run, so that a sector row could take what is not its own.
         QList<Detail> all;
         for (const auto& o : cases) {
@@ -179,7 +179,7 @@ TEST(completeReportRows, DirectInvestmentMark) {
     };
     for (const auto& c : cases) {
         ReportHarness h;
-        h.state.Client = clientVariantFor(QString::fromLatin1(c.clientId));
+        h.run.reference.client = clientVariantFor(QString::fromLatin1(c.clientId));
         if (*c.holdings)
             h.exec(QStringLiteral("INSERT INTO VPSHST (DAN, IDPOG, SFVP, SFDJV, LOT) SELECT '2024-03-31 00:00:00', "
                                   "column1, column2, 'L', column3 FROM (VALUES ") +
@@ -197,9 +197,9 @@ TEST(completeReportRows, FailingStatementsAreShownAndStopTheStep) {
     {
         ReportHarness h;
         h.addDetails({Detail{}});
-        groupReportRows(h.ctx);
+        groupReportRows(h.run, h.ctx);
         h.exec(QStringLiteral("DROP TABLE VLT"));
-        EXPECT_THROW(completeReportRows(h.ctx), store::SqlError);
+        EXPECT_THROW(completeReportRows(h.run, h.ctx), store::SqlError);
         ASSERT_EQ(h.op.messages.size(), 2);
         EXPECT_TRUE(h.op.messages[0].startsWith(QStringLiteral("Napaka pri branju SFVP!\rSELECT O.MTS")));
         EXPECT_EQ(h.op.messages[1], QStringLiteral("Napaka pri azuriranju ostalih polj!\r"));
@@ -207,9 +207,9 @@ TEST(completeReportRows, FailingStatementsAreShownAndStopTheStep) {
     {
         ReportHarness h;
         h.addDetails({Detail{}});
-        groupReportRows(h.ctx);
+        groupReportRows(h.run, h.ctx);
         h.exec(QStringLiteral("DROP TABLE KPN"));
-        EXPECT_THROW(completeReportRows(h.ctx), store::SqlError);
+        EXPECT_THROW(completeReportRows(h.run, h.ctx), store::SqlError);
         ASSERT_EQ(h.op.messages.size(), 2);
         EXPECT_TRUE(h.op.messages[0].startsWith(QStringLiteral("3.8b\r SELECT SUM(D.LOT * K.OBROBRBRT)")));
         EXPECT_EQ(h.op.messages[1], QStringLiteral("Napaka pri azuriranju ostalih polj!\r") + h.op.messages[0].mid(5));

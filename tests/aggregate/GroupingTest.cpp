@@ -35,13 +35,13 @@ TEST(groupReportRows, SectorFamiliesAndClientIdDecideWhatIsOneRow) {
     };
     for (const auto& c : cases) {
         ReportHarness h;
-        h.state.Client = clientVariantFor(QString::fromUtf8(c.clientId));
+        h.run.reference.client = clientVariantFor(QString::fromUtf8(c.clientId));
         Detail a;
         a.sfosb = 201, a.sektor = c.sector, a.k16 = QStringLiteral("Adamič d.d."), a.k37 = 10;
         Detail b;
         b.sfosb = 202, b.sektor = c.sector, b.k16 = QStringLiteral("Zupan d.o.o."), b.k37 = 20;
         h.addDetails({a, b});
-        groupReportRows(h.ctx);
+        groupReportRows(h.run, h.ctx);
         const auto rows = h.reportRows();
         const std::string label = std::string(c.clientId) + " " + c.sector.toString().toStdString();
         ASSERT_EQ(rows.size(), c.rows) << label;
@@ -63,13 +63,13 @@ TEST(groupReportRows, ScalesFlowsBeforeTheChangeoverAndSumsOrTakesTheHighestInte
     for (const auto& c : cases) {
         for (const QVariant& sector : {QVariant(QStringLiteral("S.14")), QVariant(QStringLiteral("S.11001"))}) {
             ReportHarness h;
-            h.state.EuroPeriod = c.euro;
+            h.run.euroPeriod = c.euro;
             Detail a;
             a.sektor = sector, a.k31 = c.k31a, a.k32 = c.k31a, a.k310 = 700, a.k311 = 1500, a.zaclot = 2500;
             Detail b = a;
             b.k31 = c.k31b, b.k32 = c.k31b, b.k310 = 800;
             h.addDetails({a, b});
-            groupReportRows(h.ctx);
+            groupReportRows(h.run, h.ctx);
             const auto rows = h.reportRows();
             ASSERT_EQ(rows.size(), 1);
             const bool sectorGroup = sector.toString() == QLatin1String("S.14");
@@ -93,7 +93,7 @@ TEST(groupReportRows, WritesTheGroupKeysCountryCodeAndNormalisedName) {
     Detail noForm;
     noForm.oblika = QVariant(), noForm.k37 = 9;
     h.addDetails({household, company, noForm});
-    groupReportRows(h.ctx);
+    groupReportRows(h.run, h.ctx);
     const auto rows = h.reportRows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0]["K16"].toString(), "S.14");
@@ -117,16 +117,16 @@ TEST(groupReportRows, RegroupingRebuildsOnlyItsOwnReport) {
     Detail mine;
     mine.k37 = 4;
     h.addDetails({earlier});
-    h.state.IdPor = 0;
-    groupReportRows(h.ctx);
+    h.run.number = 0;
+    groupReportRows(h.run, h.ctx);
     h.addDetails({mine});
-    h.state.IdPor = 1;
-    groupReportRows(h.ctx);
-    groupReportRows(h.ctx);
+    h.run.number = 1;
+    groupReportRows(h.run, h.ctx);
+    groupReportRows(h.run, h.ctx);
     ASSERT_EQ(h.reportRows(1).size(), 1);
     ASSERT_EQ(h.reportRows(0).size(), 1);
     EXPECT_EQ(h.reportRows(0)[0]["K37"].toDouble(), 3);
-    EXPECT_EQ(fileText(h.state.ProgramFolder + "_grupira1.sql"),
+    EXPECT_EQ(fileText(h.run.programFolder + "_grupira1.sql"),
               grouping::clientGroupRows(1, false) + QStringLiteral("\r\n"));
     EXPECT_EQ(h.op.progress, QStringList({"Grupiranje 'S.14, S.15' ", "Grupiranje ostalo", "Grupiranje 'S.14, S.15' ",
                                           "Grupiranje ostalo", "Grupiranje 'S.14, S.15' ", "Grupiranje ostalo"}));
@@ -145,7 +145,7 @@ TEST(groupReportRows, AClientRowThatCannotBeStoredStopsTheStepNamingItsKeys) {
     h.addDetails({household, bad, good});
     // A report with a row left out would go out as complete: the step stops instead.
     try {
-        groupReportRows(h.ctx);
+        groupReportRows(h.run, h.ctx);
         FAIL() << "a refused report row must stop the step";
     } catch (const store::SqlError& e) {
         EXPECT_TRUE(e.reason().startsWith(QStringLiteral("napaka pri insertiranju v temp_tevra!"))) << e.what();
@@ -162,7 +162,7 @@ TEST(groupReportRows, ASectorRowThatCannotBeStoredStopsTheStepWithItsStatement) 
     Detail bad;
     bad.sektor = QStringLiteral("S.15"), bad.k25 = QStringLiteral("BAD"), bad.k37 = 2;
     h.addDetails({bad});
-    EXPECT_THROW(groupReportRows(h.ctx), store::SqlError);
+    EXPECT_THROW(groupReportRows(h.run, h.ctx), store::SqlError);
     const QString statement = grouping::sectorGroupRows(1, false);
     EXPECT_EQ(h.op.messages, QStringList{statement});
     EXPECT_EQ(h.op.failedStatements, QStringList{statement});

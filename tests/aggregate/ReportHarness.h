@@ -3,6 +3,7 @@
 #include "FixtureDb.h"
 #include "rules/ReporterIdentity.h"
 #include "run/Context.h"
+#include "run/ReportRun.h"
 #include "store/Database.h"
 #include "store/SqlError.h"
 
@@ -47,21 +48,21 @@ struct Detail {
     QString k17;
 };
 
-/// A fixture back office with the run state and context of one report run (report number 1,
+/// A fixture back office with the value and context of one report run (report number 1,
 /// period March 2024 in the euro era, activities W and L, no ClientId) over the embedded database.
 class ReportHarness {
 public:
     explicit ReportHarness(const QString& script = QStringLiteral("aggregate/backoffice.sql"))
         : fixture(FixtureDb::withFile(script)), trace(fixture.dir() + QStringLiteral("/")),
-          ctx{state, db, op, trace} {
-        state.IdPor = 1;
-        state.EuroPeriod = true;
-        state.SfdjvList = QStringLiteral(" 'W' , 'L' ");
-        state.period.PeriodFrom = QDate(2024, 3, 1);
-        state.period.PeriodTo = QDate(2024, 3, 31);
-        state.period.PeriodCode = QStringLiteral("202403");
-        state.ProgramFolder = fixture.dir() + QStringLiteral("/");
-        state.CountryTable = {{QStringLiteral("S"), QStringLiteral("SVN")},
+          ctx{db, op, trace} {
+        run.number = 1;
+        run.euroPeriod = true;
+        run.activities = QStringLiteral(" 'W' , 'L' ");
+        run.period.from = QDate(2024, 3, 1);
+        run.period.to = QDate(2024, 3, 31);
+        run.period.code = QStringLiteral("202403");
+        run.programFolder = fixture.dir() + QStringLiteral("/");
+        run.reference.countries = {{QStringLiteral("S"), QStringLiteral("SVN")},
                               {QStringLiteral("A"), QStringLiteral("AUT")},
                               {QStringLiteral("DE"), QStringLiteral("DEU")},
                               {QStringLiteral("HR"), QStringLiteral("HRV")}};
@@ -134,7 +135,7 @@ public:
     }
 
     FixtureDb fixture;
-    RunState state;
+    ReportRun run;
     store::Database db;
     TraceFiles trace;
     RecordingOperator op;

@@ -32,8 +32,8 @@ TEST(removeZeroRows, DeletesAllZeroRowsAndLiftsZeroValuesOfTheRunOnly) {
             ASSERT_TRUE(q.exec());
         }
     }
-    h.state.IdPor = 2;
-    removeZeroRows(h.ctx);
+    h.run.number = 2;
+    removeZeroRows(h.run, h.ctx);
     const auto run = h.reportRows(2);
     const auto earlier = h.reportRows(1);
     EXPECT_EQ(earlier.size(), std::size(cases));
@@ -53,7 +53,7 @@ TEST(removeZeroRows, DeletesAllZeroRowsAndLiftsZeroValuesOfTheRunOnly) {
 TEST(removeZeroRows, AFailingStatementIsShownAndStopsTheStep) {
     ReportHarness h;
     h.exec(QStringLiteral("ALTER TABLE TEMP_TEVRA RENAME COLUMN ZACLOT TO ZACLOT_OLD"));
-    EXPECT_THROW(removeZeroRows(h.ctx), store::SqlError);
+    EXPECT_THROW(removeZeroRows(h.run, h.ctx), store::SqlError);
     ASSERT_EQ(h.op.messages.size(), 1);
     EXPECT_TRUE(h.op.messages[0].startsWith(QStringLiteral("UPDATE TEMP_TEVRA SET K31=1 WHERE  K31=0 AND ZACLOT>0")));
 }

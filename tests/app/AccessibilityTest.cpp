@@ -79,7 +79,7 @@ TEST(Accessibility, EveryControlOfEveryWindowHasAName) {
     GraphSettingsDialog graphSettings;
     PrintProgressDialog printProgress;
     QStringList missing;
-    QList<QWidget*> windows{&form, browser, form.Form2(), &SortDialog::instance(), &LocateDialog::instance(),
+    QList<QWidget*> windows{&form, browser, form.reviewWindow(), &SortDialog::instance(), &LocateDialog::instance(),
                             &ColumnChooser::instance(), &GridSummaryWindow::instance(), &ProgressWindow::instance(),
                             &graph, &graphSettings, &printProgress};
     for (QWidget* window : windows) {
@@ -98,7 +98,7 @@ TEST(OperatorGuide, F1InEveryWindowOpensTheGuideWithThePicturesTheProgramRenders
     ReportBrowserWindow* browser = session.browser;
     ASSERT_NE(browser, nullptr);
     SortDialog::instance().show();
-    const QList<QWidget*> windows{static_cast<QWidget*>(form.eIzhod), browser->grid, SortDialog::instance().lbInx};
+    const QList<QWidget*> windows{static_cast<QWidget*>(form.outputEdit), browser->grid, SortDialog::instance().lbInx};
     for (QWidget* w : windows) {
         SCOPED_TRACE(w->window()->objectName().toStdString());
         QTest::keyClick(w, Qt::Key_F1);

@@ -26,8 +26,8 @@ struct BrowserSession {
         form = std::make_unique<MainWindow>(home.folder() + u'/', QStringList{QStringLiteral("LB")});
         form->show();
         QApplication::processEvents();
-        form->AppActivate();
-        QTest::mouseClick(form->btnPorocila, Qt::LeftButton);
+        form->startUpOnActivation();
+        QTest::mouseClick(form->reportsButton, Qt::LeftButton);
         browser = form->reportBrowser();
     }
 

@@ -1,5 +1,5 @@
 #include "run/Dates.h"
-#include "run/ReportNumber.h"
+#include "run/ReportRun.h"
 
 #include <gtest/gtest.h>
 
@@ -55,14 +55,14 @@ TEST(PeriodValues, FollowTheFirstMonth) {
     };
     for (const auto& c : cases) {
         const PeriodValues p = periodValues(c.from, c.to, changeover);
-        EXPECT_EQ(p.PeriodCode, QString::fromLatin1(c.code));
-        EXPECT_EQ(p.MonthStart, c.monthStart);
-        EXPECT_EQ(p.MonthEnd, c.monthEnd);
-        EXPECT_EQ(p.PriorClose, c.priorClose) << c.code;
-        EXPECT_EQ(p.PeriodTo, c.to);
+        EXPECT_EQ(p.code, QString::fromLatin1(c.code));
+        EXPECT_EQ(p.monthStart, c.monthStart);
+        EXPECT_EQ(p.monthEnd, c.monthEnd);
+        EXPECT_EQ(p.priorClose, c.priorClose) << c.code;
+        EXPECT_EQ(p.to, c.to);
     }
     // Until the changeover date is known it matches no date.
-    EXPECT_EQ(periodValues(changeover, changeover, QDate()).PriorClose, QDate(2024, 6, 30));
+    EXPECT_EQ(periodValues(changeover, changeover, QDate()).priorClose, QDate(2024, 6, 30));
 }
 
 } // namespace

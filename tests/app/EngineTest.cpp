@@ -89,17 +89,17 @@ TEST_F(EngineTest, StartUpFillsTheRunStateOnce) {
     EXPECT_EQ(r.dateFrom, QDate(2024, 12, 1));
     EXPECT_EQ(r.dateTo, QDate(2024, 12, 31));
     const RunState& s = engine.state();
-    EXPECT_EQ(s.DbAlias, QStringLiteral("LB"));
-    EXPECT_EQ(s.DbUser, QStringLiteral("BEJIWG"));
-    EXPECT_TRUE(s.DbOracle); // the embedded engine counts as Oracle
-    EXPECT_EQ(s.ActivityCodes, (QStringList{"L", "U"}));
-    EXPECT_EQ(s.ActivityNames, (QStringList{"Lastni posli", "Upravljanje"}));
-    EXPECT_EQ(s.InstitutionName, QStringLiteral("Demo banka d.d."));
-    EXPECT_EQ(s.Client.id, QStringLiteral("BK"));
-    EXPECT_EQ(s.ReporterRegNo, QStringLiteral(" 1234567"));
-    EXPECT_EQ(s.CountryTable.size(), 1);
-    EXPECT_EQ(s.IdPor, 1);
-    EXPECT_TRUE(s.EuroPeriod);
+    EXPECT_EQ(s.dbAlias, QStringLiteral("LB"));
+    EXPECT_EQ(s.dbUser, QStringLiteral("BEJIWG"));
+    EXPECT_TRUE(s.reference.oracle); // the embedded engine counts as Oracle
+    EXPECT_EQ(s.activityCodes, (QStringList{"L", "U"}));
+    EXPECT_EQ(s.activityNames, (QStringList{"Lastni posli", "Upravljanje"}));
+    EXPECT_EQ(s.reference.institutionName, QStringLiteral("Demo banka d.d."));
+    EXPECT_EQ(s.reference.client.id, QStringLiteral("BK"));
+    EXPECT_EQ(s.reference.reporterRegistration, QStringLiteral(" 1234567"));
+    EXPECT_EQ(s.reference.countries.size(), 1);
+    EXPECT_TRUE(s.reference.euroChangeover.isValid());
+    EXPECT_EQ(engine.reportNumber(), 1);
     EXPECT_TRUE(op.messages.isEmpty()) << op.messages.join(u'|').toStdString();
     EXPECT_FALSE(engine.startUp({}, QDate(2025, 1, 15)).completed); // a second activation does nothing
 }
@@ -109,7 +109,7 @@ TEST_F(EngineTest, NextReportNumberComesFromReportRowsOnly) {
     sql(QStringLiteral("INSERT INTO TEMP_TEVRA1 (IDPOR) VALUES (8)"));
     Engine engine(op, folder);
     engine.startUp({}, QDate(2025, 1, 15));
-    EXPECT_EQ(engine.state().IdPor, 8);
+    EXPECT_EQ(engine.reportNumber(), 8);
 }
 
 TEST_F(EngineTest, CommandLineReplacesCredentialsAndUnknownAliasesEndTheProgram) {
@@ -131,13 +131,13 @@ TEST_F(EngineTest, CommandLineReplacesCredentialsAndUnknownAliasesEndTheProgram)
         QString expected = QString::fromUtf8(c.message);
         if (expected.contains(QLatin1String("%1"))) expected = expected.arg(QDir(folder).absolutePath() + u'/');
         EXPECT_EQ(o.messages, QStringList{expected});
-        EXPECT_EQ(engine.state().DbUser, QStringLiteral("BEJIWG"));
+        EXPECT_EQ(engine.state().dbUser, QStringLiteral("BEJIWG"));
     }
     Engine engine(op, folder);
     engine.startUp({"lb", "ANA", "geslo"}, QDate(2025, 1, 15));
-    EXPECT_EQ(engine.state().DbAlias, QStringLiteral("lb"));
-    EXPECT_EQ(engine.state().DbUser, QStringLiteral("ANA"));
-    EXPECT_EQ(engine.state().DbPassword, QStringLiteral("geslo"));
+    EXPECT_EQ(engine.state().dbAlias, QStringLiteral("lb"));
+    EXPECT_EQ(engine.state().dbUser, QStringLiteral("ANA"));
+    EXPECT_EQ(engine.state().dbPassword, QStringLiteral("geslo"));
 }
 
 TEST_F(EngineTest, DriverNameDecidesTheDatabaseKind) {
@@ -150,7 +150,7 @@ TEST_F(EngineTest, DriverNameDecidesTheDatabaseKind) {
         RecordingOperator o;
         Engine engine(o, folder);
         engine.startUp({}, QDate(2025, 1, 15));
-        EXPECT_EQ(engine.state().DbOracle, c.oracle) << c.driverName;
+        EXPECT_EQ(engine.state().reference.oracle, c.oracle) << c.driverName;
     }
 }
 
@@ -162,11 +162,10 @@ TEST_F(EngineTest, RunChecksInputInOrderBeforeAnyDatabaseWork) {
         RunInput input;
         const char* message;
     } cases[] = {
-        {{"", "31.12.2024", "x.xlsx", none}, "Neveljavni datum!"},
-        {{"01.12.2024", "  ", "", none}, "Neveljavni datum!"},
-        {{"01.12.2024", "31.12.2024", "   ", none}, "Izberi izhodno datoteko!"},
-        {{"31.12.2024", "01.12.2024", "x.xlsx", none}, "Datum OD mora biti manjši od datuma DO!"},
-        {{"29.02.2023", "01.03.2023", "x.xlsx", none}, "'29.02.2023' ni veljaven datum"},
+        {{QDate(), QDate(2024, 12, 31), "x.xlsx", none}, "Neveljavni datum!"},
+        {{QDate(2024, 12, 1), QDate(), "", none}, "Neveljavni datum!"},
+        {{QDate(2024, 12, 1), QDate(2024, 12, 31), "   ", none}, "Izberi izhodno datoteko!"},
+        {{QDate(2024, 12, 31), QDate(2024, 12, 1), "x.xlsx", none}, "Datum OD mora biti manjši od datuma DO!"},
     };
     for (const auto& c : cases) {
         op.messages.clear();
@@ -174,14 +173,37 @@ TEST_F(EngineTest, RunChecksInputInOrderBeforeAnyDatabaseWork) {
         EXPECT_EQ(r.status, RunStatus::InputRejected) << c.message;
         EXPECT_EQ(op.messages, QStringList{QString::fromUtf8(c.message)});
     }
-    EXPECT_EQ(engine.state().IdPor, 1); // no run number was taken
+    EXPECT_EQ(engine.reportNumber(), 1); // no run number was taken
+}
+
+/// The euro flag and the period values come from the run's own dates, never from the day of
+/// start-up (the changeover here is 1 January 2007; start-up runs in 2025).
+TEST_F(EngineTest, TheRunsEuroFlagFollowsItsOwnDates) {
+    Engine engine(op, folder);
+    ASSERT_TRUE(engine.startUp({}, QDate(2025, 1, 15)).completed);
+    const struct {
+        QDate from, to;
+        bool euro;
+        QDate priorClose;
+    } cases[] = {
+        {QDate(2006, 12, 1), QDate(2006, 12, 31), false, QDate(2006, 11, 30)},
+        {QDate(2007, 1, 1), QDate(2007, 1, 31), true, QDate(2007, 1, 1)},
+        {QDate(2007, 2, 1), QDate(2007, 2, 28), true, QDate(2007, 1, 31)},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = engine.runReport({c.from, c.to, folder + "out.xlsx", {}}, false);
+        ASSERT_TRUE(r.run) << r.message.toStdString();
+        EXPECT_EQ(r.run->euroPeriod, c.euro) << c.from.toString().toStdString();
+        EXPECT_EQ(r.run->period.priorClose, c.priorClose);
+        EXPECT_EQ(r.run->period.code, c.from.toString(QStringLiteral("yyyyMM")));
+    }
 }
 
 TEST_F(EngineTest, ASecondRunDuringARunIsRefused) {
     Engine engine(op, folder);
     engine.startUp({}, QDate(2025, 1, 15));
     ASSERT_TRUE(engine.enterBusy());
-    const RunResult r = engine.runReport({"01.12.2024", "31.12.2024", "x.xlsx", {}}, false);
+    const RunResult r = engine.runReport({QDate(2024, 12, 1), QDate(2024, 12, 31), "x.xlsx", {}}, false);
     EXPECT_EQ(r.status, RunStatus::Refused);
     EXPECT_EQ(op.messages.last(), busyMessage());
     engine.leaveBusy();
@@ -215,7 +237,7 @@ TEST_F(EngineTest, UnusableListFileLinesStopTheRun) {
     Engine engine(op, folder);
     engine.startUp({}, QDate(2025, 1, 15));
     op.messages.clear();
-    const RunResult r = engine.runReport({"01.12.2024", "31.12.2024", "x.xlsx", {}}, false);
+    const RunResult r = engine.runReport({QDate(2024, 12, 1), QDate(2024, 12, 31), "x.xlsx", {}}, false);
     EXPECT_EQ(r.status, RunStatus::InputRejected);
     EXPECT_EQ(op.messages, QStringList{QStringLiteral("Neveljavna vrstica 2 v datoteki idpogi.INI: 12 OR 1=1")});
 }

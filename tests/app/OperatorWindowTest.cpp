@@ -75,7 +75,7 @@ protected:
         form->setToday(Today);
         form->show();
         QApplication::processEvents();
-        form->AppActivate();
+        form->startUpOnActivation();
         return form;
     }
 
@@ -127,24 +127,24 @@ TEST(ProgressReading, StepNamesAndPercentagesOfTheRunsTexts) {
 TEST_F(OperatorWindow, RunShowsItsStepsRefusesASecondStartWithoutWaitingAndSaysWhatItMade) {
     auto form = startedForm();
     const QString workbook = folder + "porocilo.xlsx";
-    form->eIzhod->setText(workbook);
-    EXPECT_EQ(form->Label5->text() + form->lblDB->text(), QStringLiteral("SQLite / ORACLE"));
-    EXPECT_LE(form->Label5->geometry().right(), form->lblDB->x()) << "the two labels overlap";
+    form->outputEdit->setText(workbook);
+    EXPECT_EQ(form->accessLabel->text() + form->statementsLabel->text(), QStringLiteral("SQLite / ORACLE"));
+    EXPECT_LE(form->accessLabel->geometry().right(), form->statementsLabel->x()) << "the two labels overlap";
 
     bool pressedAgain = false;
     QWidget* modalAtRefusal = nullptr;
     bool noticeShown = false;
     QStringList steps;
-    QObject::connect(form->pbKorak, &QProgressBar::valueChanged, form.get(), [&](int value) {
-        steps.append(form->lblKorak->text());
+    QObject::connect(form->stepBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+        steps.append(form->stepLabel->text());
         if (pressedAgain || value <= 0 || value >= 100) return;
         // The operator presses PREPIS again while the run goes on.
         pressedAgain = true;
-        QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
+        QTest::mouseClick(form->runButton, Qt::LeftButton);
         modalAtRefusal = QApplication::activeModalWidget();
         noticeShown = form->notice() && form->notice()->isVisible();
     });
-    QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
+    QTest::mouseClick(form->runButton, Qt::LeftButton);
 
     ASSERT_EQ(form->lastRun().status, RunStatus::Written) << form->lastRun().message.toStdString();
     EXPECT_TRUE(pressedAgain);
@@ -153,16 +153,16 @@ TEST_F(OperatorWindow, RunShowsItsStepsRefusesASecondStartWithoutWaitingAndSaysW
     EXPECT_EQ(form->notice()->text(), busyMessage());
     EXPECT_TRUE(steps.join(u'|').contains(QStringLiteral("Zbiranje podatkov")));
     EXPECT_TRUE(steps.join(u'|').contains(QStringLiteral("Pisanje delovnega zvezka")));
-    EXPECT_TRUE(form->pStevilo->text().startsWith(QStringLiteral("Excel: "))) << "the step codes stay";
-    EXPECT_EQ(form->pbKorak->value(), 100);
-    EXPECT_EQ(form->lblKorak->text(), QStringLiteral("Prepis je končan"));
-    const QString summary = form->lblPovzetek->text();
-    const RunState& s = form->engine().state();
+    EXPECT_TRUE(form->progressCodeLabel->text().startsWith(QStringLiteral("Excel: "))) << "the step codes stay";
+    EXPECT_EQ(form->stepBar->value(), 100);
+    EXPECT_EQ(form->stepLabel->text(), QStringLiteral("Prepis je končan"));
+    const QString summary = form->summaryLabel->text();
+    const RunResult& run = form->lastRun();
     EXPECT_TRUE(summary.startsWith(QStringLiteral("Poročilo št. %1 je narejeno.\nVrstic: %2, čas: ")
-                                       .arg(s.IdPor)
-                                       .arg(s.ProgressCount)))
+                                       .arg(run.run->number)
+                                       .arg(run.reportRows)))
         << summary.toStdString();
-    EXPECT_GT(s.ProgressCount, 0);
+    EXPECT_GT(run.reportRows, 0);
     EXPECT_TRUE(summary.contains(QStringLiteral("Delovni zvezek: ") + workbook));
     EXPECT_TRUE(summary.contains(QStringLiteral("TEVRA.TXT: ") + folder + QStringLiteral("TEVRA.TXT")));
     EXPECT_TRUE(QFile::exists(workbook));
@@ -170,38 +170,37 @@ TEST_F(OperatorWindow, RunShowsItsStepsRefusesASecondStartWithoutWaitingAndSaysW
 
 TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportWithItsOwnPeriodAndGrowsWithTheWindow) {
     auto form = startedForm();
-    form->eIzhod->setText(folder + "porocilo.xlsx");
-    QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
+    form->outputEdit->setText(folder + "porocilo.xlsx");
+    QTest::mouseClick(form->runButton, Qt::LeftButton);
     ASSERT_EQ(form->lastRun().status, RunStatus::Written);
-    const qint32 number = form->engine().state().IdPor;
+    const qint32 number = form->engine().reportNumber();
     // The screen now holds another period: the review still completes the report it shows.
-    form->eDatumOd->setText(QStringLiteral("01.06.2024"));
-    form->eDatumDo->setText(QStringLiteral("30.06.2024"));
+    form->dateFromEdit->setText(QStringLiteral("01.06.2024"));
+    form->dateToEdit->setText(QStringLiteral("30.06.2024"));
 
-    ReviewWindow* review = form->Form2();
+    ReviewWindow* review = form->reviewWindow();
     bool checked = false;
     onModal([&](QWidget* modal) {
         ASSERT_EQ(modal, review);
-        EXPECT_EQ(review->lblPorocilo1->text(), QStringLiteral("POROČILO: %1").arg(number));
-        EXPECT_TRUE(review->lblObdobje->text().startsWith(QStringLiteral("obdobje 01.12.2024 - 31.12.2024, narejeno ")))
-            << review->lblObdobje->text().toStdString();
+        EXPECT_EQ(review->reportLabel->text(), QStringLiteral("POROČILO: %1").arg(number));
+        EXPECT_TRUE(review->periodLabel->text().startsWith(QStringLiteral("obdobje 01.12.2024 - 31.12.2024, narejeno ")))
+            << review->periodLabel->text().toStdString();
         const int rows = review->dataset()->recordCount();
         EXPECT_GT(rows, 0);
-        EXPECT_EQ(review->lblVrstice->text(), QStringLiteral("Vrstic: %1").arg(rows));
+        EXPECT_EQ(review->rowCountLabel->text(), QStringLiteral("Vrstic: %1").arg(rows));
         EXPECT_EQ(review->dataset()->fieldCount(), 19);
 
-        const int gridWidth = review->FwwDBGrid1->width();
-        const int gridHeight = review->FwwDBGrid1->height();
+        const int gridWidth = review->grid->width();
+        const int gridHeight = review->grid->height();
         review->resize(review->width() + 200, review->height() + 100);
         QApplication::processEvents();
-        EXPECT_EQ(review->FwwDBGrid1->width(), gridWidth + 200);
-        EXPECT_EQ(review->FwwDBGrid1->height(), gridHeight + 100);
+        EXPECT_EQ(review->grid->width(), gridWidth + 200);
+        EXPECT_EQ(review->grid->height(), gridHeight + 100);
         checked = true;
-        QTest::mouseClick(review->btnZapri, Qt::LeftButton);
+        QTest::mouseClick(review->closeButton, Qt::LeftButton);
     });
-    QTest::mouseClick(form->btnPregled, Qt::LeftButton);
+    QTest::mouseClick(form->reviewButton, Qt::LeftButton);
     EXPECT_TRUE(checked);
-    EXPECT_EQ(form->engine().state().period.PeriodTo, QDate(2024, 12, 31));
     EXPECT_EQ(form->reportToReview().number, number);
 }
 
@@ -212,14 +211,14 @@ TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportAndSaysWhenItsRowsAreUnfi
     EXPECT_EQ(report.from, QDate(2024, 12, 1));
     EXPECT_EQ(report.sfdjvList.left(5), QStringLiteral(" 'W' "));
     onModal([&](QWidget*) {
-        EXPECT_EQ(form->Form2()->lblObdobje->text(), QStringLiteral("obdobje 01.12.2024 - 31.12.2024 po datumih v oknu"));
-        EXPECT_EQ(form->Form2()->lblVrstice->text(), QStringLiteral("Vrstic: 0"));
-        QTest::mouseClick(form->Form2()->btnZapri, Qt::LeftButton);
+        EXPECT_EQ(form->reviewWindow()->periodLabel->text(), QStringLiteral("obdobje 01.12.2024 - 31.12.2024 po datumih v oknu"));
+        EXPECT_EQ(form->reviewWindow()->rowCountLabel->text(), QStringLiteral("Vrstic: 0"));
+        QTest::mouseClick(form->reviewWindow()->closeButton, Qt::LeftButton);
     });
-    QTest::mouseClick(form->btnPregled, Qt::LeftButton);
+    QTest::mouseClick(form->reviewButton, Qt::LeftButton);
 
     // A run that fails at its outputs (TEVRA.TXT cannot be written) leaves its detail rows.
-    form->eIzhod->setText(folder + "porocilo.xlsx");
+    form->outputEdit->setText(folder + "porocilo.xlsx");
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
@@ -228,52 +227,51 @@ TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportAndSaysWhenItsRowsAreUnfi
         QFile::remove(folder + "TEVRA.TXT");
         ASSERT_TRUE(QDir().mkdir(folder + "TEVRA.TXT"));
         closer.start(20);
-        QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
+        QTest::mouseClick(form->runButton, Qt::LeftButton);
         closer.stop();
         ASSERT_TRUE(QDir().rmdir(folder + "TEVRA.TXT"));
         ASSERT_EQ(form->lastRun().status, RunStatus::Failed);
     };
     runFailingAtItsOutputs();
-    EXPECT_EQ(form->lblKorak->text(), QStringLiteral("Prepis ni uspel"));
-    const qint64 failed = form->engine().state().IdPor;
-    EXPECT_EQ(form->lblPovzetek->text(), QStringLiteral("Poročilo št. %1 ni narejeno.").arg(failed));
+    EXPECT_EQ(form->stepLabel->text(), QStringLiteral("Prepis ni uspel"));
+    const qint64 failed = form->engine().reportNumber();
+    EXPECT_EQ(form->summaryLabel->text(), QStringLiteral("Poročilo št. %1 ni narejeno.").arg(failed));
     onModal([&](QWidget*) {
-        EXPECT_EQ(form->Form2()->lblPorocilo1->text(), QStringLiteral("POROČILO: %1").arg(failed));
-        EXPECT_TRUE(form->Form2()->lblObdobje->text().startsWith(QStringLiteral("NEDOKONČANO (prepis ni uspel)")))
-            << form->Form2()->lblObdobje->text().toStdString();
-        QTest::mouseClick(form->Form2()->btnZapri, Qt::LeftButton);
+        EXPECT_EQ(form->reviewWindow()->reportLabel->text(), QStringLiteral("POROČILO: %1").arg(failed));
+        EXPECT_TRUE(form->reviewWindow()->periodLabel->text().startsWith(QStringLiteral("NEDOKONČANO (prepis ni uspel)")))
+            << form->reviewWindow()->periodLabel->text().toStdString();
+        QTest::mouseClick(form->reviewWindow()->closeButton, Qt::LeftButton);
     });
-    QTest::mouseClick(form->btnPregled, Qt::LeftButton);
+    QTest::mouseClick(form->reviewButton, Qt::LeftButton);
 
     // A finished run for November, then a failed one for December: the review stays on November's
     // report and completes it with November's period, whatever the window holds now.
-    form->eDatumOd->setText(QStringLiteral("01.11.2024"));
-    form->eDatumDo->setText(QStringLiteral("30.11.2024"));
-    QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
+    form->dateFromEdit->setText(QStringLiteral("01.11.2024"));
+    form->dateToEdit->setText(QStringLiteral("30.11.2024"));
+    QTest::mouseClick(form->runButton, Qt::LeftButton);
     ASSERT_EQ(form->lastRun().status, RunStatus::Written);
-    const qint64 finished = form->engine().state().IdPor;
-    form->eDatumOd->setText(QStringLiteral("01.12.2024"));
-    form->eDatumDo->setText(QStringLiteral("31.12.2024"));
+    const qint64 finished = form->engine().reportNumber();
+    form->dateFromEdit->setText(QStringLiteral("01.12.2024"));
+    form->dateToEdit->setText(QStringLiteral("31.12.2024"));
     runFailingAtItsOutputs();
     onModal([&](QWidget*) {
-        EXPECT_EQ(form->Form2()->lblPorocilo1->text(), QStringLiteral("POROČILO: %1").arg(finished));
-        EXPECT_TRUE(form->Form2()->lblObdobje->text().startsWith(QStringLiteral("obdobje 01.11.2024 - 30.11.2024, narejeno ")))
-            << form->Form2()->lblObdobje->text().toStdString();
-        QTest::mouseClick(form->Form2()->btnZapri, Qt::LeftButton);
+        EXPECT_EQ(form->reviewWindow()->reportLabel->text(), QStringLiteral("POROČILO: %1").arg(finished));
+        EXPECT_TRUE(form->reviewWindow()->periodLabel->text().startsWith(QStringLiteral("obdobje 01.11.2024 - 30.11.2024, narejeno ")))
+            << form->reviewWindow()->periodLabel->text().toStdString();
+        QTest::mouseClick(form->reviewWindow()->closeButton, Qt::LeftButton);
     });
-    QTest::mouseClick(form->btnPregled, Qt::LeftButton);
-    EXPECT_EQ(form->engine().state().period.PeriodTo, QDate(2024, 11, 30));
+    QTest::mouseClick(form->reviewButton, Qt::LeftButton);
 }
 
 TEST_F(OperatorWindow, SummaryOpenedFromTheReviewTakesClicksWhileTheReviewIsOpen) {
     auto form = startedForm();
-    form->eIzhod->setText(folder + "porocilo.xlsx");
-    QTest::mouseClick(form->btnPrepis, Qt::LeftButton);
+    form->outputEdit->setText(folder + "porocilo.xlsx");
+    QTest::mouseClick(form->runButton, Qt::LeftButton);
     ASSERT_EQ(form->lastRun().status, RunStatus::Written);
-    ReviewWindow* review = form->Form2();
+    ReviewWindow* review = form->reviewWindow();
     bool sorted = false;
     onModal([&](QWidget*) {
-        ToolGrid* grid = review->FwwDBGrid1;
+        ToolGrid* grid = review->grid;
         grid->setFocus();
         QHeaderView* header = grid->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionSize(0) / 2, header->height() / 2));
@@ -289,9 +287,9 @@ TEST_F(OperatorWindow, SummaryOpenedFromTheReviewTakesClicksWhileTheReviewIsOpen
         QTest::mouseClick(window, Qt::LeftButton, {}, at);
         sorted = summary->tabs->currentIndex() == GridSummaryWindow::tabSort;
         summary->close();
-        QTest::mouseClick(review->btnZapri, Qt::LeftButton);
+        QTest::mouseClick(review->closeButton, Qt::LeftButton);
     });
-    QTest::mouseClick(form->btnPregled, Qt::LeftButton);
+    QTest::mouseClick(form->reviewButton, Qt::LeftButton);
     EXPECT_TRUE(sorted) << "the summary window ignored the click";
 }
 
@@ -299,12 +297,12 @@ TEST_F(OperatorWindow, DatesAreCheckedOnLeavingTheFieldAndPickedFromACalendar) {
     auto form = startedForm();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->eDatumOd->setFocus();
-    form->eDatumOd->selectAll();
-    QTest::keyClicks(form->eDatumOd, QStringLiteral("32.13.2026"));
-    QTest::keyClick(form->eDatumOd, Qt::Key_Tab);
-    EXPECT_FALSE(form->eDatumOd->hasFocus());
-    EXPECT_TRUE(form->datumOdCheck->marked());
+    form->dateFromEdit->setFocus();
+    form->dateFromEdit->selectAll();
+    QTest::keyClicks(form->dateFromEdit, QStringLiteral("32.13.2026"));
+    QTest::keyClick(form->dateFromEdit, Qt::Key_Tab);
+    EXPECT_FALSE(form->dateFromEdit->hasFocus());
+    EXPECT_TRUE(form->dateFromCheck->marked());
     ASSERT_NE(form->notice(), nullptr);
     EXPECT_TRUE(form->notice()->isVisible());
     EXPECT_EQ(form->notice()->text(), QStringLiteral("'32.13.2026' ni veljaven datum"));
@@ -312,20 +310,20 @@ TEST_F(OperatorWindow, DatesAreCheckedOnLeavingTheFieldAndPickedFromACalendar) {
     form->notice()->hide();
 
     // Empty is allowed (the run says what is missing).
-    form->eDatumOd->setFocus();
-    form->eDatumOd->selectAll();
-    QTest::keyClick(form->eDatumOd, Qt::Key_Delete);
-    QTest::keyClick(form->eDatumOd, Qt::Key_Tab);
-    EXPECT_FALSE(form->datumOdCheck->marked());
+    form->dateFromEdit->setFocus();
+    form->dateFromEdit->selectAll();
+    QTest::keyClick(form->dateFromEdit, Qt::Key_Delete);
+    QTest::keyClick(form->dateFromEdit, Qt::Key_Tab);
+    EXPECT_FALSE(form->dateFromCheck->marked());
     EXPECT_FALSE(form->notice()->isVisible());
 
     // The calendar button of DATUM DO: the month of the field's date, Enter takes the chosen day.
     QToolButton* button = nullptr;
-    for (QToolButton* b : form->eDatumDo->findChildren<QToolButton*>())
+    for (QToolButton* b : form->dateToEdit->findChildren<QToolButton*>())
         if (b->defaultAction() && b->defaultAction()->objectName() == QStringLiteral("koledar")) button = b;
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
-    QCalendarWidget* calendar = form->datumDoCheck->calendar();
+    QCalendarWidget* calendar = form->dateToCheck->calendar();
     ASSERT_NE(calendar, nullptr);
     EXPECT_TRUE(calendar->isVisible());
     EXPECT_EQ(calendar->selectedDate(), QDate(2024, 12, 31));
@@ -333,7 +331,7 @@ TEST_F(OperatorWindow, DatesAreCheckedOnLeavingTheFieldAndPickedFromACalendar) {
     ASSERT_NE(days, nullptr);
     QTest::keyClick(days, Qt::Key_Left);
     QTest::keyClick(days, Qt::Key_Return);
-    EXPECT_EQ(form->eDatumDo->text(), QStringLiteral("30.12.2024"));
+    EXPECT_EQ(form->dateToEdit->text(), QStringLiteral("30.12.2024"));
     EXPECT_FALSE(calendar->isVisible());
 }
 
@@ -342,7 +340,7 @@ TEST_F(OperatorWindow, OutputChooserSavesIntoTheCurrentFolderAddsXlsxAndAsksBefo
     QDir(folder).mkdir(QStringLiteral("izhod"));
     const QString outFolder = folder + "izhod/";
     write("izhod/star.xlsx", "x");
-    form->eIzhod->setText(outFolder + "prejsnji.xlsx");
+    form->outputEdit->setText(outFolder + "prejsnji.xlsx");
 
     const auto choose = [&](const QString& name, std::function<void()> then) {
         onModal<QFileDialog>([=](QFileDialog* dialog) {
@@ -364,25 +362,25 @@ TEST_F(OperatorWindow, OutputChooserSavesIntoTheCurrentFolderAddsXlsxAndAsksBefo
     };
 
     choose(QStringLiteral("novo.txt"), nullptr);
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
-    EXPECT_EQ(form->eIzhod->text(), outFolder + "novo.txt.xlsx");
+    QTest::mouseClick(form->chooseOutputButton, Qt::LeftButton);
+    EXPECT_EQ(form->outputEdit->text(), outFolder + "novo.txt.xlsx");
 
     QString question;
     choose(QStringLiteral("star"), nullptr);
     answer(QMessageBox::No, &question);
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    QTest::mouseClick(form->chooseOutputButton, Qt::LeftButton);
     EXPECT_EQ(question, QStringLiteral("Datoteka %1 že obstaja.\nJo prepišem?").arg(outFolder + "star.xlsx"));
-    EXPECT_EQ(form->eIzhod->text(), outFolder + "novo.txt.xlsx");
+    EXPECT_EQ(form->outputEdit->text(), outFolder + "novo.txt.xlsx");
 
     choose(QStringLiteral("star"), nullptr);
     answer(QMessageBox::Yes, &question);
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
-    EXPECT_EQ(form->eIzhod->text(), outFolder + "star.xlsx");
+    QTest::mouseClick(form->chooseOutputButton, Qt::LeftButton);
+    EXPECT_EQ(form->outputEdit->text(), outFolder + "star.xlsx");
 }
 
 TEST_F(OperatorWindow, ClosingTheWindowRemembersTheOutputPathAsIzhodDoes) {
     auto form = startedForm();
-    form->eIzhod->setText(QStringLiteral("/srv/porocila/dec.xlsx"));
+    form->outputEdit->setText(QStringLiteral("/srv/porocila/dec.xlsx"));
     EXPECT_TRUE(form->close());
     QFile ini(folder + "TEVRA.INI");
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));

@@ -41,23 +41,23 @@ TEST(MainWindow, StartUpShowsWhatTheDatabaseHolds) {
     form.setToday(QDate(2025, 1, 15));
     form.show();
     QApplication::processEvents();
-    form.AppActivate();
+    form.startUpOnActivation();
 
     EXPECT_EQ(form.windowTitle(), QStringLiteral("TEVRA - Demo banka d.d."));
-    EXPECT_EQ(form.eDatumOd->text(), QStringLiteral("01.12.2024"));
-    EXPECT_EQ(form.eDatumDo->text(), QStringLiteral("31.12.2024"));
-    EXPECT_EQ(form.eIzhod->text(), QStringLiteral("/srv/porocila/tevra.xlsx"));
-    EXPECT_EQ(form.cbD[0]->text(), QStringLiteral("L - Lastni posli"));
-    EXPECT_TRUE(form.cbD[0]->isChecked());
-    EXPECT_EQ(form.cbD[1]->text(), QStringLiteral("X - Skrbniški posli"));
-    EXPECT_TRUE(form.cbD[1]->isVisible());
-    EXPECT_FALSE(form.cbD[2]->isVisible());
-    EXPECT_EQ(form.lblDB->text(), QStringLiteral("ORACLE"));
-    EXPECT_EQ(form.Label5->text(), QStringLiteral("SQLite / "));
-    EXPECT_EQ(form.lblUser->text(), QStringLiteral("LB/ANA"));
-    EXPECT_EQ(form.lblFirma->text(), QStringLiteral("ZOZE"));
-    EXPECT_EQ(form.lblidpor->text(), QStringLiteral("42"));
-    EXPECT_FALSE(form.lblOpozorilo->isVisible());
+    EXPECT_EQ(form.dateFromEdit->text(), QStringLiteral("01.12.2024"));
+    EXPECT_EQ(form.dateToEdit->text(), QStringLiteral("31.12.2024"));
+    EXPECT_EQ(form.outputEdit->text(), QStringLiteral("/srv/porocila/tevra.xlsx"));
+    EXPECT_EQ(form.activityBoxes[0]->text(), QStringLiteral("L - Lastni posli"));
+    EXPECT_TRUE(form.activityBoxes[0]->isChecked());
+    EXPECT_EQ(form.activityBoxes[1]->text(), QStringLiteral("X - Skrbniški posli"));
+    EXPECT_TRUE(form.activityBoxes[1]->isVisible());
+    EXPECT_FALSE(form.activityBoxes[2]->isVisible());
+    EXPECT_EQ(form.statementsLabel->text(), QStringLiteral("ORACLE"));
+    EXPECT_EQ(form.accessLabel->text(), QStringLiteral("SQLite / "));
+    EXPECT_EQ(form.userLabel->text(), QStringLiteral("LB/ANA"));
+    EXPECT_EQ(form.clientLabel->text(), QStringLiteral("ZOZE"));
+    EXPECT_EQ(form.reportNumberLabel->text(), QStringLiteral("42"));
+    EXPECT_FALSE(form.busyBanner->isVisible());
 
     const QString shot = qEnvironmentVariable("TEVRA_SCREENSHOT");
     if (!shot.isEmpty()) form.grab().save(shot);

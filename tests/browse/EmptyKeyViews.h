@@ -31,7 +31,7 @@ inline browse::ReportRowRef reportRowRef(const store::Query& rows) {
 
 /// Every report row of `idPor` with an empty key field (1.4. to 3.13.) is found by its key, and its
 /// detail rows by its group. Returns how many such rows it saw.
-inline int expectEmptyKeysFound(Context& ctx, qint64 idPor) {
+inline int expectEmptyKeysFound(const Context& ctx, const ReferenceValues& reference, qint64 idPor) {
     int seen = 0;
     store::Query rows(ctx.db);
     store::Query found(ctx.db);
@@ -57,7 +57,7 @@ inline int expectEmptyKeysFound(Context& ctx, qint64 idPor) {
         found.close();
         EXPECT_TRUE(byKey) << "not found by its key: " << where;
 
-        const std::optional<browse::DetailGroup> group = browse::detailGroupOf(ctx, idPor, reportRowRef(rows));
+        const std::optional<browse::DetailGroup> group = browse::detailGroupOf(ctx, reference, idPor, reportRowRef(rows));
         if (!group) {
             ADD_FAILURE() << "no detail group: " << where;
             continue;

@@ -3,6 +3,7 @@
 #include "EmptyKeyViews.h"
 #include "browse/ReportBrowse.h"
 #include "rules/ReportGroups.h"
+#include "rules/ClientVariants.h"
 #include "rules/ReporterIdentity.h"
 #include "rules/Rounding.h"
 #include "run/TraceFiles.h"
@@ -25,15 +26,17 @@ bool isQuantity(const char* column) {
 
 /// A context over the demo back office with the start-up's reference values (client variant, countries).
 struct DemoContext {
-    explicit DemoContext(const DemoHome& home) : ctx{state, db, op, trace} {
+    explicit DemoContext(const DemoHome& home) : ctx{db, op, trace} {
         store::AliasDefinition def;
         def.kind = store::AliasDefinition::Kind::Sqlite;
         def.database = home.database();
         QString reason;
         EXPECT_TRUE(db.open(QStringLiteral("LB"), def, &reason)) << reason.toStdString();
-        readReporterIdentity(ctx);
+        const ReporterIdentity reporter = readReporterIdentity(ctx);
+        reference.client = reporter.client;
+        reference.countries = reporter.countries;
     }
-    RunState state;
+    ReferenceValues reference;
     store::Database db;
     RecordingOperator op;
     TraceFiles trace;
@@ -46,7 +49,8 @@ void open(store::Query& q, const browse::BoundStatement& b) { browsetest::openBo
 /// euro) to the row's amounts and quantities, as the zero-row rule left them; no detail row belongs to
 /// two report rows, and the rows that belong to none are those outside the report (no form) or of a
 /// group that the zero-row removal dropped. Returns how many report rows of each family it saw.
-std::pair<int, int> expectDrillDownExact(Context& ctx, qint64 idPor, bool euroPeriod) {
+std::pair<int, int> expectDrillDownExact(const DemoContext& demo, qint64 idPor, bool euroPeriod) {
+    const Context& ctx = demo.ctx;
     store::Query rows(ctx.db);
     store::Query details(ctx.db);
     QHash<int, int> owner; // CTRL of a detail row -> CTRL of its report row
@@ -56,7 +60,7 @@ std::pair<int, int> expectDrillDownExact(Context& ctx, qint64 idPor, bool euroPe
         const int ctrl = rows.integer(QStringLiteral("CTRL"));
         const QString where = QStringLiteral("report %1 row %2 (%3 %4 %5)").arg(idPor).arg(ctrl).arg(ref.sfosb).arg(ref.sektorizacija, ref.k25);
 
-        const std::optional<browse::DetailGroup> group = browse::detailGroupOf(ctx, idPor, ref);
+        const std::optional<browse::DetailGroup> group = browse::detailGroupOf(ctx, demo.reference, idPor, ref);
         if (!group) {
             ADD_FAILURE() << "no detail rows for " << where.toStdString();
             continue;
@@ -99,46 +103,35 @@ std::pair<int, int> expectDrillDownExact(Context& ctx, qint64 idPor, bool euroPe
     return {sectorRows, clientRows};
 }
 
-struct VariantCase {
-    const char* name;
-    const char* clientId; ///< INISET 'RW_ClientId' of the demo (empty: the standard report)
-};
-
-/// Every client variant that changes what a report row is made of (the key without the client's
-/// name, the filters and valuations that change the detail rows), and the standard report. VEDO
-/// groups like FB: its setting's text also names ZOV, which wins, so the demo cannot select it.
-const VariantCase kVariants[] = {
-    {"standard", ""},       {"ZOZE", "ZOZE"},   {"FB", "DIREVE"},     {"ZEZEDUZAVA", "ZEZEDUZAVA"},
-    {"MP", "ZI ZUD"},       {"VERUVI", "VERUVI"}, {"ZOV", "ZOV"},       {"BK", "VEDAZU"},
-};
-
-class DrillDownExact : public ::testing::TestWithParam<VariantCase> {};
+/// Every client variant of the list (the standard report and each that changes what a report row
+/// is made of: the key without the client's name, the filters and valuations of the detail rows).
+class DrillDownExact : public ::testing::TestWithParam<ClientVariant> {};
 
 TEST_P(DrillDownExact, EveryReportRowIsTheSumOfItsDetailRows) {
-    DemoHome home(1, QLatin1String(GetParam().clientId));
+    DemoHome home(1, clientSettingFor(GetParam().id));
     const QString out = home.path(QStringLiteral("TEVRA.xlsx"));
     // A month in the old currency (amounts in thousands) and one in the euro.
     ASSERT_EQ(home.report("2023-10-01", "2023-10-31", out, {QStringLiteral("--no-checks")}), 0);
     ASSERT_EQ(home.report("2024-05-01", "2024-05-31", out, {QStringLiteral("--no-checks")}), 0);
     DemoContext demo(home);
-    EXPECT_EQ(demo.state.Client.id, QLatin1String(GetParam().name) == QLatin1String("standard")
-                                        ? QString()
-                                        : QLatin1String(GetParam().name));
+    EXPECT_EQ(demo.reference.client.id, GetParam().id);
     for (const auto& [idPor, euro] : {std::pair<qint64, bool>{1, false}, {2, true}}) {
-        const auto [sectorRows, clientRows] = expectDrillDownExact(demo.ctx, idPor, euro);
+        const auto [sectorRows, clientRows] = expectDrillDownExact(demo, idPor, euro);
         EXPECT_GT(sectorRows, 0) << "report " << idPor;
         EXPECT_GT(clientRows, 0) << "report " << idPor;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ClientVariants, DrillDownExact, ::testing::ValuesIn(kVariants),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ClientVariants, DrillDownExact, ::testing::ValuesIn(clientVariants()),
+                         [](const auto& info) {
+                             return info.param.id.isEmpty() ? std::string("standard") : info.param.id.toStdString();
+                         });
 
 TEST(DrillDownExactAtScale, ReportOfScaleTen) {
     DemoHome home(10);
     ASSERT_EQ(home.report("2024-05-01", "2024-05-31", home.path(QStringLiteral("TEVRA.xlsx")), {QStringLiteral("--no-checks")}), 0);
     DemoContext demo(home);
-    const auto [sectorRows, clientRows] = expectDrillDownExact(demo.ctx, 1, true);
+    const auto [sectorRows, clientRows] = expectDrillDownExact(demo, 1, true);
     EXPECT_GT(sectorRows, 0);
     EXPECT_GT(clientRows, 100);
 }
@@ -170,7 +163,7 @@ TEST(ReportBrowse, EmptyKeyFieldsMatchNullAndEmptyTextAlike) {
             ASSERT_TRUE(change.exec("UPDATE " + table + " SET " + c + "=NULL WHERE TRIM(" + c + ")='' AND CTRL % 2 = 0"));
             ASSERT_TRUE(change.exec("UPDATE " + table + " SET " + c + "='' WHERE " + c + " IS NULL AND CTRL % 2 = 1"));
         }
-    EXPECT_GT(browsetest::expectEmptyKeysFound(demo.ctx, 1), 10);
+    EXPECT_GT(browsetest::expectEmptyKeysFound(demo.ctx, demo.reference, 1), 10);
 }
 
 TEST(ReportBrowse, BackOfficeRecordsOfADetailRow) {

@@ -43,7 +43,7 @@ void addReportRow(ReportHarness& h, int idPor, const char* period, const char* i
 
 TEST(ChecksRun, PreviousReportFromTheWorkTablesAndTheWorkbook) {
     ReportHarness h;
-    h.state.InstitutionName = QStringLiteral("Demo banka d.d.");
+    h.run.reference.institutionName = QStringLiteral("Demo banka d.d.");
     addReportRow(h, 1, "202402", "SI0031102120", 0, 1000);
     addReportRow(h, 1, "202402", "US0378331005", 0, 700);
     addReportRow(h, 2, "202402", "SI0031102120", 0, 1000); // a later run of the same month
@@ -58,7 +58,7 @@ TEST(ChecksRun, PreviousReportFromTheWorkTablesAndTheWorkbook) {
     EXPECT_EQ(previousReport(h.ctx, 1, QStringLiteral("202402")), 4);
     EXPECT_EQ(previousReport(h.ctx, 4, QStringLiteral("202401")), std::nullopt);
 
-    const ReportCheckResult r = runReportChecks(h.ctx, 3, std::nullopt, CheckThresholds{});
+    const ReportCheckResult r = runReportChecks(h.ctx, h.run.reference, 3, std::nullopt, CheckThresholds{});
     EXPECT_EQ(r.identity.periodCode, QStringLiteral("202403"));
     EXPECT_EQ(r.identity.reporterRegNo, QStringLiteral("5860571"));
     EXPECT_EQ(r.previous, 2);
@@ -71,9 +71,9 @@ TEST(ChecksRun, PreviousReportFromTheWorkTablesAndTheWorkbook) {
     EXPECT_EQ(r.errors(), 1);
     EXPECT_EQ(r.warnings(), 2);
 
-    const ReportCheckResult againstFirst = runReportChecks(h.ctx, 3, 1, CheckThresholds{});
+    const ReportCheckResult againstFirst = runReportChecks(h.ctx, h.run.reference, 3, 1, CheckThresholds{});
     EXPECT_EQ(againstFirst.comparison->other, 1);
-    EXPECT_THROW(runReportChecks(h.ctx, 3, 9, CheckThresholds{}), std::runtime_error);
+    EXPECT_THROW(runReportChecks(h.ctx, h.run.reference, 3, 9, CheckThresholds{}), std::runtime_error);
 
     const QString path = h.fixture.dir() + QStringLiteral("/TEVRA_checks.xlsx");
     ASSERT_EQ(writeChecksWorkbook(path, r), QString());

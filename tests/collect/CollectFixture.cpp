@@ -36,18 +36,22 @@ CollectFixture::CollectFixture() : trace(dir.path() + u'/') {
     if (!db.open(QStringLiteral("LB"), definition, &reason)) throw std::runtime_error(reason.toStdString());
     load(QStringLiteral("base"));
 
-    state.DbAlias = QStringLiteral("LB");
-    state.ProgramFolder = folder();
-    state.SfdjvList = QStringLiteral(" 'W' , 'L' ");
-    state.EuroChangeoverDate = QDate(2007, 1, 1);
-    state.EuroPeriod = true;
-    state.ReporterRegNo = QStringLiteral(" 5000001");
-    state.IdPor = 1;
+    run.programFolder = folder();
+    run.activities = QStringLiteral(" 'W' , 'L' ");
+    run.reference.euroChangeover = QDate(2007, 1, 1);
+    run.reference.reporterRegistration = QStringLiteral(" 5000001");
+    run.number = 1;
     setPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31));
 }
 
 void CollectFixture::setPeriod(const QDate& from, const QDate& to) {
-    state.period = periodValues(from, to, state.EuroChangeoverDate);
+    run.period = periodValues(from, to, run.reference.euroChangeover);
+    run.euroPeriod = inEuroPeriod(from, run.reference.euroChangeover);
+}
+
+void CollectFixture::setChangeover(const QDate& day) {
+    run.reference.euroChangeover = day;
+    setPeriod(run.period.from, run.period.to);
 }
 
 void CollectFixture::load(const QString& name) {

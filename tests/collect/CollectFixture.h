@@ -2,7 +2,9 @@
 
 #include "run/Context.h"
 #include "run/Operator.h"
-#include "run/RunState.h"
+#include "run/ReportRun.h"
+
+#include <utility>
 #include "run/TraceFiles.h"
 #include "store/Database.h"
 
@@ -21,6 +23,10 @@ public:
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     void setProgressText(const QString& text) override { progress.append(text); }
+    void showProgress(const QString& text, qint64 done, qint64 total) override {
+        counts.append({done, total});
+        Operator::showProgress(text, done, total);
+    }
     void processEvents() override {}
     void requestTermination() override { terminationRequested = true; }
     void showFailedStatement(const QString& statement) override { failedStatements.append(statement); }
@@ -30,13 +36,14 @@ public:
     QStringList questions;
     QList<bool> answers;
     QStringList progress;
+    QList<std::pair<qint64, qint64>> counts; ///< done and total of every progress report
     QStringList failedStatements;
     bool terminationRequested = false;
     bool busy = false;
 };
 
 /// A fresh back office in a temporary folder: the schema, the work tables and tests/fixtures/collect/base.sql,
-/// plus the fixture scripts a test names. The run state is set for March 2024 in the euro period,
+/// plus the fixture scripts a test names. The run is set for March 2024 in the euro period,
 /// activities W and L, report number 1; the program folder is the temporary folder.
 class CollectFixture {
 public:
@@ -46,8 +53,10 @@ public:
     void load(const QString& name);
     /// Runs one statement on the fixture database.
     void exec(const QString& statement);
-    /// Sets the period and the values derived from it.
+    /// Sets the period and the values derived from it (as the engine builds a run).
     void setPeriod(const QDate& from, const QDate& to);
+    /// Sets the euro changeover day and derives the period values and the euro flag again.
+    void setChangeover(const QDate& day);
 
     /// The detail rows of a report number in CTRL order, columns by upper-case name.
     QList<QVariantMap> detailRows(qint32 idPor = 1);
@@ -58,11 +67,11 @@ public:
     QString databasePath() const { return dir.filePath(QStringLiteral("backoffice.db")); }
 
     QTemporaryDir dir;
-    RunState state;
+    ReportRun run;
     store::Database db;
     RecordingOperator op;
     TraceFiles trace;
-    Context ctx{state, db, op, trace};
+    Context ctx{db, op, trace};
 };
 
 /// Folder of the collection fixture scripts.

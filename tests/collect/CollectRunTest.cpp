@@ -1,3 +1,4 @@
+#include "rules/ClientVariants.h"
 #include "engine/BatchMode.h"
 #include "demo/DemoBackOffice.h"
 
@@ -82,36 +83,28 @@ private:
     }
 };
 
-struct Variant {
-    const char* clientId;
-    const char* value; ///< INISET 'RW_ClientId'
-};
-
-class CollectRunTest : public testing::TestWithParam<std::tuple<Connection, Variant>> {};
+class CollectRunTest : public testing::TestWithParam<std::tuple<Connection, ClientVariant>> {};
 
 TEST_P(CollectRunTest, BatchRunWritesDetailRowsForTheClientVariant) {
     const auto [connection, variant] = GetParam();
-    RunFolder folder(connection, QLatin1String(variant.value));
+    RunFolder folder(connection, clientSettingFor(variant.id));
     folder.batch({QStringLiteral("--unsectored"), QStringLiteral("continue")});
     const int rows = folder.scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_TEVRA1 WHERE IDPOR=1"));
-    EXPECT_GT(rows, 0) << variant.clientId;
+    EXPECT_GT(rows, 0) << variant.id.toStdString();
     EXPECT_EQ(folder.scalar(QStringLiteral("SELECT MAX(CTRL) FROM TEMP_TEVRA1 WHERE IDPOR=1")), rows);
     EXPECT_GT(folder.scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_TEVRA1 WHERE IDPOR=1 AND (K31<>0 OR K37<>0)")), 0);
     EXPECT_TRUE(QFile::exists(folder.dir.filePath(QStringLiteral("_stanje.sql"))));
 }
 
-const Variant kVariants[] = {{"ZOZE", "zoze banka d.d."}, {"FB", "Direve banka"},  {"ZEZEDUZAVA", "Zezeduzava"},
-                             {"MP", "zi zud"},            {"VEDO", "vedo d.d."},    {"VERUVI", "veruvi"},
-                             {"ZOV", "zov d.d."},         {"BK", "banka vedazu"},   {"none", "Nova banka"}};
-
-std::string variantName(const testing::TestParamInfo<std::tuple<Connection, Variant>>& info) {
+std::string variantName(const testing::TestParamInfo<std::tuple<Connection, ClientVariant>>& info) {
+    const QString id = std::get<1>(info.param).id;
     return std::string(std::get<0>(info.param) == Connection::Sqlite ? "Sqlite_" : "Odbc_") +
-           std::get<1>(info.param).clientId;
+           (id.isEmpty() ? std::string("none") : id.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, CollectRunTest,
                          testing::Combine(testing::Values(Connection::Sqlite, Connection::Odbc),
-                                          testing::ValuesIn(kVariants)),
+                                          testing::ValuesIn(clientVariants())),
                          variantName);
 
 TEST(CollectRunUnsectoredTest, ZozeStopsAtTheQuestionWithoutDetailRows) {

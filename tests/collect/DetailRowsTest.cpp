@@ -31,14 +31,14 @@ TEST(FormCodeTest, PersonGroupFromTheNormalisedSector) {
     for (const char* legal : {"S.11", "S.122", "S.13", "", "Novak"}) EXPECT_EQ(personGroup(QLatin1String(legal)), "P") << legal;
 }
 
-class PolniTempTest : public testing::Test {
+class DetailRowsTest : public testing::Test {
 protected:
     CollectFixture f;
 };
 
-TEST_F(PolniTempTest, ClassifiesEveryPositionAndLeavesOutDomesticAndForeignOnes) {
+TEST_F(DetailRowsTest, ClassifiesEveryPositionAndLeavesOutDomesticAndForeignOnes) {
     f.load(QStringLiteral("formcode"));
-    const int written = collectDetailRows(f.ctx);
+    const int written = collectDetailRows(f.run, f.ctx);
 
     struct Case {
         int client, security;
@@ -65,9 +65,9 @@ TEST_F(PolniTempTest, ClassifiesEveryPositionAndLeavesOutDomesticAndForeignOnes)
     EXPECT_EQ(num(f.detailRow(100, 11), "K311"), 2);
 }
 
-TEST_F(PolniTempTest, IdentifyingColumnsPerPersonGroup) {
+TEST_F(DetailRowsTest, IdentifyingColumnsPerPersonGroup) {
     f.load(QStringLiteral("formcode"));
-    collectDetailRows(f.ctx);
+    collectDetailRows(f.run, f.ctx);
 
     const QVariantMap legal = f.detailRow(100, 11);
     EXPECT_EQ(txt(legal, "K11"), "202403");
@@ -96,16 +96,16 @@ TEST_F(PolniTempTest, IdentifyingColumnsPerPersonGroup) {
     EXPECT_EQ(txt(foreign, "K17"), "") << "registration numbers only for home clients";
 }
 
-TEST_F(PolniTempTest, ZovCutsTheRegistrationNumberToSevenCharacters) {
+TEST_F(DetailRowsTest, ZovCutsTheRegistrationNumberToSevenCharacters) {
     f.load(QStringLiteral("formcode"));
-    f.state.Client = clientVariantFor(QStringLiteral("ZOV"));
-    collectDetailRows(f.ctx);
+    f.run.reference.client = clientVariantFor(QStringLiteral("ZOV"));
+    collectDetailRows(f.run, f.ctx);
     EXPECT_EQ(txt(f.detailRow(100, 11), "K17"), "1234567");
 }
 
-TEST_F(PolniTempTest, EmptyMarketCountryIsHomeButEmptyIssuerCountryIsNot) {
+TEST_F(DetailRowsTest, EmptyMarketCountryIsHomeButEmptyIssuerCountryIsNot) {
     f.load(QStringLiteral("empty_countries"));
-    collectDetailRows(f.ctx);
+    collectDetailRows(f.run, f.ctx);
     const QVariantMap emptyMarket = f.detailRow(102, 20); // home issuer, market without country
     EXPECT_EQ(txt(emptyMarket, "OBLIKA"), "SRN");
     EXPECT_EQ(txt(emptyMarket, "K313"), "S");
@@ -114,16 +114,16 @@ TEST_F(PolniTempTest, EmptyMarketCountryIsHomeButEmptyIssuerCountryIsNot) {
     EXPECT_EQ(txt(emptyIssuer, "K21"), "");
 }
 
-TEST_F(PolniTempTest, HoldingRowsUnderTwoActivitiesWithEqualQuantitiesBothCount) {
+TEST_F(DetailRowsTest, HoldingRowsUnderTwoActivitiesWithEqualQuantitiesBothCount) {
     f.load(QStringLiteral("two_activities"));
-    f.state.SfdjvList = QStringLiteral(" 'W' , 'U' ");
-    collectDetailRows(f.ctx);
+    f.run.activities = QStringLiteral(" 'W' , 'U' ");
+    collectDetailRows(f.run, f.ctx);
     const QVariantMap row = f.detailRow(100, 13);
     EXPECT_EQ(num(row, "K311"), 10);
     EXPECT_EQ(num(row, "K37"), 20);
 }
 
-TEST_F(PolniTempTest, SecuritiesLabelledSAreLeftOutFromTheChangeoverOnExceptForZoze) {
+TEST_F(DetailRowsTest, SecuritiesLabelledSAreLeftOutFromTheChangeoverOnExceptForZoze) {
     f.load(QStringLiteral("labels"));
     struct Case {
         const char* clientId;
@@ -136,15 +136,15 @@ TEST_F(PolniTempTest, SecuritiesLabelledSAreLeftOutFromTheChangeoverOnExceptForZ
                           {"", QDate(2024, 3, 1), false}};
     qint32 idPor = 0;
     for (const Case& c : cases) {
-        f.state.IdPor = ++idPor;
-        f.state.Client = clientVariantFor(QLatin1String(c.clientId));
-        f.state.EuroChangeoverDate = c.changeover;
-        collectDetailRows(f.ctx);
+        f.run.number = ++idPor;
+        f.run.reference.client = clientVariantFor(QLatin1String(c.clientId));
+        f.setChangeover(c.changeover);
+        collectDetailRows(f.run, f.ctx);
         EXPECT_EQ(f.detailRow(100, 17, idPor).isEmpty(), !c.written) << c.clientId << " " << c.changeover.toString().toStdString();
     }
 }
 
-TEST_F(PolniTempTest, ValuationPerVariant) {
+TEST_F(DetailRowsTest, ValuationPerVariant) {
     f.load(QStringLiteral("valuation"));
     struct Case {
         const char* clientId;
@@ -170,9 +170,9 @@ TEST_F(PolniTempTest, ValuationPerVariant) {
     for (const Case& c : cases) {
         if (lastVariant != QLatin1String(c.clientId)) {
             lastVariant = QLatin1String(c.clientId);
-            f.state.IdPor = ++idPor;
-            f.state.Client = clientVariantFor(lastVariant);
-            collectDetailRows(f.ctx);
+            f.run.number = ++idPor;
+            f.run.reference.client = clientVariantFor(lastVariant);
+            collectDetailRows(f.run, f.ctx);
         }
         const QVariantMap row = f.detailRow(c.client, c.security, idPor);
         ASSERT_FALSE(row.isEmpty()) << c.clientId << " " << c.client << "/" << c.security;
@@ -183,11 +183,11 @@ TEST_F(PolniTempTest, ValuationPerVariant) {
     }
 }
 
-TEST_F(PolniTempTest, BkStopsOnAHoldingInACurrencyWithoutRateButValuesEmptyHoldingsAtZero) {
+TEST_F(DetailRowsTest, BkStopsOnAHoldingInACurrencyWithoutRateButValuesEmptyHoldingsAtZero) {
     f.load(QStringLiteral("valuation"));
-    f.state.Client = clientVariantFor(QStringLiteral("BK"));
+    f.run.reference.client = clientVariantFor(QStringLiteral("BK"));
     f.exec(QStringLiteral("UPDATE SFVP SET SFVLTNMN='GBP' WHERE SFVP=11"));
-    EXPECT_THROW(collectDetailRows(f.ctx), MissingRate);
+    EXPECT_THROW(collectDetailRows(f.run, f.ctx), MissingRate);
     EXPECT_TRUE(f.op.messages.contains(QStringLiteral("Napaka pri dodajanju v tabelo TEMP_TEVRA")));
     ASSERT_FALSE(f.op.failedStatements.isEmpty());
     EXPECT_TRUE(f.op.failedStatements.last().contains(QLatin1String("koncno_stanje")) ||
@@ -195,17 +195,17 @@ TEST_F(PolniTempTest, BkStopsOnAHoldingInACurrencyWithoutRateButValuesEmptyHoldi
     // A security without a rate whose holding values are 0 (rows not of SFSVP 'L') is written with 0.
     f.exec(QStringLiteral("UPDATE SFVP SET SFVLTNMN='USD' WHERE SFVP=11"));
     f.exec(QStringLiteral("UPDATE SFVP SET SFVLTNMN='GBP' WHERE SFVP=12"));
-    f.state.IdPor = 2;
-    EXPECT_GT(collectDetailRows(f.ctx), 0);
+    f.run.number = 2;
+    EXPECT_GT(collectDetailRows(f.run, f.ctx), 0);
     EXPECT_EQ(num(f.detailRow(100, 12, 2), "K37"), 0);
 }
 
-TEST_F(PolniTempTest, UnsettledQuantityIsSubtractedOnlyWhenThePeriodBeginsOnTheChangeoverDay) {
+TEST_F(DetailRowsTest, UnsettledQuantityIsSubtractedOnlyWhenThePeriodBeginsOnTheChangeoverDay) {
     f.load(QStringLiteral("changeover"));
-    f.state.EuroChangeoverDate = QDate(2024, 3, 1);
+    f.setChangeover(QDate(2024, 3, 1));
     f.setPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31));
-    ASSERT_EQ(f.state.period.PriorClose, QDate(2024, 3, 1));
-    collectDetailRows(f.ctx);
+    ASSERT_EQ(f.run.period.priorClose, QDate(2024, 3, 1));
+    collectDetailRows(f.run, f.ctx);
     QVariantMap row = f.detailRow(100, 11);
     EXPECT_EQ(num(row, "K31"), 70) << "(10 - 3) x 10";
     EXPECT_EQ(num(row, "ZACLOT"), 10);
@@ -215,14 +215,14 @@ TEST_F(PolniTempTest, UnsettledQuantityIsSubtractedOnlyWhenThePeriodBeginsOnTheC
     CollectFixture g;
     g.load(QStringLiteral("changeover"));
     g.exec(QStringLiteral("UPDATE VPSHST SET DAN='2024-02-29 00:00:00'"));
-    g.state.EuroChangeoverDate = QDate(2024, 2, 1);
+    g.setChangeover(QDate(2024, 2, 1));
     g.setPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31));
-    collectDetailRows(g.ctx);
+    collectDetailRows(g.run, g.ctx);
     EXPECT_EQ(num(g.detailRow(100, 11), "K31"), 100);
     EXPECT_FALSE(QFile::exists(g.folder() + QStringLiteral("_31dog.sql")));
 }
 
-TEST_F(PolniTempTest, FlowsWithTheirExclusions) {
+TEST_F(DetailRowsTest, FlowsWithTheirExclusions) {
     f.load(QStringLiteral("flows"));
     struct Case {
         const char* name;
@@ -246,12 +246,12 @@ TEST_F(PolniTempTest, FlowsWithTheirExclusions) {
     };
     qint32 idPor = 0;
     for (const Case& c : cases) {
-        f.state.IdPor = ++idPor;
-        f.state.Client = clientVariantFor(QLatin1String(c.clientId));
-        f.state.EuroPeriod = c.euroPeriod;
-        f.state.SfdogExclusionList = QLatin1String(c.sfdog);
-        f.state.IdpogExclusionList = QLatin1String(c.idpog);
-        collectDetailRows(f.ctx);
+        f.run.number = ++idPor;
+        f.run.reference.client = clientVariantFor(QLatin1String(c.clientId));
+        f.run.euroPeriod = c.euroPeriod;
+        f.run.reference.documentTypeExclusions = QLatin1String(c.sfdog);
+        f.run.reference.contractExclusions = QLatin1String(c.idpog);
+        collectDetailRows(f.run, f.ctx);
         const QVariantMap row = f.detailRow(100, 11, idPor);
         ASSERT_FALSE(row.isEmpty()) << c.name;
         EXPECT_EQ(num(row, "K32"), c.k32) << c.name;
@@ -262,31 +262,31 @@ TEST_F(PolniTempTest, FlowsWithTheirExclusions) {
     }
 }
 
-TEST_F(PolniTempTest, MaturitiesInTheWindowFromMonthStartOnlyForPercentSecurities) {
+TEST_F(DetailRowsTest, MaturitiesInTheWindowFromMonthStartOnlyForPercentSecurities) {
     f.load(QStringLiteral("maturity"));
     // The repayment on 5 March lies before PeriodFrom but in its month.
     f.setPeriod(QDate(2024, 3, 10), QDate(2024, 3, 31));
     for (const bool oracle : {true, false}) {
-        f.state.DbOracle = oracle;
-        f.state.IdPor = oracle ? 1 : 2;
+        f.run.reference.oracle = oracle;
+        f.run.number = oracle ? 1 : 2;
         f.exec(QStringLiteral("UPDATE SFVP SET SFGLVENT='K' WHERE SFVP=16")); // the rate-less one checked below
-        collectDetailRows(f.ctx);
-        EXPECT_EQ(num(f.detailRow(100, 14, f.state.IdPor), "K33"), 42) << "0.5 x 100 / 1.2, oracle " << oracle;
-        EXPECT_EQ(num(f.detailRow(100, 15, f.state.IdPor), "K33"), 0) << "not in percent, oracle " << oracle;
-        EXPECT_EQ(num(f.detailRow(100, 16, f.state.IdPor), "K33"), 0);
+        collectDetailRows(f.run, f.ctx);
+        EXPECT_EQ(num(f.detailRow(100, 14, f.run.number), "K33"), 42) << "0.5 x 100 / 1.2, oracle " << oracle;
+        EXPECT_EQ(num(f.detailRow(100, 15, f.run.number), "K33"), 0) << "not in percent, oracle " << oracle;
+        EXPECT_EQ(num(f.detailRow(100, 16, f.run.number), "K33"), 0);
     }
     // A repayment outside the window (after PeriodTo) does not count.
     f.setPeriod(QDate(2024, 3, 1), QDate(2024, 3, 4));
-    f.state.IdPor = 3;
-    collectDetailRows(f.ctx);
+    f.run.number = 3;
+    collectDetailRows(f.run, f.ctx);
     EXPECT_EQ(num(f.detailRow(100, 14, 3), "K33"), 0);
 }
 
-TEST_F(PolniTempTest, Db2MaturityWithoutARateStopsTheRun) {
+TEST_F(DetailRowsTest, Db2MaturityWithoutARateStopsTheRun) {
     f.load(QStringLiteral("maturity"));
-    f.state.DbOracle = false;
+    f.run.reference.oracle = false;
     try {
-        collectDetailRows(f.ctx);
+        collectDetailRows(f.run, f.ctx);
         FAIL() << "the run went on";
     } catch (const MissingRate& e) {
         const QString message = QString::fromStdString(e.what());
@@ -296,10 +296,10 @@ TEST_F(PolniTempTest, Db2MaturityWithoutARateStopsTheRun) {
     EXPECT_TRUE(f.op.failedStatements.last().contains(QLatin1String("TECAJ")));
 }
 
-TEST_F(PolniTempTest, VeruviClassifiesByIsinAndStatusAndValuesClientsWithoutStatus) {
+TEST_F(DetailRowsTest, VeruviClassifiesByIsinAndStatusAndValuesClientsWithoutStatus) {
     f.load(QStringLiteral("veruvi"));
-    f.state.Client = clientVariantFor(QStringLiteral("VERUVI"));
-    collectDetailRows(f.ctx);
+    f.run.reference.client = clientVariantFor(QStringLiteral("VERUVI"));
+    collectDetailRows(f.run, f.ctx);
     QList<QVariantMap> rows = f.detailRows();
     auto find = [&](int client, int quantity) {
         for (const QVariantMap& r : rows)
@@ -318,36 +318,37 @@ TEST_F(PolniTempTest, VeruviClassifiesByIsinAndStatusAndValuesClientsWithoutStat
     EXPECT_TRUE(f.detailRow(100, 12).isEmpty()) << "an ISIN beginning with si is domestic";
 }
 
-TEST_F(PolniTempTest, ZozeAsksAboutClientsWithoutSectorBeforeWritingAnything) {
+TEST_F(DetailRowsTest, ZozeAsksAboutClientsWithoutSectorBeforeWritingAnything) {
     f.load(QStringLiteral("unsectored"));
-    f.state.Client = clientVariantFor(QStringLiteral("ZOZE"));
+    f.run.reference.client = clientVariantFor(QStringLiteral("ZOZE"));
     f.op.answers = {false, false};
-    EXPECT_EQ(collectDetailRows(f.ctx), -1);
-    EXPECT_EQ(f.state.UnsectoredPersons, (QList<qint32>{106, 107}));
+    EXPECT_EQ(collectDetailRows(f.run, f.ctx), -1);
+    ASSERT_FALSE(f.op.questions.isEmpty());
+    for (const char* client : {"     106   ", "     107   "})
+        EXPECT_TRUE(f.op.questions.first().contains(QLatin1String(client))) << client;
     EXPECT_TRUE(f.detailRows().isEmpty());
     EXPECT_FALSE(f.op.terminationRequested);
 
     f.op.answers = {true};
-    EXPECT_EQ(collectDetailRows(f.ctx), 4);
+    EXPECT_EQ(collectDetailRows(f.run, f.ctx), 4);
     EXPECT_EQ(f.detailRows().size(), 4);
 
-    f.state.Client = ClientVariant();
+    f.run.reference.client = ClientVariant();
     f.op.questions.clear();
-    collectDetailRows(f.ctx);
+    collectDetailRows(f.run, f.ctx);
     EXPECT_TRUE(f.op.questions.isEmpty()) << "only ZOZE asks";
-    EXPECT_TRUE(f.state.UnsectoredPersons.isEmpty());
 }
 
-TEST_F(PolniTempTest, ARunReplacesRowsLeftUnderItsNumberAndANewNumberStartsCtrlAgain) {
+TEST_F(DetailRowsTest, ARunReplacesRowsLeftUnderItsNumberAndANewNumberStartsCtrlAgain) {
     f.load(QStringLiteral("formcode"));
     f.exec(QStringLiteral("INSERT INTO TEMP_TEVRA1 (IDPOR, CTRL, SFOSB, SFVP) VALUES (1, 1, 100, 11), (1, 2, 999, 99)"));
-    const int first = collectDetailRows(f.ctx);
+    const int first = collectDetailRows(f.run, f.ctx);
     EXPECT_EQ(f.detailRows(1).size(), first);
     EXPECT_TRUE(f.detailRow(999, 99).isEmpty());
 
     f.exec(QStringLiteral("INSERT INTO TEMP_TEVRA (IDPOR) VALUES (1)"));
-    f.state.IdPor = 2;
-    EXPECT_EQ(collectDetailRows(f.ctx), first);
+    f.run.number = 2;
+    EXPECT_EQ(collectDetailRows(f.run, f.ctx), first);
     EXPECT_EQ(f.detailRows(1).size(), first) << "the earlier report stays";
     const QList<QVariantMap> second = f.detailRows(2);
     ASSERT_EQ(second.size(), first);
@@ -355,17 +356,19 @@ TEST_F(PolniTempTest, ARunReplacesRowsLeftUnderItsNumberAndANewNumberStartsCtrlA
     EXPECT_EQ(second.last().value(QStringLiteral("CTRL")).toInt(), first);
 }
 
-TEST_F(PolniTempTest, ProgressTextsAndTraceFiles) {
+TEST_F(DetailRowsTest, ProgressTextsAndTraceFiles) {
     f.load(QStringLiteral("labels"));
-    f.state.EuroChangeoverDate = QDate(2025, 1, 1);
-    ASSERT_EQ(collectDetailRows(f.ctx), 1);
+    f.setChangeover(QDate(2025, 1, 1));
+    ASSERT_EQ(collectDetailRows(f.run, f.ctx), 1);
     const QStringList expected = {QStringLiteral("Stanje+promet .."), QStringLiteral("Polni temp "),
                                   QStringLiteral("3.1  1-/-1"),       QStringLiteral("3.2  1 / 1"),
                                   QStringLiteral("3.3  1 / 1"),       QStringLiteral("3.4  1 / 1"),
                                   QStringLiteral("3.5  1 / 1"),       QStringLiteral("3.7  1 / 1"),
                                   QStringLiteral("V temp  1")};
     EXPECT_EQ(f.op.progress, expected);
-    EXPECT_EQ(f.state.ProgressTotal, 1);
+    // The selection is not counted; every text after it says one position of one.
+    const QList<std::pair<qint64, qint64>> counts{{0, 0}, {0, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}};
+    EXPECT_EQ(f.op.counts, counts);
     for (const char* name : {"_stanje.sql", "_tecaj.sql", "_31.sql", "_32.sql", "_33.sql", "_34.sql", "_35.sql", "_37.sql"}) {
         QFile file(f.folder() + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
@@ -379,24 +382,23 @@ TEST_F(PolniTempTest, ProgressTextsAndTraceFiles) {
     EXPECT_TRUE(selection.readAll().contains("UNION ALL"));
 }
 
-TEST_F(PolniTempTest, AnEmptySelectionWritesNothing) {
-    EXPECT_EQ(collectDetailRows(f.ctx), 0);
-    EXPECT_EQ(f.state.ProgressTotal, 0);
+TEST_F(DetailRowsTest, AnEmptySelectionWritesNothing) {
+    EXPECT_EQ(collectDetailRows(f.run, f.ctx), 0);
 }
 
-TEST_F(PolniTempTest, AFailingSelectionShowsItsStatementAndPutsItIntoTheMemo) {
+TEST_F(DetailRowsTest, AFailingSelectionShowsItsStatementAndPutsItIntoTheMemo) {
     f.exec(QStringLiteral("DROP TABLE KTC"));
-    EXPECT_THROW(collectDetailRows(f.ctx), store::SqlError);
+    EXPECT_THROW(collectDetailRows(f.run, f.ctx), store::SqlError);
     ASSERT_EQ(f.op.failedStatements.size(), 1);
     EXPECT_TRUE(f.op.failedStatements.first().startsWith(QLatin1String("SELECT A.SfOsb,")));
     EXPECT_TRUE(f.op.messages.contains(f.op.failedStatements.first()));
     EXPECT_FALSE(f.op.messages.contains(QStringLiteral("Napaka pri dodajanju v tabelo TEMP_TEVRA")));
 }
 
-TEST_F(PolniTempTest, AFailingFlowStatementNamesItsStepAndKeepsEarlierRows) {
+TEST_F(DetailRowsTest, AFailingFlowStatementNamesItsStepAndKeepsEarlierRows) {
     f.load(QStringLiteral("formcode"));
     f.exec(QStringLiteral("DROP TABLE PSL"));
-    EXPECT_THROW(collectDetailRows(f.ctx), store::SqlError);
+    EXPECT_THROW(collectDetailRows(f.run, f.ctx), store::SqlError);
     ASSERT_GE(f.op.messages.size(), 3);
     EXPECT_TRUE(f.op.messages[0].startsWith(QStringLiteral("3.4") + QChar(13) + QStringLiteral("SELECT")));
     EXPECT_EQ(f.op.messages[1], "Napaka pri dodajanju v tabelo TEMP_TEVRA");

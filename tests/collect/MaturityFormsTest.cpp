@@ -91,7 +91,7 @@ TEST(MaturityFormsTest, SameValuesOnAFixtureBuiltToTellThemApart) {
         {QDate(2024, 3, 1), QDate(2024, 3, 4)},  {QDate(2024, 2, 1), QDate(2024, 2, 29)},
         {QDate(2024, 4, 1), QDate(2024, 4, 30)}};
     // USD, CHF, JPY and NOK repayments with rates, twice over for the Oracle and the DB2 form.
-    EXPECT_GE(compareForms(f.db, PeriodFlows::optionsFrom(f.state), periods), 8);
+    EXPECT_GE(compareForms(f.db, PeriodFlows::optionsFrom(f.run), periods), 8);
 }
 
 TEST(MaturityFormsTest, SameValuesOnTheDemoBackOffice) {

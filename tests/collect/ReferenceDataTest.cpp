@@ -5,6 +5,7 @@
 #include "run/ReferenceData.h"
 
 #include <QFile>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +42,19 @@ TEST(ClientIdTest, FifteenTestsInTheirOrder) {
             << c.value << " / " << c.mts;
 }
 
+/// The list of client variants: each setting selects its variant, and no two variants share an id.
+TEST(ClientIdTest, EveryVariantsSettingSelectsIt) {
+    QStringList ids;
+    for (const ClientVariant& v : clientVariants()) {
+        EXPECT_EQ(clientIdFor(clientSettingFor(v.id), QString()), v.id) << clientSettingFor(v.id).toStdString();
+        EXPECT_EQ(clientVariantFor(v.id).holdingsInSecurityCurrency, v.holdingsInSecurityCurrency);
+        ids.append(v.id);
+    }
+    EXPECT_EQ(ids.first(), QString()) << "the standard report comes first";
+    EXPECT_EQ(ids.size(), QSet<QString>(ids.begin(), ids.end()).size());
+    EXPECT_EQ(clientVariantFor(QStringLiteral("UNKNOWN")).groupsWithoutClientName, false);
+}
+
 class ReferenceDataTest : public testing::Test {
 protected:
     CollectFixture f;
@@ -56,33 +70,34 @@ TEST_F(ReferenceDataTest, ActivityCodesForNoneThreeAndFiveCodes) {
         {"('L', 'Lastni  '), ('U', ' Upravljanje'), ('X', 'Posredovanje'), ('W', 'Skrbniški')", {"L", "U", "X"}},
         {"('L', 'a'), ('N', 'b'), ('U', 'c'), ('C', 'd'), ('X', 'e')", {"C", "L", "N", "U", "X"}},
     };
+    Activities read;
     for (const Case& c : cases) {
         f.exec(QStringLiteral("DELETE FROM DJV"));
         f.exec(QStringLiteral("INSERT INTO DJV (SFDJV, NZV) VALUES ") + QLatin1String(c.rows));
-        readActivities(f.ctx);
-        EXPECT_EQ(f.state.ActivityCodes, c.codes);
-        EXPECT_EQ(f.state.ActivityNames.size(), c.codes.size());
-        EXPECT_EQ(f.state.InstitutionName, "Banka");
+        read = readActivities(f.ctx);
+        EXPECT_EQ(read.codes, c.codes);
+        EXPECT_EQ(read.names.size(), c.codes.size());
+        EXPECT_EQ(readInstitutionName(f.ctx), "Banka");
         const QList<bool> allTicked(5, true);
         QString expected = QStringLiteral(" 'W' ");
         for (const QString& code : c.codes) expected += QStringLiteral(", '") + code + QStringLiteral("' ");
-        EXPECT_EQ(buildSfdjvList(f.state.ActivityCodes, allTicked), expected);
+        EXPECT_EQ(buildSfdjvList(read.codes, allTicked), expected);
     }
-    EXPECT_EQ(f.state.ActivityNames.value(0), "d") << "names follow their codes";
+    EXPECT_EQ(read.names.value(0), "d") << "names follow their codes";
 }
 
 TEST_F(ReferenceDataTest, ActivityNamesAreTrimmed) {
     f.exec(QStringLiteral("INSERT INTO DJV (SFDJV, NZV) VALUES ('U', '  Upravljanje  ')"));
-    readActivities(f.ctx);
-    EXPECT_EQ(f.state.ActivityNames, QStringList{QStringLiteral("Upravljanje")});
+    EXPECT_EQ(readActivities(f.ctx).names, QStringList{QStringLiteral("Upravljanje")});
 }
 
 TEST_F(ReferenceDataTest, EuroChangeoverWithAndWithoutRow) {
-    EXPECT_TRUE(readEuroChangeover(f.ctx, QDate(2007, 1, 1))) << "the changeover day itself";
-    EXPECT_FALSE(readEuroChangeover(f.ctx, QDate(2006, 12, 31)));
-    EXPECT_EQ(f.state.EuroChangeoverDate, QDate(2007, 1, 1));
+    const QDate changeover = readEuroChangeover(f.ctx);
+    EXPECT_EQ(changeover, QDate(2007, 1, 1));
+    EXPECT_TRUE(inEuroPeriod(QDate(2007, 1, 1), changeover)) << "the changeover day itself";
+    EXPECT_FALSE(inEuroPeriod(QDate(2006, 12, 31), changeover));
     f.exec(QStringLiteral("DELETE FROM EUROOBD"));
-    EXPECT_TRUE(readEuroChangeover(f.ctx, QDate(1990, 1, 1))) << "without a row every date is in the euro period";
+    EXPECT_TRUE(inEuroPeriod(QDate(1990, 1, 1), readEuroChangeover(f.ctx))) << "without a row every date is in the euro period";
 }
 
 TEST_F(ReferenceDataTest, SecurityLabelsEndingInS) {
@@ -118,12 +133,12 @@ TEST_F(ReferenceDataTest, ReporterIdentityAndCountryTable) {
     QStringList countries;
     for (int i = 0; i < 320; ++i) countries.append(QStringLiteral("('C%1', 'K%1')").arg(i));
     f.exec(QStringLiteral("INSERT INTO DRZ (SFDRZ, KRT) VALUES ") + countries.join(u','));
-    readReporterIdentity(f.ctx);
-    EXPECT_EQ(f.state.ReporterRegNo, " 5000001");
-    EXPECT_EQ(f.state.Client.id, "ZOZE");
-    EXPECT_EQ(f.state.CountryTable.size(), 322) << "no cut at 300";
-    EXPECT_EQ(countryAbbreviation(f.state, QStringLiteral("C310")), "K310");
-    EXPECT_EQ(countryAbbreviation(f.state, QStringLiteral("XX")), "XX");
+    const ReporterIdentity reporter = readReporterIdentity(f.ctx);
+    EXPECT_EQ(reporter.registration, " 5000001");
+    EXPECT_EQ(reporter.client.id, "ZOZE");
+    EXPECT_EQ(reporter.countries.size(), 322) << "no cut at 300";
+    EXPECT_EQ(countryAbbreviation(reporter.countries, QStringLiteral("C310")), "K310");
+    EXPECT_EQ(countryAbbreviation(reporter.countries, QStringLiteral("XX")), "XX");
 }
 
 } // namespace

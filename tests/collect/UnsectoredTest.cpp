@@ -22,9 +22,8 @@ protected:
 };
 
 TEST_F(UnsectoredTest, OneClientListedInFileAndQuestion) {
-    f.state.UnsectoredPersons = {123};
     f.op.answers = {true};
-    EXPECT_EQ(askAboutUnsectoredClients(f.ctx), 0);
+    EXPECT_EQ(askAboutUnsectoredClients(f.run, f.ctx, {123}), 0);
     EXPECT_EQ(listFile(), QByteArray("   SFOSB \r\n----------------\r\n     123   Novak Ana\r\n"));
     const QChar cr(13);
     ASSERT_EQ(f.op.questions.size(), 1);
@@ -42,11 +41,11 @@ TEST_F(UnsectoredTest, QuestionListsTenClientsAndTheFileAll) {
     };
     for (const Case c : {Case{10, 10, false}, Case{11, 10, true}, Case{12, 10, true}}) {
         RecordingOperator op;
-        Context ctx{f.state, f.db, op, f.trace};
-        f.state.UnsectoredPersons.clear();
-        for (int i = 0; i < c.clients; ++i) f.state.UnsectoredPersons.append(i == 0 ? 124 : 9000 + i);
+        Context ctx{f.db, op, f.trace};
+        QList<qint32> persons;
+        for (int i = 0; i < c.clients; ++i) persons.append(i == 0 ? 124 : 9000 + i);
         op.answers = {true};
-        askAboutUnsectoredClients(ctx);
+        askAboutUnsectoredClients(f.run, ctx, persons);
         const QString question = op.questions.value(0);
         static const QRegularExpression clientLine(QStringLiteral("^ *\\d+   "), QRegularExpression::MultilineOption);
         QString lines = question;
@@ -67,10 +66,9 @@ TEST_F(UnsectoredTest, AnswersDecideTheResult) {
     };
     for (const Case& c : {Case{{true}, 0, false, 1}, Case{{false, false}, 1, false, 2}, Case{{false, true}, 2, true, 2}}) {
         RecordingOperator op;
-        Context ctx{f.state, f.db, op, f.trace};
-        f.state.UnsectoredPersons = {123};
+        Context ctx{f.db, op, f.trace};
         op.answers = c.answers;
-        EXPECT_EQ(askAboutUnsectoredClients(ctx), c.result);
+        EXPECT_EQ(askAboutUnsectoredClients(f.run, ctx, {123}), c.result);
         EXPECT_EQ(op.terminationRequested, c.terminate);
         EXPECT_EQ(op.questions.size(), c.questions);
         if (c.questions == 2) {
@@ -82,16 +80,14 @@ TEST_F(UnsectoredTest, AnswersDecideTheResult) {
 }
 
 TEST_F(UnsectoredTest, AFileThatCannotBeWrittenStopsBeforeTheQuestion) {
-    f.state.UnsectoredPersons = {123};
-    f.state.ProgramFolder = f.folder() + QStringLiteral("missing/");
-    EXPECT_THROW(askAboutUnsectoredClients(f.ctx), std::runtime_error);
+    f.run.programFolder = f.folder() + QStringLiteral("missing/");
+    EXPECT_THROW(askAboutUnsectoredClients(f.run, f.ctx, {123}), std::runtime_error);
     EXPECT_TRUE(f.op.questions.isEmpty());
 }
 
 TEST_F(UnsectoredTest, AClientWhoseNameCannotBeReadIsListedWithoutName) {
-    f.state.UnsectoredPersons = {777};
     f.op.answers = {true};
-    askAboutUnsectoredClients(f.ctx);
+    askAboutUnsectoredClients(f.run, f.ctx, {777});
     EXPECT_TRUE(listFile().endsWith("     777   \r\n"));
 }
 

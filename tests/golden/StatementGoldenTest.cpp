@@ -1,8 +1,9 @@
 #include "FixtureDb.h"
-#include "run/Dates.h"
 #include "engine/Engine.h"
 #include "demo/DemoBackOffice.h"
 #include "review/ReviewData.h"
+#include "rules/ClientVariants.h"
+#include "run/ReferenceData.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <tuple>
+#include <vector>
 
 // Every statement text a report run and the review of its rows send, recorded on the demo back
 // office for each variant that changes statement texts, and compared with the golden files in
@@ -35,33 +38,39 @@ public:
 };
 
 struct Variant {
-    const char* name;
-    const char* clientSetting; ///< INISET 'RW_ClientId'
+    std::string name;
+    QString clientSetting; ///< INISET 'RW_ClientId'
     bool db2;
     bool euro; ///< a period after the changeover
     bool exclusionLists;
 };
 
-const Variant kVariants[] = {
-    {"oracle-euro-default", "Demo banka d.d.", false, true, false},
-    {"oracle-before-default", "Demo banka d.d.", false, false, false},
-    {"db2-euro-default", "Demo banka d.d.", true, true, false},
-    {"db2-before-default", "Demo banka d.d.", true, false, false},
-    {"oracle-euro-default-lists", "Demo banka d.d.", false, true, true},
-    {"oracle-before-default-lists", "Demo banka d.d.", false, false, true},
-    {"oracle-euro-ZOZE", "ZOZE", false, true, false},
-    {"oracle-before-ZOZE", "ZOZE", false, false, false},
-    {"oracle-euro-FB", "DIREVE", false, true, false},
-    {"oracle-before-FB", "DIREVE", false, false, false},
-    {"oracle-euro-VEDO", "VEDO", false, true, false},
-    {"oracle-before-VEDO", "VEDO", false, false, false},
-    {"oracle-euro-VERUVI", "VERUVI", false, true, false},
-    {"oracle-before-VERUVI", "VERUVI", false, false, false},
-    {"oracle-euro-ZOV", "ZOV", false, true, false},
-    {"oracle-before-ZOV", "ZOV", false, false, false},
-    {"oracle-euro-BK", "BK", false, true, false},
-    {"oracle-before-BK", "BK", false, false, false},
-};
+/// What a client variant changes, to tell the variants whose statements differ.
+auto changes(const ClientVariant& v) {
+    return std::tuple(v.zozeRules, v.veruviFilter, v.groupsWithoutClientName, v.longSecurityType,
+                      v.shortRegistrationNumbers, v.ownHoldingsStatements, v.holdingsInSecurityCurrency);
+}
+
+/// Oracle and DB2 statements of the standard report, with and without the exclusion lists, and the
+/// Oracle statements of every client variant of the list with changes of its own (the first of
+/// those that change the same, so FB stands for ZEZEDUZAVA and MP); each before and after the changeover.
+std::vector<Variant> goldenVariants() {
+    const QString standard = clientSettingFor(QString());
+    std::vector<Variant> variants;
+    for (const char* period : {"euro", "before"}) {
+        const bool euro = QLatin1String(period) == QLatin1String("euro");
+        variants.push_back({std::string("oracle-") + period + "-default", standard, false, euro, false});
+        variants.push_back({std::string("db2-") + period + "-default", standard, true, euro, false});
+        variants.push_back({std::string("oracle-") + period + "-default-lists", standard, false, euro, true});
+        std::set<decltype(changes(ClientVariant()))> seen{changes(ClientVariant())};
+        for (const ClientVariant& v : clientVariants()) {
+            if (!seen.insert(changes(v)).second) continue;
+            variants.push_back({std::string("oracle-") + period + "-" + v.id.toStdString(), clientSettingFor(v.id), false,
+                                euro, false});
+        }
+    }
+    return variants;
+}
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
@@ -98,7 +107,7 @@ protected:
             TestConnection c(folder + "bo.db");
             QSqlQuery q(c.db());
             q.prepare(QStringLiteral("UPDATE INISET SET VREDNOST = ? WHERE KLJUC = 'RW_ClientId'"));
-            q.addBindValue(QString::fromUtf8(v.clientSetting));
+            q.addBindValue(v.clientSetting);
             EXPECT_TRUE(q.exec());
             if (executions) {
                 for (const char* index : {"TEMP_TEVRA1_IDPOR_CTRL", "TEMP_TEVRA_IDPOR_CTRL", "TEMP_TEVRA_IDPOR_K16"})
@@ -123,16 +132,21 @@ protected:
         const QDate from = v.euro ? QDate(2026, 5, 1) : QDate(2025, 10, 1);
         const QDate to = from.addMonths(1).addDays(-1);
         RunInput input;
-        input.dateFromText = shortDateText(from);
-        input.dateToText = shortDateText(to);
+        input.from = from;
+        input.to = to;
         input.outputPath = folder + "report.xlsx";
-        for (int i = 0; i < 5; ++i) input.ticked.append(i < engine.state().ActivityCodes.size());
-        engine.leaveDateFrom(input.dateFromText);
+        for (int i = 0; i < 5; ++i) input.ticked.append(i < engine.state().activityCodes.size());
         const RunResult result = engine.runReport(input, false);
         EXPECT_EQ(result.status, RunStatus::Written) << result.message.toStdString();
+        // The review of the newest rows with the period and boxes of the run.
         ReviewData review(engine.context());
-        const qint32 number = review.complete(from, to, input.ticked);
-        statements.insert(ReviewData::displayStatement(number));
+        ShownReport shown;
+        shown.number = review.lastReportNumber();
+        shown.from = from;
+        shown.to = to;
+        shown.sfdjvList = buildSfdjvList(engine.state().activityCodes, input.ticked);
+        review.complete(engine.reviewOf(shown));
+        statements.insert(ReviewData::displayStatement(shown.number));
         if (file) {
             *file = dir.path() + QStringLiteral("-kept.db");
             QFile::remove(*file);
@@ -153,7 +167,7 @@ TEST_P(StatementGoldenTest, StatementsMatchGoldenFile) {
     const Variant& v = GetParam();
     const QByteArray actual = record(v);
     const QString path =
-        FixtureDb::sourceDir() + QStringLiteral("/tests/golden/statements/") + QLatin1String(v.name) + ".sql";
+        FixtureDb::sourceDir() + QStringLiteral("/tests/golden/statements/") + QString::fromStdString(v.name) + ".sql";
     if (qEnvironmentVariable("TEVRA_WRITE_GOLDEN") == QLatin1String("1")) {
         writeFile(path, actual);
         return;
@@ -210,9 +224,9 @@ TEST_P(StatementGoldenTest, WorkTablesAreReadByIndexAndWrittenByRowIdentity) {
     QFile::remove(file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, StatementGoldenTest, testing::ValuesIn(kVariants),
+INSTANTIATE_TEST_SUITE_P(Variants, StatementGoldenTest, testing::ValuesIn(goldenVariants()),
                          [](const testing::TestParamInfo<Variant>& info) {
-                             QString n = QString::fromLatin1(info.param.name);
+                             QString n = QString::fromStdString(info.param.name);
                              n.replace(u'-', u'_');
                              return n.toStdString();
                          });

@@ -1,6 +1,7 @@
 #include "ReliabilitySupport.h"
 
 #include "grid/ToolGrid.h"
+#include "ui/RunForm.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,14 +86,15 @@ TEST(BadInput, EveryConfigurationFileDamagedInEveryWay) {
         {"TEVRA.INI", "/srv/porocila/maj.xlsx\nsecond line\n",
          [](const Engine&, const StartUpResult& r) { EXPECT_EQ(r.outputPath.value_or("-"), "/srv/porocila/maj.xlsx"); }},
         {"idpogi.INI", "12\n-7\n",
-         [](const Engine& e, const StartUpResult&) { EXPECT_EQ(e.state().IdpogExclusionList, "12,-7"); }},
+         [](const Engine& e, const StartUpResult&) { EXPECT_EQ(e.state().reference.contractExclusions, "12,-7"); }},
         {"PREKNJIZBE.CONF", "'PR'\n5\n",
-         [](const Engine& e, const StartUpResult&) { EXPECT_EQ(e.state().SfdogExclusionList, "'PR',5"); }},
+         [](const Engine& e, const StartUpResult&) { EXPECT_EQ(e.state().reference.documentTypeExclusions, "'PR',5"); }},
         {"ZEL.INI", "DATABASENAME " + scramble("LB") + "\nUSERNAME " + scramble("ANA") + "\n",
-         [](const Engine& e, const StartUpResult&) { EXPECT_EQ(e.state().DbUser, "ANA"); }},
+         [](const Engine& e, const StartUpResult&) { EXPECT_EQ(e.state().dbUser, "ANA"); }},
         {"ALIASES.INI", "[LB]\nDRIVER=SQLITE\nDATABASE=db/bo.db\n",
          [](const Engine& e, const StartUpResult&) {
-             EXPECT_TRUE(e.state().InstitutionName.contains(QLatin1String("Demo"))) << e.state().InstitutionName.toStdString();
+             EXPECT_TRUE(e.state().reference.institutionName.contains(QLatin1String("Demo")))
+                 << e.state().reference.institutionName.toStdString();
          }},
     };
     int tried = 0;
@@ -191,8 +193,8 @@ TEST(BadInput, DatesTypedInTheWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " .. " + c.to);
         op.clear();
-        const RunResult r =
-            engine.runReport({QString::fromUtf8(c.from), QString::fromUtf8(c.to), home.output(), {true, true}}, false);
+        const RunResult r = runReportFromForm(
+            engine, op, {QString::fromUtf8(c.from), QString::fromUtf8(c.to), home.output(), {true, true}}, false);
         EXPECT_EQ(r.status, c.status) << op.all().toStdString() << r.message.toStdString();
         if (c.message) {
             EXPECT_EQ(op.messages, QStringList{QString::fromUtf8(c.message)});

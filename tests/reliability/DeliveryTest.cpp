@@ -95,7 +95,7 @@ TEST(Delivery, FinishedThatCannotBeRecordedPutsThePreviousOutputsBack) {
         const RunResult failed = engine.runReport(mayInput(home.output()), false);
         op.onProgress = nullptr;
         lock.reset();
-        const qint64 number = engine.state().IdPor;
+        const qint64 number = engine.reportNumber();
         EXPECT_EQ(failed.status, RunStatus::Failed);
         EXPECT_TRUE(failed.message.contains(QLatin1String(c.said))) << failed.message.toStdString();
         EXPECT_TRUE(failed.message.contains(QStringLiteral("vrnjene"))) << failed.message.toStdString();
@@ -110,7 +110,7 @@ TEST(Delivery, FinishedThatCannotBeRecordedPutsThePreviousOutputsBack) {
         op.clear();
         ASSERT_EQ(engine.runReport(mayInput(home.output()), false).status, RunStatus::Written) << op.all().toStdString();
         EXPECT_EQ(runState(home, number), QLatin1String(c.stateAfterNextRun));
-        EXPECT_EQ(runState(home, engine.state().IdPor), QStringLiteral("finished"));
+        EXPECT_EQ(runState(home, engine.reportNumber()), QStringLiteral("finished"));
         EXPECT_TRUE(fileBytes(home.output()).startsWith("PK"));
         EXPECT_TRUE(fileBytes(checks).startsWith("PK"));
     }

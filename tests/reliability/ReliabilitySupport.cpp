@@ -24,7 +24,7 @@ namespace reliability {
 QDate demoToday() { return QDate(2024, 6, 15); }
 
 RunInput mayInput(const QString& outputPath) {
-    return {QStringLiteral("01.05.2024"), QStringLiteral("31.05.2024"), outputPath, {true, true, true, true, true}};
+    return {QDate(2024, 5, 1), QDate(2024, 5, 31), outputPath, {true, true, true, true, true}};
 }
 
 namespace {

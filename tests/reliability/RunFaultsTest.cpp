@@ -103,7 +103,7 @@ TEST(RunFaults, DatabaseFailureInEachStepStopsTheRunAndLosesNothing) {
              // a report row whose amounts are all zero, for the zero-row step to remove
              execOn(e, QStringLiteral("INSERT INTO TEMP_TEVRA (IDPOR, CTRL, SFOSB, SFVP, K16, K31, K34, K35, K37, "
                                       "K311) VALUES (%1, 999999, 1, 1, 'Ničelna', 0, 0, 0, 0, 0)")
-                              .arg(e.state().IdPor));
+                              .arg(e.reportNumber()));
          },
          {"DROP TRIGGER NAPAKA"}, "DELETE FROM TEMP_TEVRA WHERE  K34=0"},
         {"the database becomes read-only",
@@ -120,7 +120,7 @@ TEST(RunFaults, DatabaseFailureInEachStepStopsTheRunAndLosesNothing) {
     ASSERT_TRUE(engine.startUp({}, demoToday()).completed) << op.all().toStdString();
     const RunInput input = mayInput(home.output());
     ASSERT_EQ(engine.runReport(input, false).status, RunStatus::Written) << op.all().toStdString();
-    QList<qint64> written{engine.state().IdPor};
+    QList<qint64> written{engine.reportNumber()};
 
     for (const DatabaseFault& fault : faults) {
         SCOPED_TRACE(fault.name);
@@ -156,7 +156,7 @@ TEST(RunFaults, DatabaseFailureInEachStepStopsTheRunAndLosesNothing) {
         op.clear();
         const RunResult next = engine.runReport(input, false);
         EXPECT_EQ(next.status, RunStatus::Written) << op.all().toStdString() << next.message.toStdString();
-        if (next.status == RunStatus::Written) written.append(engine.state().IdPor);
+        if (next.status == RunStatus::Written) written.append(engine.reportNumber());
         EXPECT_NE(fileBytes(home.traceFile()), QByteArray("<missing>"));
     }
 }
@@ -170,7 +170,7 @@ TEST(RunFaults, DatabaseLockedByAnotherProcess) {
     ASSERT_TRUE(engine.startUp({}, demoToday()).completed) << op.all().toStdString();
     const RunInput input = mayInput(home.output());
     ASSERT_EQ(engine.runReport(input, false).status, RunStatus::Written);
-    const QStringList before = home.workRows({engine.state().IdPor});
+    const QStringList before = home.workRows({engine.reportNumber()});
     const QByteArray workbook = fileBytes(home.output());
     const QByteArray trace = fileBytes(home.traceFile());
 

@@ -242,7 +242,7 @@ TEST(RunRegister, OutputsArePutInPlaceTogetherOrNotAtAll) {
     EXPECT_EQ(fileBytes(home.output()), workbook);
     EXPECT_EQ(fileBytes(home.traceFile()), trace);
     EXPECT_EQ(leftovers(home.folder() + "out"), QStringList());
-    EXPECT_EQ(runState(home, engine.state().IdPor), QStringLiteral("failed"));
+    EXPECT_EQ(runState(home, engine.reportNumber()), QStringLiteral("failed"));
     readOnly->release();
 
     // The next run puts both in place and clears what the failed one could not remove.

@@ -100,7 +100,7 @@ TEST(Values, HostileTextsFlowThroughWithoutBreakingStatementsCellsOrLines) {
     ASSERT_TRUE(trace.endsWith("\r\n"));
     QList<QByteArray> lines = trace.split('\n');
     lines.removeLast(); // after the last line end
-    const int reportRows = home.workRows({engine.state().IdPor}).filter(QRegularExpression("^TEMP_TEVRA\\|")).size();
+    const int reportRows = home.workRows({engine.reportNumber()}).filter(QRegularExpression("^TEMP_TEVRA\\|")).size();
     EXPECT_EQ(lines.size(), reportRows);
     int hostileNames = 0;
     for (QByteArray line : lines) {

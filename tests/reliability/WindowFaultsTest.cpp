@@ -43,7 +43,7 @@ public:
 void closeReviewWhenShown(MainWindow& form) {
     auto* timer = new QTimer(&form);
     QObject::connect(timer, &QTimer::timeout, &form, [&form] {
-        if (form.Form2()->isVisible()) form.Form2()->btnZapriClick();
+        if (form.reviewWindow()->isVisible()) form.reviewWindow()->closeClicked();
     });
     timer->start(20);
 }
@@ -52,11 +52,11 @@ TEST(WindowFaults, PrepisAndPregledPressedAgainDuringARun) {
     ProgramHome home;
     ImpatientForm form(home.folder(), {});
     form.setToday(demoToday());
-    form.AppActivate();
-    ASSERT_TRUE(form.engine().state().IdPor > 0) << form.messages.join(u'\n').toStdString();
-    form.eDatumOd->setText("01.05.2024");
-    form.eDatumDo->setText("31.05.2024");
-    form.eIzhod->setText(home.output());
+    form.startUpOnActivation();
+    ASSERT_TRUE(form.engine().reportNumber() > 0) << form.messages.join(u'\n').toStdString();
+    form.dateFromEdit->setText("01.05.2024");
+    form.dateToEdit->setText("31.05.2024");
+    form.outputEdit->setText(home.output());
     closeReviewWhenShown(form);
 
     for (const char* step : {"0", "Stanje+promet", "Grupiranje", "Ostala polja", "Excel:"}) {
@@ -64,34 +64,34 @@ TEST(WindowFaults, PrepisAndPregledPressedAgainDuringARun) {
         form.messages.clear();
         form.notices.clear();
         form.pressAt = QLatin1String(step);
-        form.presses = {[](ImpatientForm& f) { f.btnPrepis->click(); }, [](ImpatientForm& f) { f.btnPregled->click(); }};
-        form.btnPrepis->click();
+        form.presses = {[](ImpatientForm& f) { f.runButton->click(); }, [](ImpatientForm& f) { f.reviewButton->click(); }};
+        form.runButton->click();
         EXPECT_TRUE(form.pressAt.isEmpty()) << "the progress text never appeared";
         EXPECT_EQ(form.lastRun().status, RunStatus::Written) << form.messages.join(u'\n').toStdString();
         // The refusals are notices: nothing waits for the operator while the run goes on.
         EXPECT_EQ(form.notices, (QStringList{busyMessage(), busyMessage()}));
         EXPECT_TRUE(form.messages.isEmpty()) << form.messages.join(u'\n').toStdString();
         EXPECT_FALSE(form.engine().busy());
-        EXPECT_FALSE(form.Form2()->isVisible());
+        EXPECT_FALSE(form.reviewWindow()->isVisible());
     }
 
     // The review, closed while it completes its rows and with PREPIS pressed meanwhile.
     form.messages.clear();
     form.notices.clear();
     form.pressAt = QStringLiteral("STANJE");
-    form.presses = {[](ImpatientForm& f) { f.Form2()->btnZapriClick(); },
-                    [](ImpatientForm& f) { f.btnPrepis->click(); }, [](ImpatientForm& f) { f.btnPregled->click(); }};
-    form.btnPregled->click();
+    form.presses = {[](ImpatientForm& f) { f.reviewWindow()->closeClicked(); },
+                    [](ImpatientForm& f) { f.runButton->click(); }, [](ImpatientForm& f) { f.reviewButton->click(); }};
+    form.reviewButton->click();
     EXPECT_TRUE(form.pressAt.isEmpty()) << "the review completed no row";
     EXPECT_EQ(form.notices, (QStringList{busyMessage(), busyMessage()}));
     EXPECT_TRUE(form.messages.isEmpty()) << form.messages.join(u'\n').toStdString();
     EXPECT_FALSE(form.engine().busy());
-    EXPECT_FALSE(form.lblOpozorilo->isVisible());
-    EXPECT_FALSE(form.Form2()->isVisible());
+    EXPECT_FALSE(form.busyBanner->isVisible());
+    EXPECT_FALSE(form.reviewWindow()->isVisible());
 
     // Afterwards the window works as before.
     form.messages.clear();
-    form.btnPrepis->click();
+    form.runButton->click();
     EXPECT_EQ(form.lastRun().status, RunStatus::Written) << form.messages.join(u'\n').toStdString();
 }
 
@@ -101,37 +101,37 @@ TEST(WindowFaults, WindowStaysUsableAfterFailures) {
     ImpatientForm form(home.folder(), {});
     form.setToday(demoToday());
     form.show();
-    form.AppActivate();
-    form.eDatumOd->setText("01.05.2024");
-    form.eDatumDo->setText("31.05.2024");
-    form.eIzhod->setText(home.output());
+    form.startUpOnActivation();
+    form.dateFromEdit->setText("01.05.2024");
+    form.dateToEdit->setText("31.05.2024");
+    form.outputEdit->setText(home.output());
     closeReviewWhenShown(form);
-    form.btnPrepis->click(); // a report for the review to show
+    form.runButton->click(); // a report for the review to show
     ASSERT_EQ(form.lastRun().status, RunStatus::Written) << form.messages.join(u'\n').toStdString();
     ASSERT_EQ(home.exec({"ALTER TABLE VPSHST RENAME TO SKRITA"}), QString());
-    form.btnPrepis->click();
+    form.runButton->click();
     EXPECT_EQ(form.lastRun().status, RunStatus::Failed);
-    EXPECT_TRUE(form.Memo1->isVisible());
-    EXPECT_TRUE(form.Memo1->toPlainText().contains(QLatin1String("VPSHST")));
+    EXPECT_TRUE(form.failedStatementMemo->isVisible());
+    EXPECT_TRUE(form.failedStatementMemo->toPlainText().contains(QLatin1String("VPSHST")));
     // The review fails while it completes its rows (the busy banner is up by then).
     ASSERT_EQ(home.exec({"ALTER TABLE SKRITA RENAME TO VPSHST", "ALTER TABLE OSB RENAME TO SKRITA"}), QString());
 
     form.messages.clear();
-    form.btnPregled->click();
+    form.reviewButton->click();
     EXPECT_FALSE(form.messages.isEmpty());
-    for (QWidget* w : {static_cast<QWidget*>(form.btnPrepis), static_cast<QWidget*>(form.btnPregled),
-                       static_cast<QWidget*>(form.btnIzhod)}) {
+    for (QWidget* w : {static_cast<QWidget*>(form.runButton), static_cast<QWidget*>(form.reviewButton),
+                       static_cast<QWidget*>(form.exitButton)}) {
         EXPECT_TRUE(w->isEnabled());
     }
-    EXPECT_FALSE(form.lblOpozorilo->isVisible());
+    EXPECT_FALSE(form.busyBanner->isVisible());
     EXPECT_FALSE(form.engine().busy());
 
     ASSERT_EQ(home.exec({"ALTER TABLE SKRITA RENAME TO OSB"}), QString());
     form.messages.clear();
-    form.btnPrepis->click();
+    form.runButton->click();
     EXPECT_EQ(form.lastRun().status, RunStatus::Written) << form.messages.join(u'\n').toStdString();
-    form.btnPregled->click();
-    EXPECT_FALSE(form.lblOpozorilo->isVisible());
+    form.reviewButton->click();
+    EXPECT_FALSE(form.busyBanner->isVisible());
     EXPECT_FALSE(form.engine().busy());
 }
 

@@ -1,4 +1,5 @@
 #include "review/ReviewData.h"
+#include "run/ReferenceData.h"
 #include "store/Query.h"
 #include "store/SqlError.h"
 #include "tests/support/FixtureDb.h"
@@ -48,8 +49,16 @@ protected:
         store::AliasDefinition def;
         def.database = fixture.path();
         ASSERT_TRUE(db.open(QStringLiteral("LB"), def));
-        state.ActivityCodes = {QStringLiteral("L")};
-        state.EuroChangeoverDate = QDate(2024, 3, 1);
+        startUp.activityCodes = {QStringLiteral("L")};
+        startUp.reference.euroChangeover = QDate(2024, 3, 1);
+    }
+    /// Completes the rows of the highest report number for the period and boxes given, as the
+    /// review of such a report does; returns that number.
+    qint64 complete(const QDate& from, const QDate& to, const QList<bool>& ticked) {
+        ReviewData review(ctx);
+        const qint64 number = review.lastReportNumber();
+        review.complete(reportRun(number, from, to, buildSfdjvList(startUp.activityCodes, ticked), QString(), startUp));
+        return number;
     }
     QList<QVariantList> rows(const QString& sql) {
         QList<QVariantList> out;
@@ -66,17 +75,17 @@ protected:
         return out;
     }
 
-    RunState state;
+    RunState startUp;
     store::Database db;
     TraceFiles trace;
     SilentOperator op;
-    Context ctx{state, db, op, trace};
+    Context ctx{db, op, trace};
 };
 
 TEST_F(ReviewDataTest, EmptyTableGivesReportNumberZeroAndNoRows) {
     FixtureDb fixture;
     open(fixture);
-    EXPECT_EQ(ReviewData(ctx).complete(QDate(2024, 3, 1), QDate(2024, 3, 31), {}), 0);
+    EXPECT_EQ(complete(QDate(2024, 3, 1), QDate(2024, 3, 31), {}), 0);
     EXPECT_TRUE(rows(ReviewData::displayStatement(0)).isEmpty());
 }
 
@@ -84,7 +93,7 @@ TEST_F(ReviewDataTest, CompletesTheLastReportsRowsAndShowsOnlyThoseWithAmounts) 
     FixtureDb fixture = FixtureDb::withScript(QString::fromLatin1(kBackOffice));
     open(fixture);
     // Period from 15 March: the opening lot is read on the last day of February; box L ticked.
-    EXPECT_EQ(ReviewData(ctx).complete(QDate(2024, 3, 15), QDate(2024, 3, 31), {true}), 5);
+    EXPECT_EQ(complete(QDate(2024, 3, 15), QDate(2024, 3, 31), {true}), 5);
     EXPECT_EQ(op.progress, QStringLiteral("STANJE  2 / 2"));
     const auto detail = rows(QStringLiteral("SELECT * FROM TEMP_TEVRA1 WHERE IDPOR=5 ORDER BY CTRL"));
     ASSERT_EQ(detail.size(), 3);
@@ -107,7 +116,7 @@ TEST_F(ReviewDataTest, CompletesTheLastReportsRowsAndShowsOnlyThoseWithAmounts) 
 TEST_F(ReviewDataTest, OnTheChangeoverDayTheOpeningLotIsThatDays) {
     FixtureDb fixture = FixtureDb::withScript(QString::fromLatin1(kBackOffice));
     open(fixture);
-    ReviewData(ctx).complete(QDate(2024, 3, 1), QDate(2024, 3, 31), {true});
+    complete(QDate(2024, 3, 1), QDate(2024, 3, 31), {true});
     const auto detail = rows(QStringLiteral("SELECT * FROM TEMP_TEVRA1 WHERE IDPOR=5 AND CTRL=1"));
     EXPECT_EQ(detail[0][4].toDouble(), 8.0);
 }
@@ -115,7 +124,7 @@ TEST_F(ReviewDataTest, OnTheChangeoverDayTheOpeningLotIsThatDays) {
 TEST_F(ReviewDataTest, WithoutTickedBoxesOnlyActivityWCounts) {
     FixtureDb fixture = FixtureDb::withScript(QString::fromLatin1(kBackOffice));
     open(fixture);
-    ReviewData(ctx).complete(QDate(2024, 3, 15), QDate(2024, 3, 31), {false});
+    complete(QDate(2024, 3, 15), QDate(2024, 3, 31), {false});
     const auto detail = rows(QStringLiteral("SELECT * FROM TEMP_TEVRA1 WHERE IDPOR=5 ORDER BY CTRL"));
     EXPECT_EQ(detail[0][5].toDouble(), 0.0); // contract 1000 holds under L
     EXPECT_EQ(detail[1][5].toDouble(), 3.0); // contract 1001 under W
@@ -124,7 +133,7 @@ TEST_F(ReviewDataTest, WithoutTickedBoxesOnlyActivityWCounts) {
 TEST_F(ReviewDataTest, AFailingStatementIsShownAndPassedOn) {
     FixtureDb fixture = FixtureDb::withScript(QString::fromLatin1(kBackOffice) + "DROP TABLE VPSHST;");
     open(fixture);
-    EXPECT_THROW(ReviewData(ctx).complete(QDate(2024, 3, 15), QDate(2024, 3, 31), {true}), store::SqlError);
+    EXPECT_THROW(complete(QDate(2024, 3, 15), QDate(2024, 3, 31), {true}), store::SqlError);
     ASSERT_FALSE(op.messages.isEmpty());
     EXPECT_TRUE(op.messages.last().contains(QLatin1String("FROM VPSHST Z"))) << op.messages.last().toStdString();
 }

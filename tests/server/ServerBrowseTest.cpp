@@ -22,19 +22,21 @@ TEST(ServerBrowse, EmptyKeyFieldsAreFoundOnTheServer) {
         server::runReport(server::serverAlias(bo.database()), QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"));
     ASSERT_EQ(report.status, 0);
 
-    RunState state;
     store::Database db;
     RecordingOperator op;
     TraceFiles trace;
-    Context ctx{state, db, op, trace};
+    Context ctx{db, op, trace};
     db.setLoginCallback([](store::LoginParams& p) { p.userName = server::PgCluster::superUser(); });
     store::AliasDefinition def;
     def.kind = store::AliasDefinition::Kind::Odbc;
     def.database = server::PgCluster::shared()->connectionString(bo.database());
     QString reason;
     ASSERT_TRUE(db.open(QStringLiteral("LB"), def, &reason)) << reason.toStdString();
-    readReporterIdentity(ctx);
-    EXPECT_GT(browsetest::expectEmptyKeysFound(ctx, 1), 10);
+    const ReporterIdentity reporter = readReporterIdentity(ctx);
+    ReferenceValues reference;
+    reference.client = reporter.client;
+    reference.countries = reporter.countries;
+    EXPECT_GT(browsetest::expectEmptyKeysFound(ctx, reference, 1), 10);
 }
 
 } // namespace

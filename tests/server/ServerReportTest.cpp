@@ -1,3 +1,4 @@
+#include "ReportCases.h"
 #include "ServerBackOffice.h"
 
 #include "demo/DemoBackOffice.h"
@@ -83,35 +84,16 @@ void expectSameReport(const ReportResult& sqlite, const ReportResult& server, co
 /// Every client variant through both statement families (a driver name containing DB2 chooses
 /// the DB2 statements), and the periods around the euro changeover for the default variant.
 TEST(ServerReport, EveryClientVariantAndBothStatementFamiliesEqualTheSqliteReport) {
-    const struct {
-        const char* setting; ///< INISET RW_ClientId
-        const char* from;
-        const char* to;
-    } cases[] = {
-        {"Demo banka d.d.", "2024-05-01", "2024-05-31"},
-        {"Zoze banka", "2024-05-01", "2024-05-31"},
-        {"Direve banka", "2024-05-01", "2024-05-31"},
-        {"Zezeduzava banka", "2024-05-01", "2024-05-31"},
-        {"Zi zud d.d.", "2024-05-01", "2024-05-31"},
-        {"Zove vavuravi zidiz", "2024-05-01", "2024-05-31"},
-        {"Veruvi banka", "2024-05-01", "2024-05-31"},
-        {"Ziroraz banka", "2024-05-01", "2024-05-31"},
-        {"Banka vedazu", "2024-05-01", "2024-05-31"},
-        {"Demo banka d.d.", "2023-10-01", "2023-10-31"}, // before the changeover: thousands
-        {"Demo banka d.d.", "2023-12-01", "2023-12-31"}, // starting on the changeover day
-        {"Demo banka d.d.", "2024-03-01", "2024-04-30"}, // two months
-    };
     int n = 0;
-    for (const auto& c : cases) {
+    for (const ReportCase& c : variantPeriodCases()) {
         demo::GeneratorOptions options;
         options.today = server::demoToday();
-        options.clientId = QString::fromLatin1(c.setting);
+        options.clientId = c.setting;
         ServerBackOffice bo(QStringLiteral("variant%1").arg(++n), options);
         ASSERT_TRUE(bo.ok()) << bo.error().toStdString();
-        const QString from = QLatin1String(c.from), to = QLatin1String(c.to);
+        const QString from = c.from, to = c.to;
         for (const QString& driverName : {QString(), QStringLiteral("DB2")}) {
-            const std::string label = std::string(c.setting) + " " + c.from + ".." + c.to +
-                                      (driverName.isEmpty() ? " Oracle statements" : " DB2 statements");
+            const std::string label = c.label() + (driverName.isEmpty() ? " Oracle statements" : " DB2 statements");
             const QString database = bo.copy(driverName.isEmpty() ? QStringLiteral("oracle") : QStringLiteral("db2"));
             ASSERT_TRUE(bo.ok()) << bo.error().toStdString();
             const ReportResult sqlite = server::runReport(server::sqliteAlias(bo.file(), driverName), from, to);

@@ -239,7 +239,7 @@ TEST(ServerRuns, ConnectionLostWhileDeliveringPutsThePreviousOutputsBack) {
                       QString());
         };
         const RunResult result = engine.runReport(mayInput(output), false);
-        number = engine.state().IdPor;
+        number = engine.reportNumber();
         EXPECT_TRUE(dropped);
         EXPECT_EQ(result.status, RunStatus::Failed) << result.message.toStdString();
         EXPECT_TRUE(result.message.contains(QStringLiteral("prejšnje datoteke poročila so vrnjene"))) << result.message.toStdString();

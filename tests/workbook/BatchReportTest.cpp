@@ -1,5 +1,6 @@
 #include "engine/BatchMode.h"
 #include "demo/DemoBackOffice.h"
+#include "ReportCases.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,36 +51,18 @@ std::pair<int, QByteArray> runReport(const QString& database, bool odbc, const Q
 /// Every client variant and period gives a report, the same through both database paths.
 TEST(BatchReport, EveryClientVariantAndPeriodThroughSqliteAndOdbc) {
     ensureCoreApplication();
-    const struct {
-        const char* setting; ///< INISET RW_ClientId
-        const char* from;
-        const char* to;
-    } cases[] = {
-        {"Demo banka d.d.", "2024-05-01", "2024-05-31"},
-        {"Zoze banka", "2024-05-01", "2024-05-31"},
-        {"Direve banka", "2024-05-01", "2024-05-31"},
-        {"Zezeduzava banka", "2024-05-01", "2024-05-31"},
-        {"Zi zud d.d.", "2024-05-01", "2024-05-31"},
-        {"Zove vavuravi zidiz", "2024-05-01", "2024-05-31"},
-        {"Veruvi banka", "2024-05-01", "2024-05-31"},
-        {"Ziroraz banka", "2024-05-01", "2024-05-31"},
-        {"Banka vedazu", "2024-05-01", "2024-05-31"},
-        {"Demo banka d.d.", "2023-10-01", "2023-10-31"}, // before the changeover: thousands
-        {"Demo banka d.d.", "2023-12-01", "2023-12-31"}, // starting on the changeover day
-        {"Demo banka d.d.", "2024-03-01", "2024-04-30"}, // two months
-    };
     QTemporaryDir dir;
-    for (const auto& c : cases) {
+    for (const ReportCase& c : variantPeriodCases()) {
         const QString database = dir.filePath(QStringLiteral("bo.db"));
         QFile::remove(database);
         demo::GeneratorOptions options;
         options.today = kToday;
-        options.clientId = QString::fromLatin1(c.setting);
+        options.clientId = c.setting;
         QString error;
         ASSERT_TRUE(demo::createDemoFile(database, options, nullptr, &error)) << error.toStdString();
-        const std::string label = std::string(c.setting) + " " + c.from + ".." + c.to;
-        const auto [sqliteStatus, sqliteTrace] = runReport(database, false, QLatin1String(c.from), QLatin1String(c.to));
-        const auto [odbcStatus, odbcTrace] = runReport(database, true, QLatin1String(c.from), QLatin1String(c.to));
+        const std::string label = c.label();
+        const auto [sqliteStatus, sqliteTrace] = runReport(database, false, c.from, c.to);
+        const auto [odbcStatus, odbcTrace] = runReport(database, true, c.from, c.to);
         EXPECT_EQ(sqliteStatus, 0) << label;
         EXPECT_EQ(odbcStatus, 0) << label;
         EXPECT_FALSE(sqliteTrace.isEmpty()) << label;

@@ -135,25 +135,23 @@ TEST(ReportOutput, WholeReportFromDetailRowsToWorkbookAndTraceFile) {
     if (!haveOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 has no openpyxl (install python3-openpyxl)";
     ReportHarness h;
     ASSERT_TRUE(h.fixture.runScriptFile(QStringLiteral("report/positions.sql"))) << h.fixture.error().toStdString();
-    groupReportRows(h.ctx);
-    completeReportRows(h.ctx);
-    removeZeroRows(h.ctx);
-    h.state.OutputFileName = h.fixture.dir() + QStringLiteral("/porocilo.xlsx");
-    h.state.SheetRow = 1;
+    groupReportRows(h.run, h.ctx);
+    completeReportRows(h.run, h.ctx);
+    removeZeroRows(h.run, h.ctx);
+    h.run.workbook = h.fixture.dir() + QStringLiteral("/porocilo.xlsx");
     {
-        ReportOutput out(h.ctx);
+        ReportOutput out(h.run, h.ctx);
         out.setDecimalPoint(QStringLiteral(","));
-        out.GlavaExcel();
-        out.PrepisVExcel();
+        out.create();
+        EXPECT_EQ(out.writeRows(), 8);
         out.openWorkbook(true);
-        out.closeTraceFile();
     }
-    EXPECT_EQ(h.op.shownFiles, QStringList{h.state.OutputFileName});
+    EXPECT_EQ(h.op.shownFiles, QStringList{h.run.workbook});
     EXPECT_EQ(h.op.progress.last(), "Excel: 8./.8");
     EXPECT_TRUE(h.op.messages.isEmpty()) << h.op.messages.join(u'|').toStdString();
 
     const QList<Expected> expected = expectedReport();
-    const QStringList lines = readWorkbook(h.state.OutputFileName);
+    const QStringList lines = readWorkbook(h.run.workbook);
     QHash<QPair<int, int>, QString> got;
     int widthsChecked = 0;
     for (const QString& line : lines) {
@@ -176,13 +174,13 @@ TEST(ReportOutput, WholeReportFromDetailRowsToWorkbookAndTraceFile) {
 
     QByteArray trace;
     for (const Expected& e : expected) trace += toWindows1250(e.trace) + "\r\n";
-    EXPECT_EQ(fileBytes(h.state.ProgramFolder + "TEVRA.TXT"), trace);
+    EXPECT_EQ(fileBytes(h.run.programFolder + "TEVRA.TXT"), trace);
     EXPECT_EQ(QDir(h.fixture.dir()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tevra-")),
               QStringList());
 }
 
 TEST(ReportRowFormats, TraceAmountsReadAsPrintfWholeNumbers) {
-    RunState s;
+    ReferenceValues s;
     ReportRow r;
     // Whole amounts take a shortcut past printf; every kind must still read as "%15.0f" does.
     for (double v : {0.0, -0.0, 7.0, -7.0, 2.5, -3.5, 1234567.49, 99999999999999.0, -99999999999999.0}) {
@@ -205,7 +203,7 @@ TEST(ReportRowFormats, TraceAmountsReadAsPrintfWholeNumbers) {
 }
 
 TEST(ReportRowFormats, TraceAndCellsOfSingleFields) {
-    RunState s;
+    ReferenceValues s;
     ReportRow r;
     r.k12 = QStringLiteral(" 5026024123");
     r.k18 = QStringLiteral("S.1311");
@@ -245,7 +243,7 @@ TEST(ReportRowFormats, TraceAndCellsOfSingleFields) {
     EXPECT_EQ(toWindows1250(line).size(), line.size());
     EXPECT_EQ(worksheetCells(r, s, ",")[7].text, "S.1311");
     EXPECT_EQ(worksheetCells(r, s, ",")[1].text, " 5026024123");
-    s.Client = clientVariantFor(QStringLiteral("ZOV"));
+    s.client = clientVariantFor(QStringLiteral("ZOV"));
     EXPECT_EQ(worksheetCells(r, s, ",")[1].text, "5026024");
     EXPECT_TRUE(traceLine(r, s, ",").startsWith("       5026024123"));
 
@@ -260,21 +258,21 @@ TEST(ReportRowFormats, TraceAndCellsOfSingleFields) {
 
 TEST(ReportOutput, AFailedRunKeepsThePreviousWorkbookAndTraceFile) {
     ReportHarness h;
-    h.state.OutputFileName = h.fixture.dir() + QStringLiteral("/porocilo.xlsx");
-    const QString tracePath = h.state.ProgramFolder + QStringLiteral("TEVRA.TXT");
-    for (const QString& path : {h.state.OutputFileName, tracePath}) {
+    h.run.workbook = h.fixture.dir() + QStringLiteral("/porocilo.xlsx");
+    const QString tracePath = h.run.programFolder + QStringLiteral("TEVRA.TXT");
+    for (const QString& path : {h.run.workbook, tracePath}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("previous");
     }
     h.exec(QStringLiteral("ALTER TABLE TEMP_TEVRA RENAME TO TEMP_TEVRA_OLD"));
     {
-        ReportOutput out(h.ctx);
-        out.GlavaExcel();
-        EXPECT_THROW(out.PrepisVExcel(), store::SqlError);
+        ReportOutput out(h.run, h.ctx);
+        out.create();
+        EXPECT_THROW(out.writeRows(), store::SqlError);
     }
     EXPECT_EQ(h.op.messages, QStringList{" SELECT * FROM  TEMP_TEVRA  WHERE IDPOR=1 ORDER BY K16 "});
-    EXPECT_EQ(fileBytes(h.state.OutputFileName), "previous");
+    EXPECT_EQ(fileBytes(h.run.workbook), "previous");
     EXPECT_EQ(fileBytes(tracePath), "previous");
     EXPECT_EQ(QDir(h.fixture.dir()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tevra-")),
               QStringList());
@@ -283,15 +281,15 @@ TEST(ReportOutput, AFailedRunKeepsThePreviousWorkbookAndTraceFile) {
 TEST(ReportOutput, AWorkbookThatCannotBeSavedIsReportedWithItsPath) {
     ReportHarness h;
     // A folder of the chosen name: the new workbook cannot take its place.
-    h.state.OutputFileName = h.fixture.dir() + QStringLiteral("/porocilo.xlsx");
-    ASSERT_TRUE(QDir().mkpath(h.state.OutputFileName + QStringLiteral("/x")));
-    ReportOutput out(h.ctx);
-    out.GlavaExcel();
-    out.PrepisVExcel();
+    h.run.workbook = h.fixture.dir() + QStringLiteral("/porocilo.xlsx");
+    ASSERT_TRUE(QDir().mkpath(h.run.workbook + QStringLiteral("/x")));
+    ReportOutput out(h.run, h.ctx);
+    out.create();
+    out.writeRows();
     EXPECT_THROW(out.openWorkbook(true), std::runtime_error);
     ASSERT_EQ(h.op.messages.size(), 2);
     EXPECT_EQ(h.op.messages[0], "Po izločitvi ničelnih vrstic ni podatkov za v Excel");
-    EXPECT_TRUE(h.op.messages[1].startsWith("Delovnega zvezka ni bilo mogoče shraniti v " + h.state.OutputFileName + ": "))
+    EXPECT_TRUE(h.op.messages[1].startsWith("Delovnega zvezka ni bilo mogoče shraniti v " + h.run.workbook + ": "))
         << h.op.messages[1].toStdString();
     EXPECT_TRUE(h.op.shownFiles.isEmpty());
 }
