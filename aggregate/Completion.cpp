@@ -8,6 +8,7 @@
 #include "run/ReferenceData.h"
 #include "store/Query.h"
 #include "store/WorkTableWriter.h"
+#include "store/WorkTables.h"
 
 #include <cmath>
 #include <vector>
@@ -16,8 +17,7 @@ namespace {
 
 /// What completion reads of a report row before writing any field.
 struct VisitedRow {
-    qint64 idPor = 0;
-    qint32 ctrl = 0;
+    QVariant rowIdentity; ///< the engine's identity of the row, by which it is written back
     IncomeRowKeys keys;
     QString k14;
     QString k21;
@@ -53,11 +53,10 @@ QString issuerRegistrationField(const CountryTable& countries, const QString& k2
 std::vector<VisitedRow> readRows(const ReportRun& run, const Context& ctx) {
     std::vector<VisitedRow> rows;
     store::Query q(ctx.db);
-    q.setSql(grouping::reportRows(run.number));
+    q.setSql(completion::reportRows(run.number, rowIdentityColumn(ctx.db)));
     for (q.open(); !q.eof(); q.next()) {
         VisitedRow r;
-        r.idPor = q.bigInteger(QStringLiteral("IDPOR"));
-        r.ctrl = q.integer(QStringLiteral("CTRL"));
+        r.rowIdentity = q.value(QStringLiteral("ROW_IDENTITY"));
         r.keys.sfvp = q.integer(QStringLiteral("SFVP"));
         r.keys.sfosb = q.integer(QStringLiteral("SFOSB"));
         r.keys.sektorizacija = q.text(QStringLiteral("SEKTORIZACIJA"));
@@ -135,7 +134,7 @@ int completeReportRows(const ReportRun& run, const Context& ctx) {
             progress(QStringLiteral("3.14  ") + counts);
             progress(QStringLiteral("1.8  ") + counts);
 
-            target.edit({{QStringLiteral("IDPOR"), row.idPor}, {QStringLiteral("CTRL"), row.ctrl}});
+            target.edit(row.rowIdentity);
             target.set(QStringLiteral("K15"), countryAbbreviation(countries, row.keys.k15));
             const QString k21 = countryAbbreviation(countries, row.k21);
             target.set(QStringLiteral("K21"), k21);

@@ -31,6 +31,12 @@ void addRowFilter(SqlPieces& s, const IncomeFilter& f) {
 
 } // namespace
 
+QString reportRows(qint64 idPor, const QString& identityColumn) {
+    SqlPieces s(SqlPieces::AsWritten);
+    s << "SELECT T.*, " << identityColumn << " FROM TEMP_TEVRA T " << " WHERE " << reportNumberCondition(idPor);
+    return s.text();
+}
+
 QString issuerStatement() {
     SqlPieces s(SqlPieces::AsWritten);
     s << "SELECT O.MTS     MTS ";

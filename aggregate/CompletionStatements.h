@@ -7,6 +7,10 @@
 /// pieces, and nowhere else.
 namespace completion {
 
+/// The report rows of a report with each row's identity (`identityColumn`, on the alias T), by
+/// which completion writes the row back.
+QString reportRows(qint64 idPor, const QString& identityColumn);
+
 /// The issuer and security data of a security (parameter SFVP).
 QString issuerStatement();
 

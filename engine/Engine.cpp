@@ -175,6 +175,8 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
         op_.processEvents();
         state_.reference.euroChangeover = readEuroChangeover(ctx_);
         addLotColumns(db_);
+        if (const QStringList missing = ensureWorkTableIndexes(db_); !missing.isEmpty())
+            op_.showMessage(missingIndexesMessage(db_, missing));
         try {
             store::ensureRunRegister(db_);
         } catch (const store::SqlError& e) {

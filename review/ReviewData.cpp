@@ -45,7 +45,7 @@ QString closingLotStatement(const QString& sfdjvList) {
 }
 
 struct DetailKey {
-    qint32 ctrl;
+    QVariant rowIdentity; ///< the engine's identity of the detail row, by which it is written back
     qint32 sfvp;
     qint32 sfosb;
     QString k15;
@@ -104,7 +104,7 @@ void ReviewData::complete(const ReportRun& review) {
     ctx_.op.processEvents();
 
     SqlPieces detailPieces(SqlPieces::AsWritten);
-    detailPieces << "SELECT  * " << " FROM TEMP_TEVRA1 " << " WHERE " << reportNumberCondition(reportNumber)
+    detailPieces << "SELECT  T.*, " << rowIdentityColumn(ctx_.db) << " FROM TEMP_TEVRA1 T " << " WHERE " << reportNumberCondition(reportNumber)
                  << " AND OBLIKA IS NOT NULL";
     const QString detailText = detailPieces.text();
     // The rows are read first, then completed one by one, so that writing never disturbs the walk.
@@ -115,7 +115,7 @@ void ReviewData::complete(const ReportRun& review) {
         query.setSql(detailText);
         query.open();
         while (!query.eof()) {
-            rows.append({query.integer(QStringLiteral("CTRL")), query.integer(QStringLiteral("SFVP")),
+            rows.append({query.value(QStringLiteral("ROW_IDENTITY")), query.integer(QStringLiteral("SFVP")),
                          query.integer(QStringLiteral("SFOSB")), query.text(QStringLiteral("K15"))});
             query.next();
         }
@@ -170,10 +170,7 @@ void ReviewData::complete(const ReportRun& review) {
             closingLot = closing.eof() ? 0.0 : closing.number(QStringLiteral("LOT"));
             closing.close();
         });
-        detail.edit({{QStringLiteral("IDPOR"), reportNumber},
-                     {QStringLiteral("CTRL"), row.ctrl},
-                     {QStringLiteral("SFVP"), row.sfvp},
-                     {QStringLiteral("SFOSB"), row.sfosb}});
+        detail.edit(row.rowIdentity);
         detail.set(QStringLiteral("K32"), openingLot);
         detail.set(QStringLiteral("K38"), closingLot);
         detail.set(QStringLiteral("K310"), openingLot);

@@ -104,16 +104,16 @@ bool Database::open(const QString& alias, const AliasDefinition& definition, QSt
     return true;
 }
 
-std::optional<QList<QStringList>> Database::uniqueIndexes(const QString& table) {
+std::optional<QList<QStringList>> Database::indexes(const QString& table, bool uniqueOnly) {
     if (!isOpen()) return std::nullopt;
     QMap<QString, QStringList> indexes;
     if (db_.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery list(db_);
         if (!list.exec(QStringLiteral("PRAGMA index_list(") + table + u')')) return std::nullopt;
-        QStringList unique;
+        QStringList names;
         while (list.next())
-            if (list.value(2).toInt() == 1) unique.append(list.value(1).toString());
-        for (const QString& index : std::as_const(unique)) {
+            if (!uniqueOnly || list.value(2).toInt() == 1) names.append(list.value(1).toString());
+        for (const QString& index : std::as_const(names)) {
             QSqlQuery info(db_);
             if (!info.exec(QStringLiteral("PRAGMA index_info(") + index + u')')) return std::nullopt;
             while (info.next()) indexes[index].append(info.value(2).toString());
@@ -128,7 +128,7 @@ std::optional<QList<QStringList>> Database::uniqueIndexes(const QString& table) 
     if (!dbc || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt))) return std::nullopt;
     QByteArray name = table.toUtf8();
     bool read = SQL_SUCCEEDED(SQLStatistics(stmt, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
-                                            SQL_NTS, SQL_INDEX_UNIQUE, SQL_QUICK));
+                                            SQL_NTS, uniqueOnly ? SQL_INDEX_UNIQUE : SQL_INDEX_ALL, SQL_QUICK));
     while (read && SQL_SUCCEEDED(SQLFetch(stmt))) {
         // Columns: 4 NON_UNIQUE, 6 INDEX_NAME, 9 COLUMN_NAME; a row without an index describes the table.
         SQLSMALLINT nonUnique = 1;
@@ -136,9 +136,10 @@ std::optional<QList<QStringList>> Database::uniqueIndexes(const QString& table) 
         SQLCHAR index[256] = {}, column[256] = {};
         if (!SQL_SUCCEEDED(SQLGetData(stmt, 4, SQL_C_SSHORT, &nonUnique, 0, &length)) || length == SQL_NULL_DATA) continue;
         if (!SQL_SUCCEEDED(SQLGetData(stmt, 6, SQL_C_CHAR, index, sizeof index, &length)) || length == SQL_NULL_DATA) continue;
-        if (!SQL_SUCCEEDED(SQLGetData(stmt, 9, SQL_C_CHAR, column, sizeof column, &length)) || length == SQL_NULL_DATA)
-            continue;
-        if (nonUnique == SQL_FALSE)
+        // A key that is an expression may come without a column name.
+        if (!SQL_SUCCEEDED(SQLGetData(stmt, 9, SQL_C_CHAR, column, sizeof column, &length))) continue;
+        if (length == SQL_NULL_DATA) column[0] = 0;
+        if (!uniqueOnly || nonUnique == SQL_FALSE)
             indexes[QString::fromUtf8(reinterpret_cast<const char*>(index))].append(
                 QString::fromUtf8(reinterpret_cast<const char*>(column)));
     }

@@ -65,7 +65,10 @@ public:
 
     /// The columns of each unique index (or unique key) of `table`, from the engine's catalogue
     /// (SQLite's index list, ODBC's SQLStatistics); nullopt when the catalogue cannot say.
-    std::optional<QList<QStringList>> uniqueIndexes(const QString& table);
+    std::optional<QList<QStringList>> uniqueIndexes(const QString& table) { return indexes(table, true); }
+    /// The columns of every index of `table` (unique or not), in key order; a key that is an
+    /// expression, not a column, is an empty name (or the engine's own name for it).
+    std::optional<QList<QStringList>> indexes(const QString& table, bool uniqueOnly = false);
     EngineStats& stats() { return stats_; }
 
     /// Whether query objects keep their prepared statements for reuse (the default). Off, every

@@ -1,6 +1,7 @@
 #include "store/WorkTableWriter.h"
 
 #include "store/SqlError.h"
+#include "store/WorkTables.h"
 
 #include <QRegularExpression>
 #include <QSqlField>
@@ -81,10 +82,10 @@ void WorkTableWriter::append() {
     mode_ = Mode::Append;
 }
 
-void WorkTableWriter::edit(const QList<QPair<QString, QVariant>>& key) {
+void WorkTableWriter::edit(const QVariant& rowIdentity) {
     if (!open_) throw SqlError(table_, QStringLiteral("the result on ") + table_ + QStringLiteral(" is not open"));
     cancel();
-    key_ = key;
+    rowIdentity_ = rowIdentity;
     mode_ = Mode::Edit;
 }
 
@@ -110,26 +111,26 @@ void WorkTableWriter::set(const QString& column, const QVariant& value) {
 
 void WorkTableWriter::post() {
     if (mode_ == Mode::None) return;
-    QStringList keyColumns;
-    for (const auto& k : std::as_const(key_)) keyColumns.append(k.first.toUpper());
     if (mode_ == Mode::Edit && setColumns_.isEmpty()) {
         cancel();
         return;
     }
-    if (mode_ != lastMode_ || setColumns_ != lastColumns_ || keyColumns != lastKeyColumns_) {
-        lastText_ = statementText(keyColumns);
+    if (mode_ != lastMode_ || setColumns_ != lastColumns_) {
+        lastText_ = statementText();
         lastMode_ = mode_;
         lastColumns_ = setColumns_;
-        lastKeyColumns_ = keyColumns;
     }
     statement_.setSql(lastText_);
     for (const int c : std::as_const(setColumns_)) statement_.bindValue(columns_[c], setValues_[c]);
-    for (const auto& k : std::as_const(key_)) statement_.bindValue(QStringLiteral("KEY_") + k.first, k.second);
+    const bool editing = mode_ == Mode::Edit;
+    if (editing) statement_.bindValue(QStringLiteral("ROW_IDENTITY"), rowIdentity_);
     cancel();
-    statement_.exec();
+    const int changed = statement_.exec();
+    if (editing && changed == 0)
+        throw SqlError(lastText_, QStringLiteral("the edited row of ") + table_ + QStringLiteral(" is no longer there"));
 }
 
-QString WorkTableWriter::statementText(const QStringList& keyColumns) const {
+QString WorkTableWriter::statementText() const {
     QString text;
     if (mode_ == Mode::Append) {
         QStringList names;
@@ -143,17 +144,14 @@ QString WorkTableWriter::statementText(const QStringList& keyColumns) const {
     } else {
         QStringList assignments;
         for (const int c : std::as_const(setColumns_)) assignments.append(columns_[c] + QStringLiteral("=:") + columns_[c]);
-        QStringList conditions;
-        for (const QString& k : keyColumns) conditions.append(k + QStringLiteral("=:KEY_") + k);
-        text = QStringLiteral("UPDATE ") + table_ + QStringLiteral(" SET ") + assignments.join(u',') +
-               QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        text = updateByRowIdentity(db_, table_, assignments.join(u','));
     }
     return text;
 }
 
 void WorkTableWriter::cancel() {
     mode_ = Mode::None;
-    key_.clear();
+    rowIdentity_ = QVariant();
     for (const int c : std::as_const(setColumns_)) {
         isSet_[c] = false;
         setValues_[c] = QVariant();

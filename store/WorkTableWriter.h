@@ -24,11 +24,13 @@ public:
 
     /// Starts a new row.
     void append();
-    /// Starts editing the row whose key columns hold the given values.
-    void edit(const QList<QPair<QString, QVariant>>& key);
+    /// Starts editing the row with the engine's identity `rowIdentity` (the ROW_IDENTITY column of
+    /// rowIdentityColumn()): found without any index of the table.
+    void edit(const QVariant& rowIdentity);
     /// Sets a column of the row being appended or edited.
     void set(const QString& column, const QVariant& value);
-    /// Writes the row. Throws SqlError with the statement text.
+    /// Writes the row. Throws SqlError with the statement text, also when the edited row is no
+    /// longer there (nothing would have been written).
     void post();
     /// Drops the row being filled.
     void cancel();
@@ -41,7 +43,7 @@ private:
     enum class Mode { None, Append, Edit };
     void learnWidths();
     int columnIndex(const QString& column) const;
-    QString statementText(const QStringList& keyColumns) const;
+    QString statementText() const;
 
     Database& db_;
     QString table_;
@@ -50,7 +52,7 @@ private:
     QStringList columns_;        ///< upper case, in the table's order
     NameMap<int> columnIndex_;   ///< position in columns_
     QList<int> widths_;          ///< per column; 0 where no text width is known
-    QList<QPair<QString, QVariant>> key_;
+    QVariant rowIdentity_;
     QList<int> setColumns_;      ///< positions of the columns set for this row, in the order set
     QList<QVariant> setValues_;  ///< per column
     QList<bool> isSet_;          ///< per column
@@ -60,7 +62,6 @@ private:
     QString lastText_;
     Mode lastMode_ = Mode::None;
     QList<int> lastColumns_;
-    QStringList lastKeyColumns_;
 };
 
 /// The width n of a declared text type such as VARCHAR2(n), CHAR(n) or VARCHAR(n); 0 otherwise.

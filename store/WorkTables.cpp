@@ -23,8 +23,107 @@ void addLotColumns(store::Database& db) {
     query.close();
 }
 
+const QList<WorkTableIndex>& workTableIndexes() {
+    static const QList<WorkTableIndex> indexes = {
+        {"TEMP_TEVRA1", "TEMP_TEVRA1_IDPOR", "IDPOR", false},
+        {"TEMP_TEVRA", "TEMP_TEVRA_IDPOR", "IDPOR", false},
+        // The income of a sector-group report row looks up the detail rows of its report with
+        // the row's ISIN (COALESCE(T.K25,'')=:K25).
+        {"TEMP_TEVRA1", "TEMP_TEVRA1_IDPOR_K25", "IDPOR, COALESCE(K25, '')", true},
+    };
+    return indexes;
+}
+
+QString workTablesScript(const store::Database& db) {
+    if (db.sqliteEngine()) return QStringLiteral("worktables_sqlite.sql");
+    if (db.engineName().contains(QLatin1String("POSTGRES"), Qt::CaseInsensitive)) return QStringLiteral("worktables_postgres.sql");
+    if (db.engineName().contains(QLatin1String("DB2"), Qt::CaseInsensitive)) return QStringLiteral("worktables_db2.sql");
+    return QStringLiteral("worktables_oracle.sql");
+}
+
+namespace {
+
+/// Whether one of `indexes` (columns in key order) serves `need`: IDPOR first and, where the need
+/// has an expression key, an expression second (a key that is no column of the table).
+bool served(const WorkTableIndex& need, const QList<QStringList>& indexes, const QSqlRecord& columns) {
+    for (const QStringList& keys : indexes) {
+        if (keys.isEmpty() || keys.first().compare(QLatin1String("IDPOR"), Qt::CaseInsensitive) != 0) continue;
+        if (!need.expressionKey) return true;
+        if (keys.size() > 1 && (keys[1].isEmpty() || !columns.contains(keys[1]))) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList ensureWorkTableIndexes(store::Database& db) {
+    QStringList missing;
+    if (!db.isOpen()) return missing;
+    for (const WorkTableIndex& need : workTableIndexes()) {
+        const QString table = QLatin1String(need.table);
+        const QSqlRecord columns = db.connection().record(table);
+        if (columns.isEmpty()) continue; // no such table: the first statement on it says so
+        const auto indexes = db.indexes(table);
+        if (!indexes) continue;
+        if (served(need, *indexes, columns)) continue;
+        const QString described = table + QStringLiteral(" (") + QLatin1String(need.columns) + u')';
+        if (db.sqliteEngine()) {
+            try {
+                store::Query create(db);
+                create.setSql(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + QLatin1String(need.name) +
+                              QStringLiteral(" ON ") + described);
+                create.exec();
+                continue;
+            } catch (const store::SqlError&) {
+                // A database opened read-only, for example: told as missing below.
+            }
+        }
+        missing.append(described);
+    }
+    return missing;
+}
+
+QString missingIndexesMessage(const store::Database& db, const QStringList& missing) {
+    return QStringLiteral("Delovnim tabelam manjkajo indeksi, ki jih poročilo potrebuje: ") + missing.join(QStringLiteral(", ")) +
+           QStringLiteral(". Brez njih je izdelava poročila počasna; ustvarite jih s skripto ") + workTablesScript(db) +
+           u'.';
+}
+
 QString reportNumberCondition(qint64 idPor, const char* alias) {
     QString condition;
     if (alias) condition = QLatin1String(alias) + QLatin1Char('.');
     return condition + QStringLiteral("IDPOR=") + QString::number(idPor);
+}
+
+namespace {
+enum class IdentityKind { RowId, Ctid, RidBit };
+
+IdentityKind identityKind(const store::Database& db) {
+    if (db.sqliteEngine()) return IdentityKind::RowId;
+    if (db.engineName().contains(QLatin1String("POSTGRES"), Qt::CaseInsensitive)) return IdentityKind::Ctid;
+    if (db.engineName().contains(QLatin1String("DB2"), Qt::CaseInsensitive)) return IdentityKind::RidBit;
+    return IdentityKind::RowId;
+}
+} // namespace
+
+QString rowIdentityColumn(const store::Database& db) {
+    switch (identityKind(db)) {
+    case IdentityKind::Ctid: return QStringLiteral("CAST(T.CTID AS VARCHAR(40)) ROW_IDENTITY");
+    case IdentityKind::RidBit: return QStringLiteral("RID_BIT(T) ROW_IDENTITY");
+    case IdentityKind::RowId: break;
+    }
+    return QStringLiteral("T.ROWID ROW_IDENTITY");
+}
+
+QString updateByRowIdentity(const store::Database& db, const QString& table, const QString& assignments) {
+    switch (identityKind(db)) {
+    case IdentityKind::Ctid:
+        return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments +
+               QStringLiteral(" WHERE CTID=CAST(:ROW_IDENTITY AS TID)");
+    case IdentityKind::RidBit:
+        return QStringLiteral("UPDATE ") + table + QStringLiteral(" T SET ") + assignments +
+               QStringLiteral(" WHERE RID_BIT(T)=:ROW_IDENTITY");
+    case IdentityKind::RowId: break;
+    }
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments + QStringLiteral(" WHERE ROWID=:ROW_IDENTITY");
 }

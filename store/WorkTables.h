@@ -6,6 +6,32 @@
 /// that lack it. Every error is ignored (the column is usually there already).
 void addLotColumns(store::Database& db);
 
+/// An index the program's reads of the work tables need: without it a run reads every row of the
+/// report (or of the table's whole history) for each row it looks up.
+struct WorkTableIndex {
+    const char* table;
+    const char* name;    ///< the name the installation scripts give it
+    const char* columns; ///< its keys as the scripts write them
+    bool expressionKey;  ///< the second key is the expression COALESCE(K25,''), not a column
+};
+/// The indexes every installation script creates (store/sql/worktables_*.sql).
+const QList<WorkTableIndex>& workTableIndexes();
+/// The installation script of the work tables for the engine behind `db`.
+QString workTablesScript(const store::Database& db);
+/// Start-up check of the work tables' indexes: on an SQLite database the missing ones are created;
+/// returns those still missing ("TEMP_TEVRA1 (IDPOR)"), empty when all are there or the
+/// engine's catalogue cannot say.
+QStringList ensureWorkTableIndexes(store::Database& db);
+/// The operator's message for the indexes ensureWorkTableIndexes() found missing.
+QString missingIndexesMessage(const store::Database& db, const QStringList& missing);
+
 /// The work tables' report-number condition, "IDPOR=<n>" ("T.IDPOR=<n>" with the table alias T):
 /// every statement on the work tables takes its report number from here.
 QString reportNumberCondition(qint64 idPor, const char* alias = nullptr);
+
+/// The engine's own identity of a work-table row, as a column ROW_IDENTITY of a select on the
+/// table with the alias T: a row is then written by its identity, which every engine finds
+/// without an index (SQLite's and Oracle's ROWID, PostgreSQL's CTID, DB2's RID_BIT).
+QString rowIdentityColumn(const store::Database& db);
+/// "UPDATE <table> SET <assignments> WHERE <the row's identity>=:ROW_IDENTITY" for this engine.
+QString updateByRowIdentity(const store::Database& db, const QString& table, const QString& assignments);

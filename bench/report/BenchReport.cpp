@@ -5,10 +5,16 @@
 // naive mode (every statement prepared anew, every trace file rewritten) for the speed-up, and the
 // workbook's cells are written once more by libxlsxwriter alone for the writer's own speed.
 // Every run is a process of its own on a fresh copy of the demo file, so its peak memory is its own.
+// Two more drivers: "script", SQLite with the work tables as the installation script
+// store/sql/worktables_sqlite.sql makes them (only its indexes) and six earlier reports in them;
+// "proxy", the PostgreSQL server behind a loopback proxy (latency-proxy) that holds every message
+// 0.5 ms in each direction, as a network would (at the scales of --proxy-scales only).
+// With --repeat N every normal run is made N times and the run with the median total is shown.
 //
-//   bench-report [--scales 1,10,100] [--large] [--drivers sqlite,odbc,postgres] [--naive-scales LIST] [--keep FOLDER]
-//   bench-report --run --scale N --folder FOLDER --driver sqlite|odbc|postgres [--naive] [--connection ODBC]
-//                (one run; used by the above)
+//   bench-report [--scales 1,10,100] [--large] [--drivers sqlite,script,odbc,postgres,proxy] [--naive-scales LIST]
+//                [--proxy-scales 1,10] [--repeat N] [--keep FOLDER]
+//   bench-report --run --scale N --folder FOLDER --driver sqlite|script|odbc|postgres|proxy [--naive]
+//                [--connection ODBC] (one run; used by the above)
 
 #include "aggregate/ReportSteps.h"
 #include "checks/ChecksWorkbook.h"
@@ -71,6 +77,23 @@ long peakMemoryKb() {
 
 QString demoFile(const QString& folder, int scale) { return folder + QStringLiteral("demo-%1.db").arg(scale); }
 
+/// The drivers that run against the PostgreSQL server (directly or through the proxy).
+bool serverDriver(const QString& driver) {
+    return driver == QLatin1String("postgres") || driver == QLatin1String("proxy");
+}
+
+/// Runs statements on the benchmark's own connection; false with a message on failure.
+bool execAll(store::Database& db, const QStringList& statements, QTextStream& out) {
+    for (const QString& statement : statements) {
+        QSqlQuery q(db.connection());
+        if (!q.exec(statement)) {
+            out << statement << ": " << q.lastError().text() << Qt::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
 /// The report's worksheet cells, ready for the writer (texts already in UTF-8).
 struct RawCell {
     bool number = false;
@@ -124,11 +147,12 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
     QTextStream out(stdout);
     const QString tag = QStringLiteral("%1-%2-%3").arg(driver).arg(scale).arg(naive ? "naive" : "normal");
     const QString runFolder = folder + tag + u'/';
+    const bool scriptTables = driver == QLatin1String("script");
     QDir().mkpath(runFolder);
     // A fresh copy: every run starts from the same work tables.
     const QString file = runFolder + QStringLiteral("backoffice.db");
     QFile::remove(file);
-    if (driver != QLatin1String("postgres") && !QFile::copy(demoFile(folder, scale), file)) {
+    if (!serverDriver(driver) && !QFile::copy(demoFile(folder, scale), file)) {
         out << tag << ": cannot copy the demo file" << Qt::endl;
         return 1;
     }
@@ -139,7 +163,7 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
     TraceFiles trace(runFolder);
     Context ctx{db, op, trace};
     store::AliasDefinition alias;
-    if (driver == QLatin1String("postgres")) {
+    if (serverDriver(driver)) {
         // A fresh copy of the loaded back office on the server, made by the parent for this run.
         alias.kind = store::AliasDefinition::Kind::Odbc;
         alias.database = connection;
@@ -156,6 +180,11 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
         out << tag << ": " << error << Qt::endl;
         return 1;
     }
+    // The work tables as the installation script makes them: the demo's further indexes go.
+    if (scriptTables && !execAll(db, {QStringLiteral("DROP INDEX TEMP_TEVRA1_IDPOR_CTRL"),
+                                      QStringLiteral("DROP INDEX TEMP_TEVRA_IDPOR_CTRL"),
+                                      QStringLiteral("DROP INDEX TEMP_TEVRA_IDPOR_K16")}, out))
+        return 1;
     db.setReusePrepared(!naive);
     trace.setAlwaysRewrite(naive);
     startUp.programFolder = runFolder;
@@ -178,6 +207,16 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
         groupReportRows(earlier, ctx);
         completeReportRows(earlier, ctx);
         removeZeroRows(earlier, ctx);
+        // Five more earlier reports: copies of that one under lower report numbers.
+        for (int k = 1; scriptTables && k <= 5; ++k) {
+            QStringList copy;
+            for (const char* table : {"TEMP_TEVRA1", "TEMP_TEVRA"})
+                copy << QStringLiteral("CREATE TEMP TABLE EARLIER AS SELECT * FROM %1 WHERE IDPOR=%2").arg(table).arg(earlier.number)
+                     << QStringLiteral("UPDATE EARLIER SET IDPOR=IDPOR-%1").arg(k)
+                     << QStringLiteral("INSERT INTO %1 SELECT * FROM EARLIER").arg(table)
+                     << QStringLiteral("DROP TABLE EARLIER");
+            if (!execAll(db, copy, out)) return 1;
+        }
     }
     ReportRun run = reportRun(prepareReportRun(ctx), periodFrom, periodTo, activities, workbook, startUp);
 
@@ -361,8 +400,10 @@ int main(int argc, char** argv) {
     QStringList scales = option("--scales", QStringLiteral("1,10,100")).split(u',', Qt::SkipEmptyParts);
     if (args.contains(QStringLiteral("--large"))) scales << QStringLiteral("1000");
     const QStringList drivers =
-        option("--drivers", QStringLiteral("sqlite,odbc,postgres")).split(u',', Qt::SkipEmptyParts);
+        option("--drivers", QStringLiteral("sqlite,script,odbc,postgres,proxy")).split(u',', Qt::SkipEmptyParts);
     const QStringList naiveScales = option("--naive-scales", scales.join(u',')).split(u',', Qt::SkipEmptyParts);
+    const QStringList proxyScales = option("--proxy-scales", QStringLiteral("1,10")).split(u',', Qt::SkipEmptyParts);
+    const int repeat = std::max(1, option("--repeat", QStringLiteral("1")).toInt());
     QTemporaryDir temporary;
     QString folder = option("--keep", temporary.path());
     if (!folder.endsWith(u'/')) folder += u'/';
@@ -384,7 +425,8 @@ int main(int argc, char** argv) {
 
     // The server path: a private cluster for the benchmark's life, each scale loaded once.
     server::PgCluster cluster;
-    if (drivers.contains(QStringLiteral("postgres"))) {
+    const bool throughProxy = drivers.contains(QStringLiteral("proxy"));
+    if (drivers.contains(QStringLiteral("postgres")) || throughProxy) {
         QString error;
         if (!cluster.start(&error)) {
             out << "postgres: " << error << Qt::endl;
@@ -402,36 +444,73 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The loopback proxy in front of the server; it ends when its standard input closes.
+    QProcess proxy;
+    int proxyPort = 0;
+    if (throughProxy) {
+        proxy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proxy.start(QCoreApplication::applicationDirPath() + QStringLiteral("/latency-proxy"),
+                    {QStringLiteral("--target-port"), QString::number(cluster.port()), QStringLiteral("--delay-us"),
+                     QStringLiteral("500")});
+        if (proxy.waitForReadyRead(10000)) {
+            const QString line = QString::fromLatin1(proxy.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("PORT "))) proxyPort = line.mid(5).toInt();
+        }
+        if (proxyPort <= 0) {
+            out << "proxy: latency-proxy did not start" << Qt::endl;
+            return 1;
+        }
+    }
+
     QMap<QString, Run> runs; // by "driver/scale/mode"
+    QMap<QString, QList<double>> totals; // the totals of the repeated runs, by the same key
     auto key = [](const QString& driver, int scale, bool naive) {
         return driver + u'/' + QString::number(scale) + (naive ? QStringLiteral("/naive") : QStringLiteral("/normal"));
     };
     int status = 0;
     for (const QString& driver : drivers) {
         for (const QString& scale : std::as_const(scales)) {
+            const bool onlyNormal = driver == QLatin1String("script") || driver == QLatin1String("proxy");
+            if (driver == QLatin1String("proxy") && !proxyScales.contains(scale)) continue;
             for (bool naive : {false, true}) {
-                if (naive && !naiveScales.contains(scale)) continue;
-                QString connection;
-                if (driver == QLatin1String("postgres")) {
-                    const QString copy = QStringLiteral("bench_%1_%2").arg(scale, naive ? "naive" : "normal");
-                    const QString failure = cluster.exec(
-                        QStringLiteral("postgres"), {QStringLiteral("CREATE DATABASE %1 TEMPLATE bench_%2").arg(copy, scale)});
-                    if (!failure.isEmpty()) {
-                        out << failure << Qt::endl;
+                if (naive && (onlyNormal || !naiveScales.contains(scale))) continue;
+                QList<Run> made;
+                for (int attempt = 0; attempt < (naive ? 1 : repeat); ++attempt) {
+                    QString connection;
+                    if (serverDriver(driver)) {
+                        const QString copy = QStringLiteral("bench_%1_%2_%3").arg(scale, driver, naive ? "naive" : "normal");
+                        const QString failure = cluster.exec(
+                            QStringLiteral("postgres"), {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copy),
+                                                         QStringLiteral("CREATE DATABASE %1 TEMPLATE bench_%2").arg(copy, scale)});
+                        if (!failure.isEmpty()) {
+                            out << failure << Qt::endl;
+                            status = 1;
+                            continue;
+                        }
+                        connection = cluster.connectionString(copy);
+                        if (driver == QLatin1String("proxy"))
+                            connection.replace(QStringLiteral("Port=%1;").arg(cluster.port()),
+                                               QStringLiteral("Port=%1;").arg(proxyPort));
+                    }
+                    const Run run = childRun(app.applicationFilePath(), scale.toInt(), folder, driver, naive, connection);
+                    if (run.isEmpty()) {
+                        out << driver << " scale " << scale << (naive ? " naive" : "") << ": the run failed" << Qt::endl;
                         status = 1;
                         continue;
                     }
-                    connection = cluster.connectionString(copy);
+                    made.append(run);
                 }
-                const Run run = childRun(app.applicationFilePath(), scale.toInt(), folder, driver, naive, connection);
-                if (run.isEmpty()) {
-                    out << driver << " scale " << scale << (naive ? " naive" : "") << ": the run failed" << Qt::endl;
-                    status = 1;
-                    continue;
-                }
-                runs.insert(key(driver, scale.toInt(), naive), run);
+                if (made.isEmpty()) continue;
+                std::sort(made.begin(), made.end(), [](const Run& a, const Run& b) { return num(a, "total") < num(b, "total"); });
+                runs.insert(key(driver, scale.toInt(), naive), made[made.size() / 2]);
+                for (const Run& r : std::as_const(made)) totals[key(driver, scale.toInt(), naive)].append(num(r, "total"));
             }
         }
+    }
+
+    if (throughProxy) {
+        proxy.closeWriteChannel(); // the proxy ends when its standard input closes
+        proxy.waitForFinished(5000);
     }
 
     out << Qt::endl
@@ -486,6 +565,45 @@ int main(int argc, char** argv) {
                        .arg(r.value(QStringLiteral("gridRows")))
                 << Qt::endl;
         }
+    }
+
+    if (repeat > 1) {
+        out << Qt::endl << "Totals of the " << repeat << " runs (the table shows the median run):" << Qt::endl;
+        for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
+            QStringList figures;
+            for (const double t : it.value()) figures.append(fixed(t, 2));
+            out << "  " << it.key() << ": " << figures.join(QStringLiteral(", ")) << Qt::endl;
+        }
+    }
+
+    // The work tables as an installation makes them, with history, against the demo's.
+    out << Qt::endl;
+    for (const int scale : {1000, 100}) {
+        const Run script = runs.value(key(QStringLiteral("script"), scale, false));
+        const Run demo = runs.value(key(QStringLiteral("sqlite"), scale, false));
+        if (script.isEmpty() || demo.isEmpty()) continue;
+        const double ratio = num(script, "total") / num(demo, "total");
+        out << "script: the script's work tables with six earlier reports / the demo's, at scale " << scale << " = "
+            << fixed(ratio, 2) << " (at most 1.1: " << verdict(ratio <= 1.1) << ')' << Qt::endl;
+        break;
+    }
+    const Run scriptSmall = runs.value(key(QStringLiteral("script"), 10, false));
+    for (const int scale : {1000, 100}) {
+        const Run big = runs.value(key(QStringLiteral("script"), scale, false));
+        if (big.isEmpty() || scriptSmall.isEmpty()) continue;
+        const double perRow = (num(big, "total") / num(big, "reportRows")) / (num(scriptSmall, "total") / num(scriptSmall, "reportRows"));
+        out << "script: time per report row, scale " << scale << " / scale 10 = " << fixed(perRow, 2)
+            << " (at most 1.2: " << verdict(perRow <= 1.2) << ')' << Qt::endl;
+        break;
+    }
+    for (const QString& scale : std::as_const(proxyScales)) {
+        const Run through = runs.value(key(QStringLiteral("proxy"), scale.toInt(), false));
+        const Run direct = runs.value(key(QStringLiteral("postgres"), scale.toInt(), false));
+        if (through.isEmpty()) continue;
+        out << "proxy: PostgreSQL through the 0.5 ms proxy at scale " << scale << " = " << fixed(num(through, "total"), 2)
+            << " s for " << through.value(QStringLiteral("statements")) << " statements";
+        if (!direct.isEmpty()) out << " (straight to the server " << fixed(num(direct, "total"), 2) << " s)";
+        out << Qt::endl;
     }
 
     // The targets, for each driver: at scale 100 against scale 10.

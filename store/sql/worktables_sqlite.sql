@@ -95,5 +95,9 @@ CREATE TABLE TEMP_TEVRA (
     CTRL            INTEGER
 );
 
+-- Indexes the report's reads need (the program checks them at start-up): the rows of one
+-- report, and the detail rows of a report with one ISIN (the income of a sector-group row).
+-- Rows are written by the engine's own row identity and need no other index.
 CREATE INDEX TEMP_TEVRA1_IDPOR ON TEMP_TEVRA1 (IDPOR);
 CREATE INDEX TEMP_TEVRA_IDPOR ON TEMP_TEVRA (IDPOR);
+CREATE INDEX TEMP_TEVRA1_IDPOR_K25 ON TEMP_TEVRA1 (IDPOR, COALESCE(K25, ''));

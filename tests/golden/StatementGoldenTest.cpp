@@ -7,9 +7,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -92,8 +95,10 @@ protected:
         demo_ = nullptr;
     }
 
-    /// The recorded statements of one variant, sorted, each followed by an empty line.
-    QByteArray record(const Variant& v) {
+    /// The recorded statements of one variant, sorted, each followed by an empty line. With
+    /// `executions`, the work tables keep only the indexes of their installation script, and each
+    /// statement's number of executions is counted there.
+    QByteArray record(const Variant& v, std::map<QString, int>* executions = nullptr, QString* file = nullptr) {
         QTemporaryDir dir;
         EXPECT_TRUE(dir.isValid());
         const QString folder = dir.path() + u'/';
@@ -104,6 +109,10 @@ protected:
             q.prepare(QStringLiteral("UPDATE INISET SET VREDNOST = ? WHERE KLJUC = 'RW_ClientId'"));
             q.addBindValue(v.clientSetting);
             EXPECT_TRUE(q.exec());
+            if (executions) {
+                for (const char* index : {"TEMP_TEVRA1_IDPOR_CTRL", "TEMP_TEVRA_IDPOR_CTRL", "TEMP_TEVRA_IDPOR_K16"})
+                    EXPECT_TRUE(q.exec(QStringLiteral("DROP INDEX ") + QLatin1String(index)));
+            }
         }
         writeFile(folder + "ALIASES.INI", v.db2 ? "[LB]\nDRIVER=SQLITE\nDATABASE=bo.db\nDRIVER NAME=DB2\n"
                                                 : "[LB]\nDRIVER=SQLITE\nDATABASE=bo.db\n");
@@ -115,7 +124,10 @@ protected:
         std::set<QString> statements;
         YesOperator op;
         Engine engine(op, folder);
-        engine.database().setStatementObserver([&](const QString& s) { statements.insert(s); });
+        engine.database().setStatementObserver([&](const QString& s) {
+            statements.insert(s);
+            if (executions) ++(*executions)[engine.database().engineText(s, nullptr)];
+        });
         EXPECT_TRUE(engine.startUp({}, kToday).completed);
         const QDate from = v.euro ? QDate(2026, 5, 1) : QDate(2025, 10, 1);
         const QDate to = from.addMonths(1).addDays(-1);
@@ -135,6 +147,11 @@ protected:
         shown.sfdjvList = buildSfdjvList(engine.state().activityCodes, input.ticked);
         review.complete(engine.reviewOf(shown));
         statements.insert(ReviewData::displayStatement(shown.number));
+        if (file) {
+            *file = dir.path() + QStringLiteral("-kept.db");
+            QFile::remove(*file);
+            EXPECT_TRUE(QFile::copy(folder + "bo.db", *file));
+        }
 
         QByteArray out;
         for (const QString& s : statements) out += s.toUtf8() + "\n\n";
@@ -167,6 +184,44 @@ TEST_P(StatementGoldenTest, StatementsMatchGoldenFile) {
         const QByteArray al = i < a.size() ? a[i] : QByteArray("<end>");
         ASSERT_EQ(el.toStdString(), al.toStdString()) << path.toStdString() << " line " << i + 1;
     }
+}
+
+// Linear on any installation: with only the indexes of the work tables' installation script, no
+// statement of a run or of the review reads a whole work table, and no statement sent for each
+// row finds its work-table rows by the report number alone (that reads the whole report per row).
+TEST_P(StatementGoldenTest, WorkTablesAreReadByIndexAndWrittenByRowIdentity) {
+    const Variant& v = GetParam();
+    std::map<QString, int> executions;
+    QString file;
+    record(v, &executions, &file);
+    TestConnection c(file);
+    for (const auto& [statement, count] : executions) {
+        if (!statement.contains(QLatin1String("TEMP_TEVRA"))) continue;
+        // Placeholders read as NULL: the plan is all that is asked for.
+        static const QRegularExpression placeholder(QStringLiteral(":[A-Z_][A-Z0-9_]*"));
+        const QString text = QString(statement).replace(placeholder, QStringLiteral("NULL"));
+        // The names the plan gives the work tables: their own and their aliases.
+        QStringList names{QStringLiteral("TEMP_TEVRA"), QStringLiteral("TEMP_TEVRA1")};
+        static const QRegularExpression alias(QStringLiteral(R"(TEMP_TEVRA1?\s+([A-Z][A-Z0-9_]*))"));
+        for (auto m = alias.globalMatch(text); m.hasNext();) {
+            const QString name = m.next().captured(1);
+            if (name != QLatin1String("WHERE") && name != QLatin1String("SET") && name != QLatin1String("ORDER")) names.append(name);
+        }
+        QSqlQuery plan(c.db());
+        ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + text)) << plan.lastError().text().toStdString() << "\n" << text.toStdString();
+        while (plan.next()) {
+            const QString step = plan.value(3).toString();
+            const QStringList words = step.split(u' ');
+            if (words.size() < 2 || !names.contains(words[1])) continue;
+            // Left as it is: the checks look for the previous month's report in the work tables'
+            // history only when the run register knows none (reports made before the register).
+            const bool wholeTable = step.startsWith(QLatin1String("SCAN")) && !text.contains(QLatin1String("IDPOR<>"));
+            EXPECT_FALSE(wholeTable) << step.toStdString() << "\n" << text.toStdString();
+            const bool wholeReportPerRow = count > 2 && step.contains(QLatin1String("(IDPOR=?)"));
+            EXPECT_FALSE(wholeReportPerRow) << step.toStdString() << "\n" << text.toStdString();
+        }
+    }
+    QFile::remove(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, StatementGoldenTest, testing::ValuesIn(goldenVariants()),

@@ -2,6 +2,7 @@
 #include "store/Query.h"
 #include "store/SqlError.h"
 #include "store/WorkTableWriter.h"
+#include "store/WorkTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,9 +186,30 @@ TEST_P(QueryTest, WriterCutsTextToItsColumnAndStoresEmptyAsNull) {
     w.set(QStringLiteral("K31"), 2.25);
     w.set(QStringLiteral("DATUM"), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
     w.post();
-    w.edit({{QStringLiteral("IDPOR"), 1}, {QStringLiteral("CTRL"), 1}});
+    // A row is edited by the engine's identity of it, read with the row.
+    store::Query identity(db);
+    identity.setSql(QStringLiteral("SELECT ") + rowIdentityColumn(db) + QStringLiteral(" FROM WORK T WHERE IDPOR=1"));
+    identity.open();
+    const QVariant row = identity.value(QStringLiteral("ROW_IDENTITY"));
+    identity.close();
+    w.edit(row);
     w.set(QStringLiteral("K31"), 3.5);
     w.post();
+    // A row that is no longer there is an error, never a silent write of nothing.
+    store::Query removal(db);
+    removal.setSql(QStringLiteral("DELETE FROM WORK WHERE IDPOR=2"));
+    removal.exec();
+    w.append();
+    w.set(QStringLiteral("IDPOR"), 2);
+    w.post();
+    identity.setSql(QStringLiteral("SELECT ") + rowIdentityColumn(db) + QStringLiteral(" FROM WORK T WHERE IDPOR=2"));
+    identity.open();
+    const QVariant gone = identity.value(QStringLiteral("ROW_IDENTITY"));
+    identity.close();
+    removal.exec();
+    w.edit(gone);
+    w.set(QStringLiteral("K31"), 4.5);
+    EXPECT_THROW(w.post(), store::SqlError);
 
     store::Query q(db);
     q.setSql(QStringLiteral("SELECT K14, K16, K31, DATUM, CASE WHEN K16 IS NULL THEN 1 ELSE 0 END NULLK16 FROM WORK"));
