@@ -326,8 +326,10 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
     stopPoint();
 
     // From here on every step works on this one value.
-    const ReportRun& run =
+    ReportRun& built =
         counts.run.emplace(reportRun(registration.number(), input.from, input.to, activities, input.outputPath, state_));
+    built.perRowStatements = input.perRowStatements || (aliasDefinition_ && aliasDefinition_->perRowStatements);
+    const ReportRun& run = built;
     const int rows = collectDetailRows(run, ctx_);
     counts.detailRows = rows;
     if (rows < 0) return {RunStatus::StoppedAtUnsectored, {}};
