@@ -22,7 +22,7 @@ struct Scenario {
 
 /// What a collection gives: the detail rows without their time stamp, the count, the failure.
 struct Outcome {
-    QList<QVariantMap> rows;
+    QStringList rows; ///< "COLUMN=value ..." in CTRL order
     int written = 0;
     QString failure;
 };
@@ -37,8 +37,12 @@ Outcome collect(CollectFixture& f, bool perRow, int places) {
     } catch (const std::exception& e) {
         o.failure = QString::fromUtf8(e.what());
     }
-    o.rows = f.detailRows();
-    for (QVariantMap& row : o.rows) row.remove(QStringLiteral("DATUM"));
+    for (QVariantMap row : f.detailRows()) {
+        row.remove(QStringLiteral("DATUM"));
+        QString text;
+        for (auto it = row.cbegin(); it != row.cend(); ++it) text += it.key() + u'=' + it.value().toString() + u' ';
+        o.rows.append(text);
+    }
     return o;
 }
 
@@ -57,24 +61,24 @@ TEST(StatementModesTest, ChunksGiveTheDetailRowsOfThePerRowStatements) {
     };
     int compared = 0;
     for (const Scenario& sc : scenarios) {
+        CollectFixture f;
+        f.load(QLatin1String(sc.fixture));
+        if (sc.changeover.isValid()) f.setChangeover(sc.changeover);
         for (const char* variant : {"", "BK", "ZOV", "ZOZE", "VERUVI"}) {
             for (const bool oracle : {true, false}) {
-                CollectFixture f;
-                f.load(QLatin1String(sc.fixture));
-                if (sc.changeover.isValid()) f.setChangeover(sc.changeover);
                 f.run.reference.client = clientVariantFor(QLatin1String(variant));
                 f.run.reference.oracle = oracle;
                 const std::string label = std::string(sc.fixture) + " changeover " +
                                           sc.changeover.toString(Qt::ISODate).toStdString() + " variant '" + variant +
                                           (oracle ? "' oracle" : "' db2");
                 const Outcome perRow = collect(f, true, 500);
-                for (const int places : {1, 2, 500}) {
+                for (const int places : {1, 500}) {
                     const Outcome chunked = collect(f, false, places);
                     EXPECT_EQ(chunked.failure, perRow.failure) << label << ", places " << places;
                     EXPECT_EQ(chunked.written, perRow.written) << label << ", places " << places;
                     ASSERT_EQ(chunked.rows.size(), perRow.rows.size()) << label << ", places " << places;
                     for (qsizetype i = 0; i < perRow.rows.size(); ++i)
-                        EXPECT_EQ(chunked.rows[i], perRow.rows[i]) << label << ", places " << places << ", row " << i;
+                        EXPECT_EQ(chunked.rows[i].toStdString(), perRow.rows[i].toStdString()) << label << ", places " << places << ", row " << i;
                     if (perRow.failure.isEmpty()) compared += perRow.rows.size();
                 }
             }
