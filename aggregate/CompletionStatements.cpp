@@ -55,8 +55,7 @@ QString reportRows(qint64 idPor, const QString& identityColumn) {
 
 QString issuerStatement(int places) {
     SqlPieces s(SqlPieces::AsWritten);
-    if (places) s << "SELECT S.SFVP KEY_SFVP, O.MTS     MTS ";
-    else s << "SELECT O.MTS     MTS ";
+    s << "SELECT O.MTS     MTS ";
     s << ", O.NZV       NZV ";
     s << ", S.CFI       VRSTA_PAPIRJA";
     s << ", S.KRT       OZNAKA_PAPIRJA";
@@ -65,6 +64,7 @@ QString issuerStatement(int places) {
     s << ", S.GLVNMN    NOMINALNA_VREDNOST";
     s << ", O.SFSOS     SIFSIF_IZDAJATELJA";
     s << ", O.SEKTORIZACIJA   SEKTOR_IZDAJATELJA ";
+    if (places) s << ", S.SFVP KEY_SFVP ";
     s << " FROM SFVP S, OSB O, VLT V ";
     if (places) s << " WHERE " << securitiesIn(places, "S.SFVP") << " ";
     else s << " WHERE S.SFVP=:SFVP ";
