@@ -215,7 +215,9 @@ void Engine::showReportNumber(qint64 number) {
 }
 
 ReportRun Engine::reviewOf(const ShownReport& report) const {
-    return reportRun(report.number, report.from, report.to, report.sfdjvList, QString(), state_);
+    ReportRun review = reportRun(report.number, report.from, report.to, report.sfdjvList, QString(), state_);
+    review.perRowStatements = aliasDefinition_ && aliasDefinition_->perRowStatements;
+    return review;
 }
 
 ReviewRows Engine::completeReview(const ShownReport& report) {

@@ -137,8 +137,10 @@ protected:
                     EXPECT_TRUE(q.exec(QStringLiteral("DROP INDEX ") + QLatin1String(index)));
             }
         }
-        writeFile(folder + "ALIASES.INI", v.db2 ? "[LB]\nDRIVER=SQLITE\nDATABASE=bo.db\nDRIVER NAME=DB2\n"
-                                                : "[LB]\nDRIVER=SQLITE\nDATABASE=bo.db\n");
+        // The per-row variants ask for the bank's statements as an installation does, in ALIASES.INI
+        // (the report and its review).
+        writeFile(folder + "ALIASES.INI", QByteArray("[LB]\nDRIVER=SQLITE\nDATABASE=bo.db\n") +
+                                              (v.db2 ? "DRIVER NAME=DB2\n" : "") + (v.perRow ? "STATEMENTS=PER ROW\n" : ""));
         if (v.exclusionLists) {
             writeFile(folder + "PREKNJIZBE.CONF", "'PK'\n'ST'\n");
             writeFile(folder + "idpogi.INI", "50838\n4711\n");
@@ -158,7 +160,6 @@ protected:
         input.from = from;
         input.to = to;
         input.outputPath = folder + "report.xlsx";
-        input.perRowStatements = v.perRow;
         for (int i = 0; i < 5; ++i) input.ticked.append(i < engine.state().activityCodes.size());
         const RunResult result = engine.runReport(input, false);
         EXPECT_EQ(result.status, RunStatus::Written) << result.message.toStdString();
