@@ -95,8 +95,7 @@ IssuerValues issuerValues(const ReportRun& run, const store::Query& q) {
     return v;
 }
 
-/// The issuer of one security (per-row statements), or of every security of `securities` by one
-/// statement (the first row of each, as the per-row statement takes its first row).
+/// The issuer of one security (per-row statements), or of every security of `securities` by one statement.
 QHash<qint32, IssuerValues> readIssuers(const ReportRun& run, const Context& ctx, store::Query& q,
                                         const QList<qint32>& securities) {
     const int places = run.perRowStatements ? 0 : run.chunkPlaces;
@@ -106,12 +105,22 @@ QHash<qint32, IssuerValues> readIssuers(const ReportRun& run, const Context& ctx
         q.setSql(statement);
         if (places) store::KeyList(QStringLiteral("SFVP"), places).bind(q, securities);
         else q.bindInt(QStringLiteral("SFVP"), securities.first());
+        QList<qint32> several;
         for (q.open(); !q.eof(); q.next()) {
             const qint32 security = places ? q.integer(QStringLiteral("KEY_SFVP")) : securities.first();
-            if (!issuers.contains(security)) issuers.insert(security, issuerValues(run, q));
+            if (issuers.contains(security)) several.append(security);
+            else issuers.insert(security, issuerValues(run, q));
             if (!places) break;
         }
         q.close();
+        // A security with several issuer rows: the per-row statement takes whichever the engine
+        // gives first, so the security's own statement decides.
+        if (!several.isEmpty()) {
+            ReportRun perRow = run;
+            perRow.perRowStatements = true;
+            for (const qint32 security : std::as_const(several))
+                issuers.insert(security, readIssuers(perRow, ctx, q, {security}).value(security));
+        }
     } catch (const std::exception&) {
         ctx.op.showMessage(QStringLiteral("Napaka pri branju SFVP!") + QChar(13) + statement);
         throw;

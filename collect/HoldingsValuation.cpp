@@ -133,13 +133,14 @@ QString quantityText(double quantity) {
 } // namespace holdings
 
 HoldingsValuation::HoldingsValuation(const ReportRun& run, const Context& ctx, QString* lastStatement)
-    : run_(run), ctx_(ctx), lastStatement_(lastStatement), qUnsettled_(ctx.db), qRate_(ctx.db), qOpening_(ctx.db),
-      qClosing_(ctx.db) {
+    : run_(run), ctx_(ctx), lastStatement_(lastStatement), qUnsettled_(ctx.db), qRate_(ctx.db), qRateOne_(ctx.db),
+      qOpening_(ctx.db), qClosing_(ctx.db) {
     const QDate& changeover = run.reference.euroChangeover;
     changeoverDay_ = changeover.isValid() && changeover == run.period.from;
     if (!run.perRowStatements) chunkShape_.places = run.chunkPlaces;
     unsettledText_ = holdings::unsettledStatement(chunkShape_);
     rateText_ = holdings::rateStatement(chunkShape_);
+    perRowRateText_ = holdings::rateStatement();
     closingText_ = holdings::closingStatement(run.client(), run.activities, chunkShape_);
 }
 
@@ -174,6 +175,16 @@ double HoldingsValuation::divideByRate(double amount, const PositionKey& positio
                           run_.period.from, run_.period.to);
     }
     return RoundToUnits(amount / securityRate_);
+}
+
+double HoldingsValuation::rateOf(qint32 securityId) {
+    setStatement(qRateOne_, QStringLiteral("_tecaj.sql"), perRowRateText_);
+    qRateOne_.bindInt(QStringLiteral("SFVP"), securityId);
+    qRateOne_.bindDate(QStringLiteral("DATUMDO"), run_.period.to);
+    qRateOne_.open();
+    const double rate = qRateOne_.eof() ? 0 : qRateOne_.number(QStringLiteral("TECAJ"));
+    qRateOne_.close();
+    return rate;
 }
 
 void HoldingsValuation::prepare(const PositionChunk& chunk) {
@@ -212,12 +223,16 @@ void HoldingsValuation::prepare(const PositionChunk& chunk) {
     setStatement(qRate_, QStringLiteral("_tecaj.sql"), rateText_);
     chunkShape_.bind(qRate_, chunk);
     qRate_.bindDate(QStringLiteral("DATUMDO"), s.period.to);
-    // The first row of a security, as the per-row statement takes its first row.
+    QList<qint32> severalRates;
     for (qRate_.open(); !qRate_.eof(); qRate_.next()) {
         const qint32 security = qRate_.integer(QStringLiteral("KEY_SFVP"));
-        if (!rates_.contains(security)) rates_.insert(security, qRate_.number(QStringLiteral("TECAJ")));
+        if (rates_.contains(security)) severalRates.append(security);
+        else rates_.insert(security, qRate_.number(QStringLiteral("TECAJ")));
     }
     qRate_.close();
+    // Several rates of a security on its rate day: the per-row statement takes whichever the
+    // engine gives first, so the security's own statement decides, as with the per-row statements.
+    for (const qint32 security : std::as_const(severalRates)) rates_.insert(security, rateOf(security));
 
     for (const QString& lots : std::as_const(lotsOrder)) {
         const PositionChunk& group = byLots.find(lots).value();
@@ -261,12 +276,7 @@ void HoldingsValuation::opening(const PositionKey& position, HoldingValues& valu
             });
         }
 
-        setStatement(qRate_, QStringLiteral("_tecaj.sql"), rateText_);
-        qRate_.bindInt(QStringLiteral("SFVP"), position.securityId);
-        qRate_.bindDate(QStringLiteral("DATUMDO"), s.period.to);
-        qRate_.open();
-        securityRate_ = qRate_.eof() ? 0 : qRate_.number(QStringLiteral("TECAJ"));
-        qRate_.close();
+        securityRate_ = rateOf(position.securityId);
 
         const QString text = openingText(unsettledLots);
         showingStatementOnFailure(ctx_.op, [&] {

@@ -63,6 +63,8 @@ private:
     void setStatement(store::Query& query, const QString& traceName, const QString& text);
     const QString& openingText(double unsettledLots);
     HoldingResult readHolding(const store::Query& query, const char* valueColumn) const;
+    /// The rate of one security by the per-row rate statement (0 when it gives no row).
+    double rateOf(qint32 securityId);
 
     const ReportRun& run_;
     const Context& ctx_;
@@ -70,6 +72,7 @@ private:
     KeyShape chunkShape_;
     bool changeoverDay_;
     QString rateText_;
+    QString perRowRateText_;
     QString unsettledText_;
     QString closingText_;
     QString openingText_;
@@ -77,6 +80,7 @@ private:
     double securityRate_ = 0;
     store::Query qUnsettled_;
     store::Query qRate_;
+    store::Query qRateOne_;
     store::Query qOpening_;
     store::Query qClosing_;
     // What `prepare` read for its chunk.

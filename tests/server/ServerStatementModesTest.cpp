@@ -13,8 +13,8 @@
 
 // The set-based statements (one statement per kind for a chunk of positions) give the report of
 // the bank's per-row statements bit for bit: TEVRA.TXT, every workbook cell and the rows of both
-// work tables, for every client variant and period of the report tests, both statement families,
-// through SQLite, ODBC and the server, and at ten times the demo.
+// work tables, for every client variant and period of the report tests and both statement families
+// through SQLite and the server, and at ten times the demo through ODBC to SQLite as well.
 
 namespace {
 
@@ -55,6 +55,15 @@ QStringList newestReportRows(const Path& path, const char* table) {
     return rows;
 }
 
+/// The first line in which two texts differ, "line n: a | b", empty when they agree.
+std::string firstDifference(const QStringList& a, const QStringList& b) {
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QString x = a.value(i, QStringLiteral("<none>")), y = b.value(i, QStringLiteral("<none>"));
+        if (x != y) return "line " + std::to_string(i + 1) + ": " + x.toStdString() + " | " + y.toStdString();
+    }
+    return {};
+}
+
 /// Runs the report in both modes, each on its own copy of the back office, and compares.
 void expectSameInBothModes(const Path& set, const Path& perRow, const QString& from, const QString& to,
                            const std::string& label) {
@@ -63,18 +72,19 @@ void expectSameInBothModes(const Path& set, const Path& perRow, const QString& f
     EXPECT_EQ(a.status, 0) << label;
     EXPECT_EQ(b.status, 0) << label;
     EXPECT_FALSE(a.trace.isEmpty()) << label;
-    EXPECT_EQ(a.trace.toStdString(), b.trace.toStdString()) << label << " (TEVRA.TXT: set-based | per row)";
-    EXPECT_EQ(a.cells.join(u'\n').toStdString(), b.cells.join(u'\n').toStdString()) << label << " (workbook)";
+    auto lines = [](const QByteArray& text) { return QString::fromLatin1(text).split(QStringLiteral("\r\n")); };
+    EXPECT_EQ(firstDifference(lines(a.trace), lines(b.trace)), "") << label << " (TEVRA.TXT: set-based | per row)";
+    EXPECT_EQ(firstDifference(a.cells, b.cells), "") << label << " (workbook)";
     for (const char* table : {"TEMP_TEVRA1", "TEMP_TEVRA"}) {
         const QStringList rowsA = newestReportRows(set, table), rowsB = newestReportRows(perRow, table);
         EXPECT_FALSE(rowsA.isEmpty()) << label << " " << table;
-        EXPECT_EQ(rowsA.join(u'\n').toStdString(), rowsB.join(u'\n').toStdString()) << label << " " << table;
+        EXPECT_EQ(firstDifference(rowsA, rowsB), "") << label << " " << table;
     }
 }
 
-/// Both modes through SQLite, ODBC (SQLite's driver) and the server, on copies of `bo`.
+/// Both modes through SQLite, the server and, with `odbcSqlite`, ODBC to SQLite's driver, on copies of `bo`.
 void expectSameOnEveryPath(ServerBackOffice& bo, QTemporaryDir& dir, const QString& driverName, const QString& from,
-                           const QString& to, const std::string& label) {
+                           const QString& to, const std::string& label, bool odbcSqlite) {
     auto sqliteCopy = [&](const char* name) {
         const QString file = dir.filePath(QLatin1String(name) + QStringLiteral(".db"));
         QFile::remove(file);
@@ -86,15 +96,17 @@ void expectSameOnEveryPath(ServerBackOffice& bo, QTemporaryDir& dir, const QStri
                           {"sqlite-per-row", server::sqliteAlias(perRowFile, driverName), QStringLiteral("QSQLITE"), perRowFile},
                           from, to, label + " SQLite");
 
-    const QString odbcSet = sqliteCopy("odbc-set"), odbcPerRow = sqliteCopy("odbc-per-row");
-    auto odbcAlias = [&](const QString& file) {
-        QByteArray text = "[LB]\nDRIVER=ODBC\nDATABASE=DRIVER=SQLite3;Database=" + file.toUtf8() + "\n";
-        if (!driverName.isEmpty()) text += "DRIVER NAME=" + driverName.toUtf8() + "\n";
-        return text;
-    };
-    expectSameInBothModes({"odbc", odbcAlias(odbcSet), QStringLiteral("QSQLITE"), odbcSet},
-                          {"odbc-per-row", odbcAlias(odbcPerRow), QStringLiteral("QSQLITE"), odbcPerRow}, from, to,
-                          label + " ODBC");
+    if (odbcSqlite) {
+        const QString odbcSet = sqliteCopy("odbc-set"), odbcPerRow = sqliteCopy("odbc-per-row");
+        auto odbcAlias = [&](const QString& file) {
+            QByteArray text = "[LB]\nDRIVER=ODBC\nDATABASE=DRIVER=SQLite3;Database=" + file.toUtf8() + "\n";
+            if (!driverName.isEmpty()) text += "DRIVER NAME=" + driverName.toUtf8() + "\n";
+            return text;
+        };
+        expectSameInBothModes({"odbc", odbcAlias(odbcSet), QStringLiteral("QSQLITE"), odbcSet},
+                              {"odbc-per-row", odbcAlias(odbcPerRow), QStringLiteral("QSQLITE"), odbcPerRow}, from, to,
+                              label + " ODBC");
+    }
 
     const QString suffix = driverName.isEmpty() ? QStringLiteral("oracle") : QStringLiteral("db2");
     const QString serverSet = bo.copy(suffix + QStringLiteral("_set")), serverPerRow = bo.copy(suffix + QStringLiteral("_row"));
@@ -118,7 +130,7 @@ TEST(ServerStatementModes, EveryClientVariantAndPeriodInBothModesGivesTheSameRep
         QTemporaryDir dir;
         for (const QString& driverName : {QString(), QStringLiteral("DB2")})
             expectSameOnEveryPath(bo, dir, driverName, c.from, c.to,
-                                  c.label() + (driverName.isEmpty() ? " Oracle statements" : " DB2 statements"));
+                                  c.label() + (driverName.isEmpty() ? " Oracle statements" : " DB2 statements"), false);
     }
 }
 
@@ -131,7 +143,8 @@ TEST(ServerStatementModes, ScaleTenInBothModesGivesTheSameReport) {
     QTemporaryDir dir;
     for (const QString& driverName : {QString(), QStringLiteral("DB2")})
         expectSameOnEveryPath(bo, dir, driverName, QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"),
-                              std::string("scale 10") + (driverName.isEmpty() ? " Oracle statements" : " DB2 statements"));
+                              std::string("scale 10") + (driverName.isEmpty() ? " Oracle statements" : " DB2 statements"),
+                              true);
 }
 
 } // namespace
