@@ -33,8 +33,7 @@ void addBkOrZovTail(SqlPieces& s, const QString& sfdjvList, const char* day, con
     } else {
         s << shape.listing(day) + u',';
     }
-    s << "pog p," << "sfvp s" << (shape.perRow() ? QStringLiteral("WHERE z.sfvp = :SFVP")
-                                                 : QStringLiteral("WHERE ") + shape.securities().in(QStringLiteral("z.sfvp")))
+    s << "pog p," << "sfvp s" << shape.securityCondition("WHERE z.sfvp = :SFVP", "z.sfvp", "WHERE")
       << "AND z.sfvp = k.sfvp" << "AND z.sfvp = s.sfvp" << QStringLiteral("AND (z.dan) = :%1").arg(d)
       << "AND z.idpog = p.idpog" << shape.contractCondition(idpog, "z.idpog");
     if (shape.perRow()) s << "AND p.sfosb = :SFOSB";
@@ -86,9 +85,9 @@ QString openingStatement(const ClientVariant& client, const QString& sfdjvList, 
           << ", ROUND(SUM(Z.LOT0), 2)  LOT0" << ", max(z.sfdjv) sfdjv";
         shape.addKeyColumns(s, "P.SFOSB", "Z.SFVP", "Z.IDPOG");
         s << "FROM VPSHST Z"
-          << (shape.perRow() ? QStringLiteral(", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC "
-                                              "WHERE KTC.DAN<= :DAN30  AND KTC.SFVP=:SFVP)   ) K")
-                             : QStringLiteral(", ") + shape.listing("DAN30"))
+          << shape.listingAfterComma(", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC "
+                                     "WHERE KTC.DAN<= :DAN30  AND KTC.SFVP=:SFVP)   ) K",
+                                     "DAN30")
           << ", POG P, OSB O" << "WHERE Z.DAN= :DAN30" << shape.securityCondition("AND Z.SFVP=:SFVP", "Z.SFVP")
           << "AND Z.IDPOG=P.IDPOG" << shape.contractCondition("AND Z.IDPOG=:IDPOG", "Z.IDPOG");
         if (shape.perRow()) s << "AND P.SFOSB=:SFOSB";
@@ -112,9 +111,9 @@ QString closingStatement(const ClientVariant& client, const QString& sfdjvList, 
       << ", ROUND(SUM(Z.LOT0), 2)  LOT0" << ", 'X' sfdjv";
     shape.addKeyColumns(s, "P.SFOSB", "Z.SFVP", "Z.IDPOG");
     s << "FROM VPSHST Z"
-      << (shape.perRow() ? QStringLiteral(", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC "
-                                          "WHERE KTC.DAN <= :DATUMDO  AND KTC.SFVP= :SFVP)   ) K")
-                         : QStringLiteral(", ") + shape.listing("DATUMDO"))
+      << shape.listingAfterComma(", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC "
+                                 "WHERE KTC.DAN <= :DATUMDO  AND KTC.SFVP= :SFVP)   ) K",
+                                 "DATUMDO")
       << ", POG P, SFVP SFVP , OSB O" << "WHERE Z.DAN = :DATUMDO" << shape.securityCondition("AND Z.SFVP=:SFVP", "Z.SFVP")
       << "AND Z.IDPOG=P.IDPOG" << shape.contractCondition("AND Z.IDPOG=:IDPOG", "Z.IDPOG") << "AND Z.SFDJV IN ("
       << sfdjvList << ")";

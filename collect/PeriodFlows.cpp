@@ -26,11 +26,14 @@ void addClient(SqlPieces& s, const FlowOptions& o) {
     if (o.shape.perRow()) s << "AND P.SFOSB=:SFOSB";
 }
 
-/// The security and the contract conditions of the purchases and sales statements.
-void addPosition(SqlPieces& s, const FlowOptions& o) {
+/// The position's conditions on the trades (alias `d`, joined with POG P): its security, contract and client.
+void addPosition(SqlPieces& s, const FlowOptions& o, const char* d) {
+    const QString a = QLatin1String(d);
+    const QString security = a + QStringLiteral(".SFVP"), contract = a + QStringLiteral(".IDPOG");
     const KeyShape& k = o.shape;
-    s << (k.perRow() ? QStringLiteral("WHERE D.SFVP=:SFVP") : QStringLiteral("WHERE ") + k.securities().in(QStringLiteral("D.SFVP")))
-      << "AND D.IDPOG=P.IDPOG" << k.contractCondition("AND D.IDPOG=:IDPOG", "D.IDPOG");
+    s << (k.perRow() ? QStringLiteral("WHERE %1=:SFVP").arg(security) : QStringLiteral("WHERE ") + k.securities().in(security))
+      << QStringLiteral("AND %1=P.IDPOG").arg(contract)
+      << (k.perRow() ? QStringLiteral("AND %1=:IDPOG").arg(contract) : QStringLiteral("AND ") + k.contracts().in(contract));
     addClient(s, o);
 }
 
@@ -45,12 +48,10 @@ QString issueStatement(const FlowOptions& o) {
     const KeyShape& k = o.shape;
     k.addKeyColumns(s, "P.SFOSB", "D.SFVP", "D.IDPOG");
     s << "FROM DOG D,  TRG T1" << ", POG P, OSB O"
-      << (k.perRow() ? QStringLiteral(", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC WHERE "
-                                      "KTC.DAN<= :DATUMDO  AND KTC.SFVP=:SFVP)   ) K")
-                     : QStringLiteral(", ") + k.listing("DATUMDO"))
-      << (k.perRow() ? QStringLiteral("WHERE D.SFVP=:SFVP") : QStringLiteral("WHERE ") + k.securities().in(QStringLiteral("D.SFVP")))
-      << "AND D.IDPOG=P.IDPOG" << k.contractCondition("AND D.IDPOG=:IDPOG", "D.IDPOG");
-    addClient(s, o);
+      << k.listingAfterComma(", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC WHERE "
+                             "KTC.DAN<= :DATUMDO  AND KTC.SFVP=:SFVP)   ) K",
+                             "DATUMDO");
+    addPosition(s, o, "D");
     s << "AND P.SFOSB=O.SFOSB" << "AND D.SFTRG=T1.SFTRG" << "AND D.ZPD>= :DATUMOD" << "AND D.ZPD<= :DATUMDO"
       << "AND D.SFDJV IN (" << o.sfdjvList << ")" << "AND D.SFVP=K.SFVP" << "AND (D.SFFIS IS NULL OR D.SFFIS<>'G')"
       << "AND D.SFPDG IN ('A','N')" << "AND T1.SFTRZ='1'";
@@ -79,12 +80,10 @@ QString maturityStatement(const FlowOptions& o) {
     s << "FROM DOG Z" << ", POG P, SFVP SFVP, OSB O"
       << ", (SELECT ZDNDAN, SFVP, GLVOBR FROM KPN K1 WHERE K1.ZDNDAN=(SELECT MAX(K2.ZDNDAN) FROM KPN K2 WHERE "
          "K2.ZDNDAN<= :DATUMDO AND K2.ZDNDAN >= :DAN1 AND K1.SFVP=K2.SFVP)) KPN"
-      << (k.perRow() ? QStringLiteral(", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC WHERE "
-                                      "KTC.DAN<= :DATUMDO AND KTC.SFVP=:SFVP)   ) K")
-                     : QStringLiteral(", ") + k.listing("DATUMDO"))
-      << (k.perRow() ? QStringLiteral("WHERE Z.SFVP=:SFVP") : QStringLiteral("WHERE ") + k.securities().in(QStringLiteral("Z.SFVP")))
-      << "AND Z.IDPOG=P.IDPOG" << k.contractCondition("AND Z.IDPOG=:IDPOG", "Z.IDPOG");
-    addClient(s, o);
+      << k.listingAfterComma(", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC WHERE "
+                             "KTC.DAN<= :DATUMDO AND KTC.SFVP=:SFVP)   ) K",
+                             "DATUMDO");
+    addPosition(s, o, "Z");
     s << "AND P.SFOSB=O.SFOSB" << "AND Z.SFDJV IN (" << o.sfdjvList << ")" << "AND Z.SFVP=K.SFVP"
       << "AND Z.SFVP=KPN.SFVP" << "AND Z.SFVP=SFVP.SFVP" << "AND Z.DAN<= :DATUMDO" << "AND KPN.ZDNDAN>= :DAN1"
       << "AND KPN.ZDNDAN<= :DATUMDO" << "AND Z.IDOBD=(SELECT MAX(IDOBD) FROM OBD)"
@@ -125,7 +124,7 @@ QString purchaseStatement(const FlowOptions& o) {
     o.shape.addKeyColumns(s, "P.SFOSB", "D.SFVP", "D.IDPOG");
     s << "FROM  DOG D, PSL PSL, TRG T1" << ", POG P, OSB O";
     if (isZoze(o)) s << ", (select idpsl, sum(tcjvlt*vrd) vrd from sto group by idpsl) STO";
-    addPosition(s, o);
+    addPosition(s, o, "D");
     s << "AND P.SFOSB=O.SFOSB" << "AND D.ZPD>= :DATUMOD" << "AND D.SFDJV IN (" << o.sfdjvList << ")"
       << "AND D.SFPDG IN ('A','N', 'B')";
     addExclusions(s, o);
@@ -148,7 +147,7 @@ QString saleStatement(const FlowOptions& o) {
         s << "ROUND(ABS(SUM(D.VP*(D.GLVVLT)*D.TCJVLT)), 2)  PRODAJA";
     o.shape.addKeyColumns(s, "P.SFOSB", "D.SFVP", "D.IDPOG");
     s << "FROM  DOG D, PSL PSL" << ", POG P, OSB O";
-    addPosition(s, o);
+    addPosition(s, o, "D");
     s << "AND P.SFOSB=O.SFOSB" << "AND D.ZPD >= :DATUMOD"
       << "AND D.SFDJV IN (" << o.sfdjvList << ")" << "AND D.SFPDG IN ('a','P', 'b', '{')";
     addExclusions(s, o);

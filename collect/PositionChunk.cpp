@@ -26,9 +26,13 @@ QString KeyShape::contractCondition(const char* perRowPiece, const char* column)
     return QStringLiteral("AND ") + contracts().in(QLatin1String(column));
 }
 
-QString KeyShape::securityCondition(const char* perRowPiece, const char* column) const {
+QString KeyShape::securityCondition(const char* perRowPiece, const char* column, const char* keyword) const {
     if (perRow()) return QString::fromUtf8(perRowPiece);
-    return QStringLiteral("AND ") + securities().in(QLatin1String(column));
+    return QLatin1String(keyword) + u' ' + securities().in(QLatin1String(column));
+}
+
+QString KeyShape::listingAfterComma(const char* perRowPiece, const char* day) const {
+    return perRow() ? QString::fromUtf8(perRowPiece) : QStringLiteral(", ") + listing(day);
 }
 
 void KeyShape::addKeyColumns(SqlPieces& s, const char* client, const char* security, const char* contract) const {

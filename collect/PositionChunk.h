@@ -64,10 +64,10 @@ struct KeyShape {
     store::KeyList securities() const { return {QStringLiteral("SFVP"), places}; }
     store::KeyList clients() const { return {QStringLiteral("SFOSB"), places}; }
 
-    /// The per-row piece as it stands, or "AND column IN (...)" over the chunk's contracts
-    /// (`column` names a contract) or securities.
+    /// The per-row piece as it stands, or "AND column IN (...)" ("WHERE ..." with that keyword)
+    /// over the chunk's contracts (`column` names a contract) or securities.
     QString contractCondition(const char* perRowPiece, const char* column) const;
-    QString securityCondition(const char* perRowPiece, const char* column) const;
+    QString securityCondition(const char* perRowPiece, const char* column, const char* keyword = "AND") const;
     /// The position's ids as result columns, before the FROM piece (nothing for one position).
     void addKeyColumns(SqlPieces& s, const char* client, const char* security, const char* contract) const;
     /// The grouping by the position's ids, at the end (nothing for one position).
@@ -75,6 +75,8 @@ struct KeyShape {
     /// The latest listing of each of the chunk's securities up to the day `day` (a placeholder
     /// name), as the derived table K: "(SELECT ...) K".
     QString listing(const char* day) const;
+    /// The per-row piece as it stands, or ", " and the chunk's listing.
+    QString listingAfterComma(const char* perRowPiece, const char* day) const;
 
     /// Binds the chunk's contracts, securities and clients to the lists a statement names.
     void bind(store::Query& query, const PositionChunk& chunk) const;
