@@ -331,8 +331,8 @@ void MainWindow::showRunProgress() {
     const RunProgressState state = runThread_->progress();
     if (state.step == progress_.step()) progress_.update(state.done, state.total);
     if (!state.text.isEmpty()) progressCodeLabel->setText(state.text);
-    stepBar->setValue(progress_.permille() / 10);
     if (stopButton->isEnabled()) stepLabel->setText(progress_.stepText());
+    stepBar->setValue(progress_.permille() / 10);
     timeLeftLabel->setText(progress_.timeLeftText(runClock_.elapsed()));
     stateChanged();
 }
@@ -343,6 +343,8 @@ void MainWindow::runFinished() {
     timeLeftLabel->clear();
     const qint64 elapsedMs = runClock_.isValid() ? runClock_.elapsed() : 0;
     if (runThread_ && !runThread_->running()) {
+        // The step codes as the run left them.
+        if (const QString codes = runThread_->progress().text; !codes.isEmpty()) progressCodeLabel->setText(codes);
         lastRun_ = runThread_->result();
         lastChecks_ = runThread_->checks();
         // Deleted once this signal's handlers are done.
