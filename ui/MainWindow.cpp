@@ -65,7 +65,7 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     OperatorGuide::install(); // F1 in every window
     setWindowTitle(QStringLiteral("TEVRA"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(536, 504);
+    setFixedSize(536, 516);
     move(160, 109);
     applyFormStyle(this);
 
@@ -177,24 +177,24 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     summaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     checksLabel = label(this, QString(), 10, 412);
     checksLabel->setObjectName(QStringLiteral("checksLabel"));
-    checksLabel->setGeometry(10, 412, 516, 34);
+    checksLabel->setGeometry(10, 412, 516, 46);
     checksLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     checksLabel->setWordWrap(true);
     checksLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     checksLabel->setAutoFillBackground(true);
     openWorkbookButton = new QPushButton(QStringLiteral("Odpri delovni zvezek"), this);
     openWorkbookButton->setObjectName(QStringLiteral("openWorkbookButton"));
-    openWorkbookButton->setGeometry(10, 452, 150, 25);
+    openWorkbookButton->setGeometry(10, 464, 150, 25);
     openFolderButton = new QPushButton(QStringLiteral("Odpri mapo"), this);
     openFolderButton->setObjectName(QStringLiteral("openFolderButton"));
-    openFolderButton->setGeometry(166, 452, 100, 25);
+    openFolderButton->setGeometry(166, 464, 100, 25);
     findingsButton = new QPushButton(QStringLiteral("Ugotovitve"), this);
     findingsButton->setObjectName(QStringLiteral("findingsButton"));
-    findingsButton->setGeometry(272, 452, 100, 25);
+    findingsButton->setGeometry(272, 464, 100, 25);
     findingsButton->setToolTip(QStringLiteral("Ugotovitve kontrol poročila v pregledovalniku poročil"));
-    openFailureLabel = label(this, QString(), 10, 482);
+    openFailureLabel = label(this, QString(), 10, 494);
     openFailureLabel->setObjectName(QStringLiteral("openFailureLabel"));
-    openFailureLabel->setGeometry(10, 482, 516, 18);
+    openFailureLabel->setGeometry(10, 494, 516, 18);
     {
         QPalette p = openFailureLabel->palette();
         p.setColor(QPalette::WindowText, Qt::yellow);
@@ -334,7 +334,6 @@ void MainWindow::showRunProgress() {
     if (stopButton->isEnabled()) stepLabel->setText(progress_.stepText());
     stepBar->setValue(progress_.permille() / 10);
     timeLeftLabel->setText(progress_.timeLeftText(runClock_.elapsed()));
-    stateChanged();
 }
 
 void MainWindow::runFinished() {

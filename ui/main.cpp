@@ -66,6 +66,8 @@ void takeScreenshots(MainWindow& form, const QString& folder) {
     };
     QTimer::singleShot(300, &form, [&form, folder, save] {
         save(&form, "main-window.png");
+        // The pictures show what an operator sees on a desktop that opens the workbook.
+        form.setFileOpener([](const QUrl&) { return true; });
         if (form.outputEdit->text().trimmed().isEmpty())
             form.outputEdit->setText(QDir::temp().filePath(QStringLiteral("TEVRA_slike.xlsx")));
         // The run works on its own thread: the picture during the run once its bar is well under way,
