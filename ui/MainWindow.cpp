@@ -41,6 +41,25 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, bool bold = fa
     return l;
 }
 
+/// A white label of several lines at `geometry` whose text the operator can select and copy.
+QLabel* textPanel(QWidget* parent, const char* name, const QRect& geometry) {
+    QLabel* l = label(parent, QString(), geometry.x(), geometry.y());
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(geometry);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setWordWrap(true);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+/// A button named `name` at `geometry`.
+QPushButton* button(QWidget* parent, const QString& text, const char* name, const QRect& geometry) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    return b;
+}
+
 /// The Yes/No buttons of a question say Da and Ne, with or without Qt's own translations.
 void answersDaNe(QMessageBox& box) {
     if (QAbstractButton* yes = box.button(QMessageBox::Yes)) yes->setText(QStringLiteral("&Da"));
@@ -124,9 +143,7 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
         f.setPixelSize(10);
         progressCodeLabel->setFont(f);
     }
-    stopButton = new QPushButton(QStringLiteral("Prekini"), this);
-    stopButton->setObjectName(QStringLiteral("stopButton"));
-    stopButton->setGeometry(204, 190, 125, 24);
+    stopButton = button(this, QStringLiteral("Prekini"), "stopButton", QRect(204, 190, 125, 24));
     stopButton->setToolTip(QStringLiteral("Prekini prepis: prejšnje datoteke poročila ostanejo"));
     stopButton->hide();
     exitButton = new QPushButton(QStringLiteral("&Izhod"), this);
@@ -169,28 +186,12 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     stepBar->setRange(0, 100);
     stepBar->setValue(0);
     stepBar->setFormat(QStringLiteral("%p %"));
-    summaryLabel = label(this, QString(), 10, 346);
-    summaryLabel->setObjectName(QStringLiteral("summaryLabel"));
-    summaryLabel->setGeometry(10, 346, 516, 64);
-    summaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    summaryLabel->setWordWrap(true);
-    summaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    checksLabel = label(this, QString(), 10, 412);
-    checksLabel->setObjectName(QStringLiteral("checksLabel"));
-    checksLabel->setGeometry(10, 412, 516, 46);
-    checksLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    checksLabel->setWordWrap(true);
-    checksLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    summaryLabel = textPanel(this, "summaryLabel", QRect(10, 346, 516, 64));
+    checksLabel = textPanel(this, "checksLabel", QRect(10, 412, 516, 46));
     checksLabel->setAutoFillBackground(true);
-    openWorkbookButton = new QPushButton(QStringLiteral("Odpri delovni zvezek"), this);
-    openWorkbookButton->setObjectName(QStringLiteral("openWorkbookButton"));
-    openWorkbookButton->setGeometry(10, 464, 150, 25);
-    openFolderButton = new QPushButton(QStringLiteral("Odpri mapo"), this);
-    openFolderButton->setObjectName(QStringLiteral("openFolderButton"));
-    openFolderButton->setGeometry(166, 464, 100, 25);
-    findingsButton = new QPushButton(QStringLiteral("Ugotovitve"), this);
-    findingsButton->setObjectName(QStringLiteral("findingsButton"));
-    findingsButton->setGeometry(272, 464, 100, 25);
+    openWorkbookButton = button(this, QStringLiteral("Odpri delovni zvezek"), "openWorkbookButton", QRect(10, 464, 150, 25));
+    openFolderButton = button(this, QStringLiteral("Odpri mapo"), "openFolderButton", QRect(166, 464, 100, 25));
+    findingsButton = button(this, QStringLiteral("Ugotovitve"), "findingsButton", QRect(272, 464, 100, 25));
     findingsButton->setToolTip(QStringLiteral("Ugotovitve kontrol poročila v pregledovalniku poročil"));
     openFailureLabel = label(this, QString(), 10, 494);
     openFailureLabel->setObjectName(QStringLiteral("openFailureLabel"));
@@ -200,9 +201,7 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
         p.setColor(QPalette::WindowText, Qt::yellow);
         openFailureLabel->setPalette(p);
     }
-    for (QWidget* w : {static_cast<QWidget*>(checksLabel), static_cast<QWidget*>(openWorkbookButton),
-                       static_cast<QWidget*>(openFolderButton), static_cast<QWidget*>(findingsButton)})
-        w->hide();
+    clearRunSummary();
     openFile_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     progressTimer_.setInterval(200);
     connect(&progressTimer_, &QTimer::timeout, this, &MainWindow::showRunProgress);
@@ -286,14 +285,7 @@ void MainWindow::runReportClicked() {
     }
     RunForm form{dateFromEdit->text(), dateToEdit->text(), outputEdit->text(), {}};
     for (QCheckBox* box : activityBoxes) form.ticked.append(box->isChecked());
-    stepLabel->clear();
-    timeLeftLabel->clear();
-    summaryLabel->clear();
-    openFailureLabel->clear();
-    for (QWidget* w : {static_cast<QWidget*>(checksLabel), static_cast<QWidget*>(openWorkbookButton),
-                       static_cast<QWidget*>(openFolderButton), static_cast<QWidget*>(findingsButton)})
-        w->hide();
-    stepBar->setValue(0);
+    clearRunSummary();
     lastChecks_ = {};
     const std::variant<RunInput, QString> input = runInputFrom(form);
     if (const QString* rejected = std::get_if<QString>(&input)) {
@@ -312,6 +304,14 @@ void MainWindow::runReportClicked() {
     stopButton->show();
     progressTimer_.start();
     runThread_->start(std::get<RunInput>(input), true);
+}
+
+void MainWindow::clearRunSummary() {
+    for (QLabel* l : {stepLabel, timeLeftLabel, summaryLabel, checksLabel, openFailureLabel}) l->clear();
+    for (QWidget* w : {static_cast<QWidget*>(checksLabel), static_cast<QWidget*>(openWorkbookButton),
+                       static_cast<QWidget*>(openFolderButton), static_cast<QWidget*>(findingsButton)})
+        w->hide();
+    stepBar->setValue(0);
 }
 
 void MainWindow::stopClicked() {

@@ -154,6 +154,8 @@ private:
     /// Whether the window may end now: during a run the operator is asked whether to stop it; on Da the
     /// window ends once the run has stopped.
     bool mayEnd();
+    /// Empties what the last run left: its step, summary, checks and their buttons.
+    void clearRunSummary();
     /// Shows what the run reported last (a few times a second while it works).
     void showRunProgress();
     /// The end of a run: its summary, the next report number, the window ready for the next run.

@@ -9,6 +9,7 @@
 //
 //   bench-window [--scale 100] [--repeat 3] [--keep FOLDER]   (QT_QPA_PLATFORM=offscreen by default)
 
+#include "../QuietOperator.h"
 #include "demo/DemoBackOffice.h"
 #include "engine/Engine.h"
 #include "grid/GridTools.h"
@@ -29,15 +30,6 @@
 namespace {
 
 const QDate kToday(2024, 6, 15); // the report of May 2024
-
-class QuietOperator : public Operator {
-public:
-    void showMessage(const QString& text) override { QTextStream(stderr) << text << Qt::endl; }
-    bool askYesNo(const QString&) override { return true; }
-    void setProgressText(const QString&) override {}
-    void processEvents() override {}
-    void requestTermination() override {}
-};
 
 RunInput mayInput(const QString& out) {
     RunInput input;
