@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -107,6 +108,14 @@ QByteArray contents(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
+/// Rows of report `number` in work table `table`.
+int rowsOf(MainWindow& form, const char* table, qint64 number) {
+    QSqlQuery q(form.engine().database().connection());
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDPOR = %2").arg(QLatin1String(table)).arg(number)) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
 std::optional<store::RunRecord> registered(MainWindow& form, qint64 number) {
     return store::RunRegister(form.engine().database()).find(number);
 }
@@ -141,6 +150,11 @@ TEST_F(RunWindow, PrekiniDuringEachStepKeepsThePreviousOutputsRecordsTheRunFaile
         ASSERT_TRUE(record);
         EXPECT_EQ(record->state, store::runstate::failed());
         EXPECT_EQ(record->message, QStringLiteral("prekinjeno"));
+        // The stop comes within the step, at its first progress: the step wrote nothing.
+        const char* untouched = step == RunStep::Collecting ? "TEMP_TEVRA1" : step == RunStep::Grouping ? "TEMP_TEVRA" : nullptr;
+        if (untouched) {
+            EXPECT_EQ(rowsOf(*form, untouched, number), 0) << untouched;
+        }
         for (qsizetype i = 0; i < outputs.size(); ++i)
             EXPECT_EQ(contents(outputs[i]), previous[i]) << outputs[i].toStdString();
         EXPECT_EQ(QDir(folder).entryList(all), files) << "temporaries left behind";
