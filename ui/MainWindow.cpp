@@ -451,20 +451,8 @@ void MainWindow::openFolderClicked() {
 
 void MainWindow::findingsClicked() {
     if (lastRun_.status != RunStatus::Written || !lastRun_.run) return;
-    if (engine_->busy()) {
-        showNotice(busyMessage());
-        return;
-    }
-    if (!browser_) browser_ = new ReportBrowserWindow(*engine_, this);
-    const ReportRun& run = *lastRun_.run;
-    try {
-        browser_->showReportFindings(run.number, run.period.from, run.period.to);
-    } catch (const std::exception& e) {
-        showMessage(QString::fromStdString(e.what()));
-        return;
-    }
-    browser_->show();
-    browser_->raise();
+    const ReportRun run = *lastRun_.run;
+    openBrowser([&](ReportBrowserWindow& browser) { browser.showReportFindings(run.number, run.period.from, run.period.to); });
 }
 
 void MainWindow::exitClicked() {
@@ -487,13 +475,17 @@ ShownReport MainWindow::reportToReview() {
 }
 
 void MainWindow::reportsClicked() {
+    openBrowser([](ReportBrowserWindow& browser) { browser.showReports(); });
+}
+
+void MainWindow::openBrowser(const std::function<void(ReportBrowserWindow&)>& show) {
     if (engine_->busy()) {
         showNotice(busyMessage());
         return;
     }
     if (!browser_) browser_ = new ReportBrowserWindow(*engine_, this);
     try {
-        browser_->showReports();
+        show(*browser_);
     } catch (const std::exception& e) {
         showMessage(QString::fromStdString(e.what()));
         return;

@@ -162,6 +162,8 @@ private:
     void runFinished();
     /// Tells the end summary of a written report.
     void showWrittenSummary(const ReportRun& run, int reportRows, qint64 elapsedMs);
+    /// The report browser, made to show what `show` asks (refused while a run or review works).
+    void openBrowser(const std::function<void(ReportBrowserWindow&)>& show);
     /// Opens `path` with the desktop's program; says so in the window when it cannot.
     void openPath(const QString& path, const QString& what);
 
