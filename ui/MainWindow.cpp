@@ -298,7 +298,7 @@ void MainWindow::runReportClicked() {
     engine_->enterBusy();
     runClock_.start();
     progress_.start(0);
-    runThread_ = std::make_unique<RunThread>(*engine_, *this);
+    runThread_ = std::make_unique<RunThread>(*engine_, *this, this); // the window deletes it at the latest
     connect(runThread_.get(), &RunThread::ended, this, &MainWindow::runFinished);
     stopButton->setEnabled(true);
     stopButton->show();
@@ -346,7 +346,7 @@ void MainWindow::runFinished() {
         if (const QString codes = runThread_->progress().text; !codes.isEmpty()) progressCodeLabel->setText(codes);
         lastRun_ = runThread_->result();
         lastChecks_ = runThread_->checks();
-        // Deleted once this signal's handlers are done.
+        // Deleted once this signal's handlers are done (or with the window).
         runThread_.release()->deleteLater();
         engine_->leaveBusy();
     }
