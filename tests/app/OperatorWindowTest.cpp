@@ -98,6 +98,9 @@ TEST_F(OperatorWindow, RunShowsItsStepsRefusesASecondStartWithoutWaitingAndSaysW
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << QDebug::toString(values).toStdString();
     EXPECT_GE(values.size(), 4);
     EXPECT_TRUE(form->progressCodeLabel->text().startsWith(QStringLiteral("Excel: "))) << "the step codes stay";
+    // ... in a panel where the longest counter of a large report fits.
+    EXPECT_LE(form->progressCodeLabel->fontMetrics().horizontalAdvance(QStringLiteral("Excel: 102580./.102580")),
+              form->progressCodeLabel->contentsRect().width());
     EXPECT_EQ(form->stepBar->value(), 100);
     EXPECT_EQ(form->stepLabel->text(), QStringLiteral("Prepis je končan"));
     const QString summary = form->summaryLabel->text();
