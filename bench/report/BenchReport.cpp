@@ -483,7 +483,8 @@ int main(int argc, char** argv) {
                 for (int attempt = 0; attempt < (naive ? 1 : repeat); ++attempt) {
                     QString connection;
                     if (serverDriver(driver)) {
-                        const QString copy = QStringLiteral("bench_%1_%2_%3").arg(scale, driver, naive ? "naive" : "normal");
+                        const QString copy = QStringLiteral("bench_%1_%2_%3")
+                                                 .arg(scale, QString(driver).replace(u'-', u'_'), naive ? "naive" : "normal");
                         const QString failure = cluster.exec(
                             QStringLiteral("postgres"), {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copy),
                                                          QStringLiteral("CREATE DATABASE %1 TEMPLATE bench_%2").arg(copy, scale)});
