@@ -34,6 +34,8 @@ struct RunInput {
     /// the operator is asked.
     std::optional<bool> takeOver = std::nullopt;
     bool runChecks = true; ///< check the report once it is written
+    /// The per-row statements for this run (also when the alias does not ask for them).
+    bool perRowStatements = false;
 };
 
 /// How a run ended; the batch mode's exit status is the enum's value.
