@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <qdrawutil.h>
 
 #include <algorithm>
@@ -214,6 +216,25 @@ bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QTableView::eventFilter(watched, event);
+}
+
+bool DataGridView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // A value cut by its column ("1.280…") is read whole on hover; one that fits needs no tooltip.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = cutCellText(indexAt(help->pos()));
+        if (text.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), text, viewport(), visualRect(indexAt(help->pos())));
+        return true;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+QString DataGridView::cutCellText(const QModelIndex& index) const {
+    if (!index.isValid()) return {};
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int room = visualRect(index).width() - ColumnPadding;
+    return fontMetrics().horizontalAdvance(text) > room ? text : QString();
 }
 
 void DataGridView::onSectionResized(int column, int, int newSize) {

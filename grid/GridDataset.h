@@ -78,6 +78,9 @@ public:
 
     const QString& displayLabel() const { return displayLabel_; }
     void setDisplayLabel(const QString& label);
+    /// What the title stands for, shown when the pointer rests on it (empty: the title itself).
+    const QString& hint() const { return hint_; }
+    void setHint(const QString& hint) { hint_ = hint; }
     /// Display width in characters.
     int displayWidth() const { return displayWidth_; }
     void setDisplayWidth(int width);
@@ -122,6 +125,7 @@ private:
     int size_ = 0;
     bool required_ = false;
     QString displayLabel_;
+    QString hint_;
     int displayWidth_ = 10;
     bool visible_ = true;
     QString displayFormat_;

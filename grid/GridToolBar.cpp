@@ -260,7 +260,7 @@ GridToolBar& GridToolBar::instance() {
 GridToolBar* GridToolBar::existing() { return theToolBar; }
 
 void GridToolBar::reportError(const std::exception& error) {
-    QMessageBox::critical(nullptr, QStringLiteral("Error"), QString::fromStdString(error.what()));
+    QMessageBox::critical(nullptr, QStringLiteral("Napaka"), QString::fromStdString(error.what()));
 }
 
 void GridToolBar::freeInstance() {

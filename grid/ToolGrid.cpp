@@ -222,7 +222,7 @@ void ToolGrid::copyToClipboard(const QString& firstLine) {
         ds->enableControls();
     });
     ds->first();
-    progress.start(QStringLiteral("Copy to clipboard"), ds->recordCount());
+    progress.start(QStringLiteral("Kopiranje v odložišče"), ds->recordCount());
 
     const QList<GridField*> fields = ds->visibleFields();
     QString text = firstLine + QStringLiteral("\r\n");

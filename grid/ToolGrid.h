@@ -7,13 +7,12 @@
 #include "grid/DataGridView.h"
 #include "grid/GridFontSettings.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
-
-class QAbstractButton;
 
 /// Placement of a grid's caption label; laNone keeps it hidden.
 enum TLabelAlign { laNone, laLeft, laRight, laTop, laBottom };

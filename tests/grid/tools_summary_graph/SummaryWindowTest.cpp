@@ -204,3 +204,12 @@ TEST_F(SummaryWindow, SummariesToolPreparesTheSharedWindowForTheGrid) {
     delete shared;
     EXPECT_FALSE(GridSummaryWindow::existing());
 }
+
+TEST_F(SummaryWindow, AFilteredGridIsSummedOverTheRowsItShows) {
+    source->setFilter(GridFilter::containing(QStringLiteral("PARTNER"), QStringLiteral("adamič")));
+    window.prepare(*source);
+    window.proposeDefaultGrouping();
+    window.sortListing();
+    EXPECT_EQ(window.tTemp.recordCount(), 2);
+    EXPECT_EQ(column(*window.q(), "PARTNER"), (QStringList{"Adamič", "Adamič", "Skupaj"}));
+}
