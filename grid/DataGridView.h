@@ -110,6 +110,8 @@ private:
     /// title and the texts of the rows already read.
     void applyColumns(bool fitContent = false);
     int contentWidth(int column) const;
+    /// Width a title needs: the whole text, or word-wrapped the narrowest that fits the title row.
+    int titleWidth(const QString& title) const;
     void followCurrent(int row);
     void updateVisibleRows();
     void updateTitleHeight();

@@ -408,6 +408,17 @@ void GridDataset::sampleWidths() {
     }
 }
 
+void GridDataset::fitWidthsToValues() {
+    const ChunkCache::Rows* firstChunk = cache_.peek(0);
+    for (const auto& f : fields_) {
+        int width = isNumericKind(f->kind_) ? 6 : 1;
+        if (firstChunk)
+            for (const auto& row : *firstChunk)
+                width = std::max(width, int(f->screenText(row.value(f->sourceColumn_)).size()));
+        f->setDisplayWidth(std::clamp(width, 1, MaxSampledWidth));
+    }
+}
+
 void GridDataset::open() {
     if (open_) return;
     ++generation_;

@@ -196,6 +196,9 @@ public:
     GridField& fieldByName(const QString& name) const;
     QList<GridField*> fields() const;
     QList<GridField*> visibleFields() const;
+    /// Sets each field's display width to the longest text of the rows already read, leaving the
+    /// title out: for fields given titles of their own, which the grid then fits in on its own.
+    void fitWidthsToValues();
 
     // Current record.
     void first();

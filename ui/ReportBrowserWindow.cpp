@@ -73,6 +73,7 @@ ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDia
     grid->setAccessibleName(QStringLiteral("Vrstice"));
     grid->setFillsParent(true);
     grid->setShowHorzScrollBar(true);
+    grid->setTitleWordwrap(true); // the long titles (3.7. Končno stanje) in lines, the columns as wide as their values
     grid->setKeepsToolBarOnLeave(true); // the findings beside it take the focus without taking the tools
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
@@ -358,6 +359,7 @@ void ReportBrowserWindow::labelFields() {
         // The report rows as the workbook shows them: its fields only.
         if (reportRows && !reportFieldOfColumn(name) && name != QLatin1String("UGOTOVITVE")) f->setVisible(false);
     }
+    dataset_->fitWidthsToValues(); // not to the back office's names: the grid fits the titles in
 }
 
 void ReportBrowserWindow::rebuildPath() {

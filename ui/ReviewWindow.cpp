@@ -75,6 +75,7 @@ void ReviewWindow::showReport(const QSqlDatabase& db, const QString& statement, 
         field->setDisplayLabel(title.title);
         field->setHint(title.hint);
     }
+    dataset->fitWidthsToValues();
     grid->setDataset(dataset.get());
     dataset_ = std::move(dataset);
     grid->loaded();

@@ -69,6 +69,12 @@ TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
     EXPECT_EQ(browser->dataset()->displayText(browser->dataset()->fieldByName(QStringLiteral("RUN_STATE"))),
               QStringLiteral("končano")) << "the state as the operator reads it";
     EXPECT_TRUE(copiedThroughToolBar(browser->grid).contains(QStringLiteral("Stanje")));
+    // At the window's own size the list shows its last column whole.
+    QHeaderView* titles = browser->grid->horizontalHeader();
+    const int last = titles->logicalIndex(titles->count() - 1);
+    EXPECT_LE(titles->sectionViewportPosition(last) + titles->sectionSize(last), browser->grid->viewport()->width());
+    for (const QString& word : browser->grid->fieldAt(last)->displayLabel().split(u' ')) // titles in lines
+        EXPECT_GE(titles->sectionSize(last), QFontMetrics(browser->grid->titleFont()).horizontalAdvance(word));
 
     // Choose the report: its rows with the workbook's labels.
     browser->grid->setFocus();

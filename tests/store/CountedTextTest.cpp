@@ -13,5 +13,6 @@ TEST(CountedText, TheNounTakesItsSlovenianFormByTheLastTwoDigits) {
     for (const auto& c : cases)
         EXPECT_EQ(countedText(c.count, count_forms::errors), QString::fromUtf8(c.text)) << c.count;
     EXPECT_EQ(countedText(2, count_forms::warnings), QStringLiteral("2 opozorili"));
-    EXPECT_EQ(countedText(23, count_forms::rows), QStringLiteral("23 vrstice"));
+    EXPECT_EQ(countedText(103, count_forms::rows), QStringLiteral("103 vrstice"));
+    EXPECT_EQ(countedText(23, count_forms::rows), QStringLiteral("23 vrstic"));
 }
