@@ -458,18 +458,17 @@ void GridDataset::open() {
     showRows(std::move(passing), isFiltered());
 }
 
-std::vector<int> GridDataset::passingRows(const GridFilter& filter, const std::function<void()>& step) const {
+std::vector<int> GridDataset::passingRows(const GridFilter& filter, const std::function<void()>& step) {
     const GridField& field = fieldByName(filter.fieldName);
     std::vector<int> rows;
+    // Walk the statement's rows themselves, whatever is shown now, and show that again after.
     const bool wasFiltered = filtered_;
-    // Walk the statement's rows themselves, whatever is shown now.
-    auto& self = const_cast<GridDataset&>(*this);
-    self.filtered_ = false;
     const int shown = count_;
-    self.count_ = sourceCount_;
-    GridScopeGuard restore([&self, wasFiltered, shown] {
-        self.filtered_ = wasFiltered;
-        self.count_ = shown;
+    filtered_ = false;
+    count_ = sourceCount_;
+    GridScopeGuard restore([this, wasFiltered, shown] {
+        filtered_ = wasFiltered;
+        count_ = shown;
     });
     for (int row = 0; row < sourceCount_; ++row) {
         if (filterMatches(field, valueAt(row, field), filter)) rows.push_back(row);

@@ -270,7 +270,7 @@ private:
     /// Row of the statement's result shown as `row`.
     int sourceRowOf(int row) const { return filtered_ ? shownRows_[size_t(row)] : row; }
     /// Rows of the statement's result passing the filter.
-    std::vector<int> passingRows(const GridFilter& filter, const std::function<void()>& step) const;
+    std::vector<int> passingRows(const GridFilter& filter, const std::function<void()>& step);
     /// Shows the rows passing the filter (all rows for an empty filter) and makes the first current.
     void showRows(std::vector<int> rows, bool filtered);
 

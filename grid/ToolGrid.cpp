@@ -33,6 +33,26 @@ private:
     std::function<void()> action_;
 };
 
+/// Runs a walk of the dataset under the progress window, with the dataset's grids still and the
+/// hourglass shown; false when the user cancelled it.
+bool walkWithProgress(GridDataset& ds, const QString& title, int steps, const std::function<void(ProgressWindow&)>& walk) {
+    ProgressWindow& progress = ProgressWindow::instance();
+    ds.disableControls();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    OnExit restore([&ds, &progress] {
+        progress.finish();
+        QApplication::restoreOverrideCursor();
+        ds.enableControls();
+    });
+    progress.start(title, steps);
+    try {
+        walk(progress);
+    } catch (const OperationAborted&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 GridButton memberOf(GridTool tool) {
@@ -213,31 +233,20 @@ QString ToolGrid::clipboardCell(const GridField& field, const QVariant& value) {
 void ToolGrid::copyToClipboard(const QString& firstLine) {
     GridDataset* ds = dataset();
     if (!ds || !ds->isOpen()) return;
-    ProgressWindow& progress = ProgressWindow::instance();
-    ds->disableControls();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    OnExit restore([ds, &progress] {
-        progress.finish();
-        QApplication::restoreOverrideCursor();
-        ds->enableControls();
-    });
-    ds->first();
-    progress.start(QStringLiteral("Kopiranje v odložišče"), ds->recordCount());
-
     const QList<GridField*> fields = ds->visibleFields();
     QString text = firstLine + QStringLiteral("\r\n");
     for (const GridField* field : fields) text += field->displayLabel() + u'\t';
     text += QStringLiteral("\r\n");
-    try {
-        while (!ds->eof()) {
-            for (const GridField* field : fields) text += clipboardCell(*field, ds->value(*field)) + u'\t';
-            text += QStringLiteral("\r\n");
-            progress.step();
-            ds->next();
-        }
-    } catch (const OperationAborted&) {
-        return; // cancelled by the user: the clipboard keeps what it had
-    }
+    const bool done = walkWithProgress(*ds, QStringLiteral("Kopiranje v odložišče"), ds->recordCount(),
+                                       [&](ProgressWindow& progress) {
+                                           for (ds->first(); !ds->eof(); ds->next()) {
+                                               for (const GridField* field : fields)
+                                                   text += clipboardCell(*field, ds->value(*field)) + u'\t';
+                                               text += QStringLiteral("\r\n");
+                                               progress.step();
+                                           }
+                                       });
+    if (!done) return; // cancelled by the user: the clipboard keeps what it had
     ds->first();
     QApplication::clipboard()->setText(text);
 }
@@ -294,20 +303,10 @@ void ToolGrid::chooseFilter() {
     FilterDialog dialog(window());
     dialog.prepare(*ds, fieldAt(currentIndex().column()));
     if (dialog.exec() != QDialog::Accepted) return;
-    ProgressWindow& progress = ProgressWindow::instance();
-    ds->disableControls();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    OnExit restore([ds, &progress] {
-        progress.finish();
-        QApplication::restoreOverrideCursor();
-        ds->enableControls();
-    });
-    progress.start(QStringLiteral("Filtriranje"), ds->unfilteredCount());
-    try {
+    // Cancelled, the rows shown stay as they were.
+    walkWithProgress(*ds, QStringLiteral("Filtriranje"), ds->unfilteredCount(), [&](ProgressWindow& progress) {
         ds->setFilter(dialog.filter(), [&progress] { progress.step(); });
-    } catch (const OperationAborted&) {
-        return; // cancelled: the rows shown stay as they were
-    }
+    });
 }
 
 void ToolGrid::clearFilter() {
