@@ -69,6 +69,7 @@ void ReviewWindow::showReport(const QSqlDatabase& db, const QString& statement, 
     dataset->open();
     // Readable titles, the report field or column each stands for on hover; set before the grid
     // fits its columns to them.
+    if (GridField* written = dataset->findField(QStringLiteral("DATUM"))) written->setKind(FieldKind::DateTime);
     for (GridField* field : dataset->fields()) {
         const ColumnTitle title = columnTitle(field->name(), ShownRows::Detail);
         if (title.title.isEmpty()) continue;

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -200,6 +201,9 @@ TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportWithItsOwnPeriodAndGrowsW
                   QStringLiteral("1.5. Država stranke (šifra)"));
         EXPECT_EQ(review->dataset()->fieldByName(QStringLiteral("DRZAVA")).displayLabel(),
                   QStringLiteral("Država stranke (oznaka)"));
+        const QString written = review->dataset()->displayText(review->dataset()->fieldByName(QStringLiteral("DATUM")));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$")).match(written).hasMatch())
+            << written.toStdString();
 
         const int gridWidth = review->grid->width();
         const int gridHeight = review->grid->height();
