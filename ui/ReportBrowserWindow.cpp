@@ -153,6 +153,15 @@ void ReportBrowserWindow::showReports() {
     push(std::move(first));
 }
 
+void ReportBrowserWindow::showReportFindings(qint64 report, const QDate& from, const QDate& to) {
+    showReports();
+    pushReportRows(report, from, to, nullptr);
+    if (lstFindings->count() > 0) {
+        lstFindings->setCurrentRow(0);
+        lstFindings->setFocus();
+    }
+}
+
 void ReportBrowserWindow::push(Step step) {
     if (!steps_.empty() && dataset_) steps_.back().currentRow = dataset_->recNo();
     steps_.push_back(std::move(step));

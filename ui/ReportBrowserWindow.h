@@ -33,6 +33,9 @@ public:
 
     /// Shows the list of reports (the path's first step).
     void showReports();
+    /// Shows the rows of report `report` (period from..to) below the list of reports, with the
+    /// findings of its checks listed and the first one chosen.
+    void showReportFindings(qint64 report, const QDate& from, const QDate& to);
     /// Goes one step down from the grid's current row; false at the last step or on an empty grid.
     /// On a comparison row `otherSide` chooses the report compared with instead of the chosen one; on
     /// a detail row the holdings instead of the trades.
