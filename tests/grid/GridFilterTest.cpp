@@ -3,6 +3,7 @@
 #include "grid/FilterDialog.h"
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
+#include "grid/GridTools.h"
 #include "grid/ProgressWindow.h"
 #include "grid/ToolGrid.h"
 
@@ -222,6 +223,9 @@ TEST_F(FilterToolFixture, TheFilterIsChosenByKeysShownInTheBandAndClearedInOneCl
     EXPECT_EQ(grid->filterLabel()->text(), QStringLiteral("Filter: Naziv vsebuje »žagar« – 1 od 5 vrstic"));
     EXPECT_GE(grid->y(), grid->filterLabel()->geometry().bottom());
     EXPECT_EQ(grid->filterClearButton()->accessibleName(), QStringLiteral("Počisti filter"));
+
+    EXPECT_TRUE(printTitle(*grid).endsWith(QStringLiteral("Stranke – Filter: Naziv vsebuje »žagar«")))
+        << printTitle(*grid).toStdString() << ": a print of the rows shown says which they are";
 
     // Copying takes the rows shown.
     grid->runTool(GridTool::CopyToClip);
