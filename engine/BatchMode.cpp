@@ -1,5 +1,6 @@
 #include "engine/BatchMode.h"
 
+#include "base/CountedText.h"
 #include "base/platform/Platform.h"
 #include "engine/Engine.h"
 #include "run/ConfigFiles.h"
@@ -78,7 +79,7 @@ QTextStream& out() {
 }
 
 int usageError(const QString& message) {
-    QTextStream(stderr) << message << Qt::endl << QStringLiteral("Try 'tevra --help'.") << Qt::endl;
+    QTextStream(stderr) << message << Qt::endl << QStringLiteral("Pomoč: tevra --help") << Qt::endl;
     return 2;
 }
 
@@ -166,15 +167,15 @@ int reportChecks(const ChecksOutcome& checks, bool strict) {
     QTextStream err(stderr);
     if (!checks.result) return strict && !checks.failure.isEmpty() ? 1 : 0; // none for an empty report
     const ReportCheckResult& r = *checks.result;
-    err << QStringLiteral("Checks of report %1: %2 errors, %3 warnings, %4 rows compared")
+    err << QStringLiteral("Kontrole poročila %1: %2, %3")
                .arg(r.identity.idPor)
-               .arg(r.errors())
-               .arg(r.warnings())
-               .arg(r.rowsCompared());
+               .arg(countedText(r.errors(), count_forms::errors), countedText(r.warnings(), count_forms::warnings));
     if (r.comparison)
-        err << QStringLiteral(" with report %1").arg(r.comparison->other);
+        err << QStringLiteral("; primerjava s poročilom %1: %2")
+                   .arg(r.comparison->other)
+                   .arg(countedText(r.rowsCompared(), count_forms::rows));
     else
-        err << QStringLiteral(" (no finished report of the month before)");
+        err << QStringLiteral(" (ni dokončanega poročila prejšnjega meseca za primerjavo)");
     err << Qt::endl;
     if (!checks.workbook.isEmpty()) out() << QStringLiteral("Checks workbook: ") << checks.workbook << Qt::endl;
     if (strict && !checks.failure.isEmpty()) return 1;
@@ -249,14 +250,14 @@ int runChecksOnly(const QString& checkText, const QString& compareText, const QS
                   bool includeUnfinished, const QStringList& positional, const QString& programFilePath) {
     bool ok = false;
     const qint64 idPor = checkText.toLongLong(&ok);
-    if (!ok || idPor < 1) return usageError(QStringLiteral("--check: not a report number: ") + checkText);
+    if (!ok || idPor < 1) return usageError(QStringLiteral("--check: to ni številka poročila: ") + checkText);
     std::optional<qint64> compareWith;
     if (!compareText.isEmpty()) {
         const qint64 other = compareText.toLongLong(&ok);
-        if (!ok || other < 1) return usageError(QStringLiteral("--compare-with: not a report number: ") + compareText);
+        if (!ok || other < 1) return usageError(QStringLiteral("--compare-with: to ni številka poročila: ") + compareText);
         compareWith = other;
     }
-    if (output.isEmpty()) return usageError(QStringLiteral("--check needs --out FILE for the findings workbook"));
+    if (output.isEmpty()) return usageError(QStringLiteral("--check potrebuje --out DATOTEKA za zvezek ugotovitev"));
     BatchOperator op({});
     Engine engine(op, programFolder(programFilePath));
     const StartUpResult start = engine.startUp(positional, QDate::currentDate());
@@ -294,22 +295,22 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
             return 0;
         }
         if (a == QLatin1String("--from")) {
-            if (!value(&from)) return usageError(QStringLiteral("--from needs a date"));
+            if (!value(&from)) return usageError(QStringLiteral("--from: manjka datum"));
         } else if (a == QLatin1String("--to")) {
-            if (!value(&to)) return usageError(QStringLiteral("--to needs a date"));
+            if (!value(&to)) return usageError(QStringLiteral("--to: manjka datum"));
         } else if (a == QLatin1String("--out")) {
-            if (!value(&output)) return usageError(QStringLiteral("--out needs a file name"));
+            if (!value(&output)) return usageError(QStringLiteral("--out: manjka ime datoteke"));
         } else if (a == QLatin1String("--activities")) {
-            if (!value(&activities)) return usageError(QStringLiteral("--activities needs a list of codes"));
+            if (!value(&activities)) return usageError(QStringLiteral("--activities: manjka seznam šifer dejavnosti"));
             haveActivities = true;
         } else if (a == QLatin1String("--unsectored")) {
-            if (!value(&unsectored)) return usageError(QStringLiteral("--unsectored needs continue or stop"));
+            if (!value(&unsectored)) return usageError(QStringLiteral("--unsectored: manjka continue ali stop"));
         } else if (a == QLatin1String("--take-over")) {
             takeOver = true;
         } else if (a == QLatin1String("--runs")) {
             runs = true;
         } else if (a == QLatin1String("--last")) {
-            if (!value(&last)) return usageError(QStringLiteral("--last needs a number"));
+            if (!value(&last)) return usageError(QStringLiteral("--last: manjka število"));
         } else if (a == QLatin1String("--strict")) {
             strict = true;
         } else if (a == QLatin1String("--include-unfinished")) {
@@ -319,21 +320,21 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
         } else if (a == QLatin1String("--no-checks")) {
             noChecks = true;
         } else if (a == QLatin1String("--check")) {
-            if (!value(&checkText)) return usageError(QStringLiteral("--check needs a report number"));
+            if (!value(&checkText)) return usageError(QStringLiteral("--check: manjka številka poročila"));
             checkMode = true;
         } else if (a == QLatin1String("--compare-with")) {
-            if (!value(&compareText)) return usageError(QStringLiteral("--compare-with needs a report number"));
+            if (!value(&compareText)) return usageError(QStringLiteral("--compare-with: manjka številka poročila"));
         } else if (a.startsWith(QLatin1String("--"))) {
-            return usageError(QStringLiteral("unknown option ") + a);
+            return usageError(QStringLiteral("neznana možnost ") + a);
         } else {
             positional.append(a);
         }
     }
-    if (positional.size() > 3) return usageError(QStringLiteral("too many arguments"));
+    if (positional.size() > 3) return usageError(QStringLiteral("preveč argumentov"));
     if (runs) {
         bool ok = false;
         const int limit = last.toInt(&ok);
-        if (!ok || limit <= 0) return usageError(QStringLiteral("--last takes a positive number"));
+        if (!ok || limit <= 0) return usageError(QStringLiteral("--last: število mora biti pozitivno"));
         BatchOperator op({});
         Engine engine(op, programFolder(programFilePath));
         const StartUpResult start = engine.startUp(positional, QDate::currentDate());
@@ -342,16 +343,16 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
     }
     if (checkMode)
         return runChecksOnly(checkText, compareText, output, strict, includeUnfinished, positional, programFilePath);
-    if (!compareText.isEmpty()) return usageError(QStringLiteral("--compare-with goes with --check"));
-    if (includeUnfinished) return usageError(QStringLiteral("--include-unfinished goes with --check"));
+    if (!compareText.isEmpty()) return usageError(QStringLiteral("--compare-with velja le skupaj s --check"));
+    if (includeUnfinished) return usageError(QStringLiteral("--include-unfinished velja le skupaj s --check"));
     if (from.isEmpty() || to.isEmpty() || output.isEmpty())
-        return usageError(QStringLiteral("--from, --to and --out are required"));
+        return usageError(QStringLiteral("--from, --to in --out so obvezni"));
     const QDate fromDate = strictDate(from);
     const QDate toDate = strictDate(to);
-    if (!fromDate.isValid()) return usageError(QStringLiteral("--from: not a date in the form YYYY-MM-DD: ") + from);
-    if (!toDate.isValid()) return usageError(QStringLiteral("--to: not a date in the form YYYY-MM-DD: ") + to);
+    if (!fromDate.isValid()) return usageError(QStringLiteral("--from: to ni datum oblike LLLL-MM-DD: ") + from);
+    if (!toDate.isValid()) return usageError(QStringLiteral("--to: to ni datum oblike LLLL-MM-DD: ") + to);
     if (unsectored != QLatin1String("continue") && unsectored != QLatin1String("stop"))
-        return usageError(QStringLiteral("--unsectored takes continue or stop"));
+        return usageError(QStringLiteral("--unsectored sprejme le continue ali stop"));
 
     BatchOperator op(unsectored == QLatin1String("continue") ? QList<bool>{true} : QList<bool>{false, false});
     Engine engine(op, programFolder(programFilePath));
@@ -371,7 +372,7 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
         for (const QString& c : activities.split(u',', Qt::SkipEmptyParts)) wanted.append(c.trimmed());
         for (const QString& c : std::as_const(wanted)) {
             if (c != QLatin1String("W") && !codes.mid(0, 5).contains(c))
-                return usageError(QStringLiteral("--activities: the database offers no activity ") + c);
+                return usageError(QStringLiteral("--activities: baza ne pozna dejavnosti ") + c);
         }
     }
     for (int i = 0; i < 5; ++i) input.ticked.append(i < codes.size() && (!haveActivities || wanted.contains(codes[i])));

@@ -28,7 +28,9 @@ void sortDatasetByColumn(GridDataset& dataset, const GridField& field, bool desc
     const QString column =
         db.driver() ? db.driver()->escapeIdentifier(field.name(), QSqlDriver::FieldName) : field.name();
     const QVariantMap params = dataset.params();
+    const GridFilter kept = dataset.filter(); // the rows shown stay the same, only their order changes
     dataset.setSql(columnOrderStatement(base, column, descending), params);
+    dataset.setFilter(kept);
     dataset.open();
     dataset.setProperty(ColumnOrder, (descending ? QStringLiteral("D:") : QStringLiteral("A:")) + field.name());
 }

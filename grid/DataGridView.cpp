@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <qdrawutil.h>
 
 #include <algorithm>
@@ -129,11 +131,44 @@ void DataGridView::setDataset(GridDataset* dataset) {
     followCurrent(dataset->recNo());
 }
 
+int DataGridView::titleWidth(const QString& title) const {
+    const QFontMetrics metrics(titleFont_);
+    const int whole = metrics.horizontalAdvance(title);
+    if (!titleWordwrap_) return whole;
+    // Word-wrapped titles take the narrowest width at which they still fit the title row's lines.
+    const int lines = std::max(1, (WordWrapTitleHeight - 4) / metrics.lineSpacing());
+    const QStringList words = title.split(u' ', Qt::SkipEmptyParts);
+    const auto linesAt = [&](int width) {
+        int count = 1;
+        int used = 0;
+        for (const QString& word : words) {
+            const int w = metrics.horizontalAdvance(word);
+            const int next = used == 0 ? w : used + metrics.horizontalAdvance(u' ') + w;
+            if (used > 0 && next > width) {
+                ++count;
+                used = w;
+            } else {
+                used = next;
+            }
+        }
+        return count;
+    };
+    int low = 0;
+    for (const QString& word : words) low = std::max(low, metrics.horizontalAdvance(word));
+    int high = std::max(whole, low);
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (linesAt(mid) <= lines) high = mid;
+        else low = mid + 1;
+    }
+    return low;
+}
+
 int DataGridView::contentWidth(int column) const {
     const GridDatasetModel* m = datasetModel();
     const GridField* field = m ? m->fieldAt(column) : nullptr;
     if (!field || !dataset_) return 0;
-    int widest = QFontMetrics(titleFont_).horizontalAdvance(field->displayLabel());
+    int widest = titleWidth(field->displayLabel());
     const QFontMetrics data = fontMetrics();
     // Only the rows already read: opening never reads further for a width.
     const int rows = std::min(dataset_->recordCount(), GridDataset::ChunkSize);
@@ -214,6 +249,25 @@ bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QTableView::eventFilter(watched, event);
+}
+
+bool DataGridView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // A value cut by its column ("1.280…") is read whole on hover; one that fits needs no tooltip.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = cutCellText(indexAt(help->pos()));
+        if (text.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), text, viewport(), visualRect(indexAt(help->pos())));
+        return true;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+QString DataGridView::cutCellText(const QModelIndex& index) const {
+    if (!index.isValid()) return {};
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int room = visualRect(index).width() - ColumnPadding;
+    return fontMetrics().horizontalAdvance(text) > room ? text : QString();
 }
 
 void DataGridView::onSectionResized(int column, int, int newSize) {

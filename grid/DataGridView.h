@@ -87,6 +87,8 @@ public:
     int charactersFor(int pixels) const;
     /// Visible field shown in a column, or nullptr.
     GridField* fieldAt(int column) const;
+    /// The whole text of a cell its column cuts (shown as its tooltip), or empty when it fits.
+    QString cutCellText(const QModelIndex& index) const;
 
 Q_SIGNALS:
     /// A column title was clicked.
@@ -100,6 +102,7 @@ protected:
     /// Handles a title click after titleClick was sent.
     virtual void titleClicked(int column);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -107,6 +110,8 @@ private:
     /// title and the texts of the rows already read.
     void applyColumns(bool fitContent = false);
     int contentWidth(int column) const;
+    /// Width a title needs: the whole text, or word-wrapped the narrowest that fits the title row.
+    int titleWidth(const QString& title) const;
     void followCurrent(int row);
     void updateVisibleRows();
     void updateTitleHeight();

@@ -48,7 +48,7 @@ AxisScale axisScale(double a, double b) {
 }
 
 ChartSeriesLimitError::ChartSeriesLimitError()
-    : std::runtime_error(QStringLiteral("Limit of %1 series exceeded").arg(DatasetChart::MaxSeries + 1).toStdString()) {}
+    : std::runtime_error(QStringLiteral("Graf ima lahko največ %1 serij.").arg(DatasetChart::MaxSeries).toStdString()) {}
 
 DatasetChart::DatasetChart(QWidget* parent) : ChartControl(parent) {}
 

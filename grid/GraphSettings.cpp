@@ -112,7 +112,7 @@ QString GraphSettingsDialog::groupChoice() const {
 
 void GraphSettingsDialog::accept() {
     if (xChoice().isEmpty() || yChoices().isEmpty()) {
-        const QString message = QStringLiteral("Missing X or Y");
+        const QString message = QStringLiteral("Izberite os X in vsaj eno os Y.");
         if (messageHandler()) messageHandler()(message);
         else QMessageBox::information(this, windowTitle(), message);
         return;

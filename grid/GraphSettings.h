@@ -30,7 +30,7 @@ public:
     QStringList yChoices() const;
     QString groupChoice() const;
 
-    /// OK: accepts when an x field and a y field are chosen, else says "Missing X or Y".
+    /// OK: accepts when an x field and a y field are chosen, else says what is missing.
     void accept() override;
 
     /// Where the dialog's messages go (a message box by default).

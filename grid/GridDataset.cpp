@@ -2,6 +2,7 @@
 
 #include "grid/AmountText.h"
 #include "grid/GridDatasetModel.h"
+#include "grid/GridScopeGuard.h"
 
 #include "base/Placeholders.h"
 
@@ -214,7 +215,9 @@ void GridDataset::setIndexFieldNames(const QString& names) {
     QString text = QStringLiteral("SELECT * FROM ") + quote(table_, QSqlDriver::TableName);
     if (!terms.isEmpty()) text += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
     const bool reopen = open_;
+    const GridFilter kept = filter_;
     setSql(text);
+    filter_ = kept;
     indexFieldNames_ = terms.isEmpty() ? QString() : names;
     if (reopen) open();
 }
@@ -228,6 +231,7 @@ GridDataset::~GridDataset() {
 void GridDataset::setSql(const QString& sql, const QVariantMap& params) {
     close();
     sql_ = sql;
+    filter_ = {};
     indexFieldNames_.clear();
     params_.clear();
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
@@ -300,18 +304,20 @@ const ChunkCache::Rows& GridDataset::loadChunk(int chunk) const {
 const QVector<QVariant>& GridDataset::rowAt(int row) const {
     static const QVector<QVariant> none;
     if (!open_ || row < 0 || row >= count_) return none;
-    const int chunk = row / ChunkSize;
+    const int source = sourceRowOf(row);
+    const int chunk = source / ChunkSize;
     const ChunkCache::Rows* cached = cache_.use(chunk);
     const ChunkCache::Rows& rows = cached ? *cached : loadChunk(chunk);
-    const size_t offset = size_t(row % ChunkSize);
+    const size_t offset = size_t(source % ChunkSize);
     return offset < rows.size() ? rows[offset] : none;
 }
 
 const QVector<QVariant>* GridDataset::cachedRow(int row) const {
     if (!open_ || row < 0 || row >= count_) return nullptr;
-    const int chunk = row / ChunkSize;
+    const int source = sourceRowOf(row);
+    const int chunk = source / ChunkSize;
     if (const ChunkCache::Rows* rows = cache_.use(chunk)) {
-        const size_t offset = size_t(row % ChunkSize);
+        const size_t offset = size_t(source % ChunkSize);
         return offset < rows->size() ? &(*rows)[offset] : nullptr;
     }
     queued_.insert(chunk);
@@ -331,8 +337,16 @@ void GridDataset::processQueued(quint64 generation) {
     std::sort(chunks.begin(), chunks.end());
     for (int chunk : chunks) {
         if (!open_ || cache_.contains(chunk)) continue;
-        const int first = chunk * ChunkSize;
-        const int last = std::min(first + ChunkSize, count_) - 1;
+        // The chunk's rows as the grid numbers them (fewer, and others, under a filter).
+        int first = chunk * ChunkSize;
+        int last = std::min(first + ChunkSize, sourceCount_) - 1;
+        if (filtered_) {
+            const auto begin = std::lower_bound(shownRows_.begin(), shownRows_.end(), first);
+            const auto end = std::upper_bound(begin, shownRows_.end(), last);
+            if (begin == end) continue;
+            first = int(begin - shownRows_.begin());
+            last = int(end - shownRows_.begin()) - 1;
+        }
         if (visibleLast_ >= 0 && (last < visibleFirst_ || first > visibleLast_)) continue; // scrolled away
         try {
             loadChunk(chunk);
@@ -394,6 +408,17 @@ void GridDataset::sampleWidths() {
     }
 }
 
+void GridDataset::fitWidthsToValues() {
+    const ChunkCache::Rows* firstChunk = cache_.peek(0);
+    for (const auto& f : fields_) {
+        int width = isNumericKind(f->kind_) ? 6 : 1;
+        if (firstChunk)
+            for (const auto& row : *firstChunk)
+                width = std::max(width, int(f->screenText(row.value(f->sourceColumn_)).size()));
+        f->setDisplayWidth(std::clamp(width, 1, MaxSampledWidth));
+    }
+}
+
 void GridDataset::open() {
     if (open_) return;
     ++generation_;
@@ -403,7 +428,10 @@ void GridDataset::open() {
     positionCursor(0);
     buildFields(cursor_.record());
     open_ = true;
+    filtered_ = false;
+    shownRows_.clear();
     count_ = ChunkSize; // provisional, so that the first chunk can be read
+    std::vector<int> passing;
     try {
         count_ = int(loadChunk(0).size());
         if (count_ == ChunkSize) {
@@ -412,19 +440,73 @@ void GridDataset::open() {
             if (!query.exec() || !query.next()) throw GridDatasetError(query.lastError().text(), text);
             count_ = query.value(0).toInt();
         }
+        sourceCount_ = count_;
+        // A filter kept from before (refresh, reordering) is applied again; one on a column the
+        // statement no longer has is dropped.
+        if (const GridField* on = isFiltered() ? findField(filter_.fieldName) : nullptr;
+            isFiltered() && (!on || !filterProblem(*on, filter_).isEmpty()))
+            filter_ = {};
+        if (isFiltered()) passing = passingRows(filter_, {});
     } catch (...) {
         open_ = false;
-        count_ = 0;
+        count_ = sourceCount_ = 0;
         cache_.clear();
         releaseCursor();
         throw;
     }
     sampleWidths();
+    showRows(std::move(passing), isFiltered());
+}
+
+std::vector<int> GridDataset::passingRows(const GridFilter& filter, const std::function<void()>& step) {
+    const GridField& field = fieldByName(filter.fieldName);
+    std::vector<int> rows;
+    // Walk the statement's rows themselves, whatever is shown now, and show that again after.
+    const bool wasFiltered = filtered_;
+    const int shown = count_;
+    filtered_ = false;
+    count_ = sourceCount_;
+    GridScopeGuard restore([this, wasFiltered, shown] {
+        filtered_ = wasFiltered;
+        count_ = shown;
+    });
+    for (int row = 0; row < sourceCount_; ++row) {
+        if (filterMatches(field, valueAt(row, field), filter)) rows.push_back(row);
+        if (step) step();
+    }
+    return rows;
+}
+
+void GridDataset::showRows(std::vector<int> rows, bool filtered) {
+    filtered_ = filtered;
+    shownRows_ = filtered ? std::move(rows) : std::vector<int>();
+    count_ = filtered ? int(shownRows_.size()) : sourceCount_;
+    ++generation_; // loads asked for under the rows shown before are dropped
+    queued_.clear();
+    queueScheduled_ = false;
     current_ = count_ > 0 ? 0 : -1;
     bof_ = true;
     eof_ = count_ == 0;
     Q_EMIT dataReset();
     if (!controlsDisabled()) Q_EMIT currentChanged(current_);
+}
+
+void GridDataset::setFilter(const GridFilter& filter, const std::function<void()>& step) {
+    if (filter.isEmpty()) {
+        const bool was = isFiltered();
+        filter_ = {};
+        if (open_ && was) showRows({}, false);
+        return;
+    }
+    if (!open_) { // checked when the dataset opens
+        filter_ = filter;
+        return;
+    }
+    const QString problem = filterProblem(fieldByName(filter.fieldName), filter);
+    if (!problem.isEmpty()) throw GridDatasetError(problem, sql_);
+    std::vector<int> rows = passingRows(filter, step);
+    filter_ = filter;
+    showRows(std::move(rows), true);
 }
 
 void GridDataset::close() {
@@ -435,7 +517,9 @@ void GridDataset::close() {
     queueScheduled_ = false;
     cache_.clear();
     open_ = false;
-    count_ = 0;
+    count_ = sourceCount_ = 0;
+    filtered_ = false;
+    shownRows_.clear();
     current_ = -1;
     eof_ = bof_ = true;
     Q_EMIT dataReset();

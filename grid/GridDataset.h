@@ -8,6 +8,7 @@
 // record count is asked of the database only when the first chunk came back full.
 
 #include "grid/ChunkCache.h"
+#include "grid/GridFilter.h"
 #include "grid/NumberFormat.h"
 #include <QHash>
 #include <QObject>
@@ -77,6 +78,9 @@ public:
 
     const QString& displayLabel() const { return displayLabel_; }
     void setDisplayLabel(const QString& label);
+    /// What the title stands for, shown when the pointer rests on it (empty: the title itself).
+    const QString& hint() const { return hint_; }
+    void setHint(const QString& hint) { hint_ = hint; }
     /// Display width in characters.
     int displayWidth() const { return displayWidth_; }
     void setDisplayWidth(int width);
@@ -121,6 +125,7 @@ private:
     int size_ = 0;
     bool required_ = false;
     QString displayLabel_;
+    QString hint_;
     int displayWidth_ = 10;
     bool visible_ = true;
     QString displayFormat_;
@@ -148,7 +153,7 @@ public:
     QSqlDatabase database() const { return db_; }
     const QString& sql() const { return sql_; }
     const QVariantMap& params() const { return params_; }
-    /// Replaces the statement; the dataset is closed first.
+    /// Replaces the statement; the dataset is closed first and its filter dropped.
     void setSql(const QString& sql, const QVariantMap& params = {});
     /// True for a dataset made by forTable().
     bool isTable() const { return !table_.isEmpty(); }
@@ -166,7 +171,21 @@ public:
     /// Runs the statement again, keeping the fields' settings when the columns are the same.
     void refresh();
 
+    /// Records shown: those passing the filter when one is set.
     int recordCount() const { return count_; }
+
+    // Filter: only the records passing it are shown, counted, walked and read, so every tool works
+    // on them. It stays through refresh() and reordering, and is dropped by a new statement.
+    /// Sets the filter (an empty one clears it); an open dataset is walked once to find its records,
+    /// calling `step` after each record (a `step` that throws stops the walk and leaves the dataset
+    /// as it was). The first shown record becomes current. Throws GridDatasetError for a filter with
+    /// a problem (filterProblem) or on a field the dataset does not have.
+    void setFilter(const GridFilter& filter, const std::function<void()>& step = {});
+    void clearFilter() { setFilter({}); }
+    const GridFilter& filter() const { return filter_; }
+    bool isFiltered() const { return !filter_.isEmpty(); }
+    /// Records of the statement, filtered or not.
+    int unfilteredCount() const { return sourceCount_; }
 
     // Fields, in position order.
     int fieldCount() const { return int(fields_.size()); }
@@ -177,6 +196,9 @@ public:
     GridField& fieldByName(const QString& name) const;
     QList<GridField*> fields() const;
     QList<GridField*> visibleFields() const;
+    /// Sets each field's display width to the longest text of the rows already read, leaving the
+    /// title out: for fields given titles of their own, which the grid then fits in on its own.
+    void fitWidthsToValues();
 
     // Current record.
     void first();
@@ -245,6 +267,12 @@ private:
     void processQueued(quint64 generation);
     void moveTo(int row);
     void releaseCursor() const;
+    /// Row of the statement's result shown as `row`.
+    int sourceRowOf(int row) const { return filtered_ ? shownRows_[size_t(row)] : row; }
+    /// Rows of the statement's result passing the filter.
+    std::vector<int> passingRows(const GridFilter& filter, const std::function<void()>& step);
+    /// Shows the rows passing the filter (all rows for an empty filter) and makes the first current.
+    void showRows(std::vector<int> rows, bool filtered);
 
     QSqlDatabase db_;
     QString sql_;
@@ -256,6 +284,10 @@ private:
 
     bool open_ = false;
     int count_ = 0;
+    int sourceCount_ = 0;
+    GridFilter filter_;
+    bool filtered_ = false;
+    std::vector<int> shownRows_;
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;

@@ -55,6 +55,8 @@ QVariant GridDatasetModel::headerData(int section, Qt::Orientation orientation, 
         const GridField* field = fieldAt(section);
         if (!field) return {};
         if (role == Qt::DisplayRole) return field->displayLabel();
+        // The title's hint, else the whole title (a cut title is read on hover).
+        if (role == Qt::ToolTipRole) return field->hint().isEmpty() ? field->displayLabel() : field->hint();
         if (role == Qt::TextAlignmentRole) return QVariant::fromValue(field->alignment() | Qt::AlignVCenter);
         return {};
     }

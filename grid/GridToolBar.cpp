@@ -158,6 +158,20 @@ QPixmap drawBitmap(ToolBitmap bitmap) {
         p.drawLine(QPointF(11, 11.5), QPointF(13.5, 9));
         break;
     }
+    case ToolBitmap::MSB_FILTER: {
+        QPainterPath funnel;
+        funnel.moveTo(0.5, 1.5);
+        funnel.lineTo(14.5, 1.5);
+        funnel.lineTo(9, 7.5);
+        funnel.lineTo(9, 13.5);
+        funnel.lineTo(6, 11.5);
+        funnel.lineTo(6, 7.5);
+        funnel.closeSubpath();
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(90, 150, 220));
+        p.drawPath(funnel);
+        break;
+    }
     case ToolBitmap::MSB_CIRCLE:
         p.setBrush(QColor(200, 50, 50));
         p.drawEllipse(QRectF(1.5, 1.5, 12, 12));
@@ -210,6 +224,7 @@ ToolBitmap toolBitmapOf(GridTool tool) {
     case GridTool::Graph: return ToolBitmap::MSB_BAR;
     case GridTool::CopyToClip: return ToolBitmap::MSB_COPYTOCLIP;
     case GridTool::Export: return ToolBitmap::MSB_EXPORT;
+    case GridTool::Filter: return ToolBitmap::MSB_FILTER;
     }
     return ToolBitmap::MSB_ZOOM;
 }
@@ -245,7 +260,7 @@ GridToolBar& GridToolBar::instance() {
 GridToolBar* GridToolBar::existing() { return theToolBar; }
 
 void GridToolBar::reportError(const std::exception& error) {
-    QMessageBox::critical(nullptr, QStringLiteral("Error"), QString::fromStdString(error.what()));
+    QMessageBox::critical(nullptr, QStringLiteral("Napaka"), QString::fromStdString(error.what()));
 }
 
 void GridToolBar::freeInstance() {
@@ -322,6 +337,7 @@ bool GridToolBar::toolAvailable(GridTool tool, const ToolGrid& grid) {
     case GridTool::Refresh:
     case GridTool::TitleWordWrap:
     case GridTool::CopyToClip:
+    case GridTool::Filter:
         return true;
     case GridTool::Print:
         return bool(grid.OnPrint) || bool(toolHandler(tool));
@@ -343,6 +359,7 @@ QString GridToolBar::toolCaption(GridTool tool) {
     case GridTool::Graph: return QStringLiteral("Graf");
     case GridTool::CopyToClip: return QStringLiteral("Kopiraj v odložišče");
     case GridTool::Export: return QStringLiteral("Izvoz");
+    case GridTool::Filter: return QStringLiteral("Filter");
     }
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The grid tool bar: eleven flat buttons shared by every ToolGrid of the process. A grid shows them
+// The grid tool bar: twelve flat buttons shared by every ToolGrid of the process. A grid shows them
 // above itself (in its parent) on a title click and gives them up when it loses focus; whichever
 // grid showed them last receives their clicks.
 //
@@ -19,7 +19,7 @@
 
 class GridDataset;
 
-/// The tool bitmaps, numbered 1 to 36.
+/// The tool bitmaps, numbered 1 to 37.
 enum class ToolBitmap {
     MSB_MAXIMIZE = 1,
     MSB_MINIMIZE,
@@ -57,6 +57,7 @@ enum class ToolBitmap {
     MSB_CUBE,
     MSB_COPYTOCLIP,
     MSB_EXPORT,
+    MSB_FILTER,
 };
 
 /// A 15 x 15 tool image, drawn once and kept for the process.

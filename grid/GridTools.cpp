@@ -78,7 +78,8 @@ void runLocateTool(ToolGrid& grid) {
 
 QString printTitle(const ToolGrid& grid) {
     QStringList parts;
-    for (const QString& part : {grid.window() ? grid.window()->windowTitle() : QString(), grid.printHeading(), grid.labelText()})
+    for (const QString& part : {grid.window() ? grid.window()->windowTitle() : QString(), grid.printHeading(),
+                                grid.labelText(), grid.filterCaption()})
         if (!part.trimmed().isEmpty()) parts.append(part.trimmed());
     return parts.join(QStringLiteral(" – "));
 }

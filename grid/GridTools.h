@@ -27,7 +27,8 @@ void runLocateTool(ToolGrid& grid);
 /// The print tool: a print preview of every column, printed from the preview.
 void runPrintTool(ToolGrid& grid);
 
-/// The heading of a grid's print: the window's title, the grid's print heading and its caption.
+/// The heading of a grid's print: the window's title, the grid's print heading, its caption and
+/// the filter in force.
 QString printTitle(const ToolGrid& grid);
 /// Prints every column of the dataset on `printer` (its page range), the type fitted to the page.
 /// A failure is reported; false when nothing or not all was printed.

@@ -343,7 +343,10 @@ void GridSummaryWindow::rebuildStrip() {
     header->setSectionsMovable(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
     const int charWidth = dbgTemp->fontMetrics().averageCharWidth();
-    for (int i = 0; i < fields_.size(); ++i) header->resizeSection(i, std::max(fields_[i].width, 2) * charWidth + 8);
+    // As wide as the column's values, and its title read whole.
+    for (int i = 0; i < fields_.size(); ++i)
+        header->resizeSection(i, std::max(std::max(fields_[i].width, 2) * charWidth,
+                                          header->fontMetrics().horizontalAdvance(fields_[i].label)) + 8);
 }
 
 int GridSummaryWindow::fieldIndex(const QString& name) const {

@@ -42,7 +42,7 @@ QString dbfFileName(const QString& fileName) {
 /// Puts a finished export file in place of the previous one (which stays when that fails).
 void commitPending(PendingExportFile& pending) {
     QString reason;
-    if (!pending.commit(&reason)) throw TableExportError(QStringLiteral("Cannot write %1").arg(reason));
+    if (!pending.commit(&reason)) throw TableExportError(QStringLiteral("Pisanje datoteke ni uspelo: %1").arg(reason));
 }
 
 QDate dateOf(const QVariant& value) {
@@ -110,9 +110,9 @@ public:
         const QString target = dbfFileName(fileName);
         QString reason;
         const QString temporary = pending_.begin(target, QStringLiteral(".dbf"), &reason);
-        if (temporary.isEmpty()) throw TableExportError(QStringLiteral("Cannot create %1: %2").arg(target, reason));
+        if (temporary.isEmpty()) throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(target, reason));
         dbf_ = DBFCreateEx(QFile::encodeName(temporary).constData(), "LDID/200");
-        if (!dbf_) throw TableExportError(QStringLiteral("Cannot create %1").arg(fileName));
+        if (!dbf_) throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče ustvariti").arg(fileName));
         const std::vector<QByteArray> names = columnNames(fields, DbfFieldName);
         for (int i = 0; i < fields.size(); ++i) {
             const ExportField& f = fields[i];
@@ -150,7 +150,7 @@ public:
                 break;
             }
             if (DBFAddField(dbf_, names[size_t(i)].constData(), type, width, decimals) < 0)
-                throw TableExportError(QStringLiteral("Cannot add the field %1 to %2").arg(f.name, fileName));
+                throw TableExportError(QStringLiteral("Polja %1 ni mogoče dodati v %2").arg(f.name, fileName));
         }
         fileName_ = fileName;
     }
@@ -192,7 +192,7 @@ public:
                 }
             }
             if (!ok)
-                throw TableExportError(QStringLiteral("The value %1 does not fit the field %2 of %3")
+                throw TableExportError(QStringLiteral("Vrednost %1 ne gre v polje %2 datoteke %3")
                                            .arg(value.toString(), f.name, fileName_));
         }
     }
@@ -247,9 +247,9 @@ public:
         (void)booted;
         QString reason;
         const QString temporary = pending_.begin(fileName, QStringLiteral(".db"), &reason);
-        if (temporary.isEmpty()) throw TableExportError(QStringLiteral("Cannot create %1: %2").arg(fileName, reason));
+        if (temporary.isEmpty()) throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(fileName, reason));
         px_ = PX_new();
-        if (!px_) throw TableExportError(QStringLiteral("Cannot create %1").arg(fileName));
+        if (!px_) throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče ustvariti").arg(fileName));
         const std::vector<QByteArray> names = columnNames(fields, ParadoxFieldName);
         auto* defs = static_cast<pxfield_t*>(
             px_->malloc(px_, sizeof(pxfield_t) * size_t(std::max<qsizetype>(fields.size(), 1)), "export fields"));
@@ -300,7 +300,7 @@ public:
                            pxfFileTypNonIndexDB) < 0) {
             PX_delete(px_);
             px_ = nullptr;
-            throw TableExportError(QStringLiteral("Cannot create %1").arg(fileName));
+            throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče ustvariti").arg(fileName));
         }
         // Texts are written as Windows-1250 bytes; the header names that code page.
         PX_set_value(px_, "codepage", 1250);
@@ -357,7 +357,7 @@ public:
             }
         }
         if (PX_put_record(px_, record.data()) < 0)
-            throw TableExportError(QStringLiteral("Cannot write a row of %1").arg(fileName_));
+            throw TableExportError(QStringLiteral("Vrstice ni mogoče zapisati v %1").arg(fileName_));
     }
 
     void close() override {
@@ -424,7 +424,7 @@ public:
         // The schema first: it names the table, the code page and each column's place in a line.
         QSaveFile schema(schemaFileName(fileName));
         if (!schema.open(QIODevice::WriteOnly))
-            throw TableExportError(QStringLiteral("Cannot create %1").arg(schema.fileName()));
+            throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče ustvariti").arg(schema.fileName()));
         QByteArray text = '[' + exportWindows1250(QFileInfo(fileName).completeBaseName()) + "]\r\n";
         text += "FILETYPE = FIXED\r\nCHARSET = WINDOWS-1250\r\nDATEFORMAT = DD.MM.YYYY\r\n";
         const std::vector<QByteArray> names = columnNames(fields, ParadoxFieldName);
@@ -442,14 +442,14 @@ public:
             offset += width;
         }
         schema.write(text);
-        if (!schema.commit()) throw TableExportError(QStringLiteral("Cannot write %1").arg(schema.fileName()));
+        if (!schema.commit()) throw TableExportError(QStringLiteral("Pisanje datoteke %1 ni uspelo").arg(schema.fileName()));
 
         QString reason;
         const QString temporary = pending_.begin(fileName, QStringLiteral(".txt"), &reason);
-        if (temporary.isEmpty()) throw TableExportError(QStringLiteral("Cannot create %1: %2").arg(fileName, reason));
+        if (temporary.isEmpty()) throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(fileName, reason));
         file_.setFileName(temporary);
         if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw TableExportError(QStringLiteral("Cannot create %1").arg(fileName));
+            throw TableExportError(QStringLiteral("Datoteke %1 ni mogoče ustvariti").arg(fileName));
         fileName_ = fileName;
     }
 
@@ -470,7 +470,7 @@ public:
             }
             if (cell.size() > width) {
                 if (isNumericKind(f.kind))
-                    throw TableExportError(QStringLiteral("The value %1 does not fit the field %2 of %3")
+                    throw TableExportError(QStringLiteral("Vrednost %1 ne gre v polje %2 datoteke %3")
                                                .arg(value.toString(), f.name, fileName_));
                 cell.truncate(width);
             }
@@ -478,7 +478,7 @@ public:
         }
         line += "\r\n";
         if (file_.write(line) != line.size())
-            throw TableExportError(QStringLiteral("Cannot write %1: %2").arg(fileName_, file_.errorString()));
+            throw TableExportError(QStringLiteral("Pisanje v datoteko %1 ni uspelo: %2").arg(fileName_, file_.errorString()));
     }
 
     void close() override {

@@ -1,5 +1,6 @@
 #include "grid/ToolGrid.h"
 
+#include "grid/FilterDialog.h"
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
 #include "grid/ProgressWindow.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QKeyEvent>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QStandardPaths>
 
@@ -31,6 +33,26 @@ private:
     std::function<void()> action_;
 };
 
+/// Runs a walk of the dataset under the progress window, with the dataset's grids still and the
+/// hourglass shown; false when the user cancelled it.
+bool walkWithProgress(GridDataset& ds, const QString& title, int steps, const std::function<void(ProgressWindow&)>& walk) {
+    ProgressWindow& progress = ProgressWindow::instance();
+    ds.disableControls();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    OnExit restore([&ds, &progress] {
+        progress.finish();
+        QApplication::restoreOverrideCursor();
+        ds.enableControls();
+    });
+    progress.start(title, steps);
+    try {
+        walk(progress);
+    } catch (const OperationAborted&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 GridButton memberOf(GridTool tool) {
@@ -46,6 +68,7 @@ GridButton memberOf(GridTool tool) {
     case GridTool::Graph: return gbGraph;
     case GridTool::CopyToClip: return gbCopyToClip;
     case GridTool::Export: return gbExport;
+    case GridTool::Filter: return gbFilter;
     }
     return gbZoom;
 }
@@ -83,6 +106,21 @@ ToolGrid::ToolGrid(QWidget* parent) : DataGrid(parent) {
     label_ = new GridCaptionLabel(parentWidget());
     label_->setBuddy(this);
     label_->hide();
+    filterLabel_ = new QLabel(parentWidget());
+    filterLabel_->setObjectName(QStringLiteral("filterLabel"));
+    filterLabel_->setFont(label_->font());
+    filterLabel_->setPalette(label_->palette());
+    filterLabel_->hide();
+    auto* clear = new QToolButton(parentWidget());
+    clear->setObjectName(QStringLiteral("btnClearFilter"));
+    clear->setText(QStringLiteral("Počisti filter"));
+    clear->setAccessibleName(QStringLiteral("Počisti filter"));
+    clear->setToolTip(QStringLiteral("Pokaži spet vse vrstice"));
+    clear->setFocusPolicy(Qt::NoFocus);
+    clear->setFixedHeight(GridToolBar::ButtonSize);
+    clear->hide();
+    connect(clear, &QToolButton::clicked, this, [this] { clearFilter(); });
+    filterClear_ = clear;
     adoptParent();
 }
 
@@ -91,6 +129,8 @@ ToolGrid::~ToolGrid() {
     if (GridToolBar* bar = GridToolBar::existing()) bar->detach(*this);
     if (watchedParent_) watchedParent_->removeEventFilter(this);
     delete label_.data();
+    delete filterLabel_.data();
+    delete filterClear_.data();
 }
 
 void ToolGrid::adoptParent() {
@@ -104,6 +144,9 @@ void ToolGrid::adoptParent() {
         label_->move(label_->x(), 0);
         label_->setVisible(parent && isVisible() && labelAlign_ != laNone);
     }
+    for (QWidget* part : {static_cast<QWidget*>(filterLabel_.data()), static_cast<QWidget*>(filterClear_.data())})
+        if (part && part->parentWidget() != parent) part->setParent(parent);
+    refreshFilterBand();
     applyBounds();
 }
 
@@ -114,7 +157,10 @@ bool ToolGrid::event(QEvent* e) {
 }
 
 bool ToolGrid::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == watchedParent_ && e->type() == QEvent::Resize) applyBounds();
+    if (watched == watchedParent_ && e->type() == QEvent::Resize) {
+        refreshFilterBand();
+        applyBounds();
+    }
     return DataGrid::eventFilter(watched, e);
 }
 
@@ -187,31 +233,20 @@ QString ToolGrid::clipboardCell(const GridField& field, const QVariant& value) {
 void ToolGrid::copyToClipboard(const QString& firstLine) {
     GridDataset* ds = dataset();
     if (!ds || !ds->isOpen()) return;
-    ProgressWindow& progress = ProgressWindow::instance();
-    ds->disableControls();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    OnExit restore([ds, &progress] {
-        progress.finish();
-        QApplication::restoreOverrideCursor();
-        ds->enableControls();
-    });
-    ds->first();
-    progress.start(QStringLiteral("Copy to clipboard"), ds->recordCount());
-
     const QList<GridField*> fields = ds->visibleFields();
     QString text = firstLine + QStringLiteral("\r\n");
     for (const GridField* field : fields) text += field->displayLabel() + u'\t';
     text += QStringLiteral("\r\n");
-    try {
-        while (!ds->eof()) {
-            for (const GridField* field : fields) text += clipboardCell(*field, ds->value(*field)) + u'\t';
-            text += QStringLiteral("\r\n");
-            progress.step();
-            ds->next();
-        }
-    } catch (const OperationAborted&) {
-        return; // cancelled by the user: the clipboard keeps what it had
-    }
+    const bool done = walkWithProgress(*ds, QStringLiteral("Kopiranje v odložišče"), ds->recordCount(),
+                                       [&](ProgressWindow& progress) {
+                                           for (ds->first(); !ds->eof(); ds->next()) {
+                                               for (const GridField* field : fields)
+                                                   text += clipboardCell(*field, ds->value(*field)) + u'\t';
+                                               text += QStringLiteral("\r\n");
+                                               progress.step();
+                                           }
+                                       });
+    if (!done) return; // cancelled by the user: the clipboard keeps what it had
     ds->first();
     QApplication::clipboard()->setText(text);
 }
@@ -220,7 +255,64 @@ void ToolGrid::refreshLabelText() {
     if (!label_) return;
     label_->setText(labelText_);
     label_->setToolTip(labelText_);
-    label_->resize(std::max(width() - LabelWidthReserve, 0), label_->sizeHint().height());
+    // The filter's part of the band, when shown, ends the caption.
+    const int end = filtered() && filterLabel_ ? filterLabel_->x() - 8 : width() - LabelWidthReserve;
+    label_->resize(std::max(end - (filtered() ? label_->x() : 0), 0), label_->sizeHint().height());
+}
+
+bool ToolGrid::filtered() const { return dataset() && dataset()->isOpen() && dataset()->isFiltered(); }
+
+QString ToolGrid::filterCaption() const {
+    if (!filtered()) return {};
+    const GridDataset& ds = *dataset();
+    const GridField* field = ds.findField(ds.filter().fieldName);
+    return QStringLiteral("Filter: ") +
+           filterDescription(field ? field->displayLabel() : ds.filter().fieldName, ds.filter());
+}
+
+void ToolGrid::refreshFilterBand() {
+    if (!filterLabel_ || !filterClear_) return;
+    const bool show = filtered() && parentWidget() && isVisible();
+    if (show) {
+        const GridDataset& ds = *dataset();
+        const QString text =
+            filterCaption() + QStringLiteral(" – %1 od %2 vrstic").arg(ds.recordCount()).arg(ds.unfilteredCount());
+        filterLabel_->setText(text);
+        filterLabel_->setToolTip(text);
+        filterClear_->adjustSize();
+        const int height = filterClear_->height();
+        const int right = parentWidget()->width() - 4;
+        filterClear_->move(right - filterClear_->width(), 0);
+        const int room = std::max(right - filterClear_->width() - 8, 0);
+        const int textWidth = std::min(filterLabel_->sizeHint().width(), std::max(room / 2, room - 200));
+        filterLabel_->setGeometry(filterClear_->x() - 6 - textWidth, 0, textWidth, height);
+        filterLabel_->show();
+        filterClear_->show();
+        filterLabel_->raise();
+        filterClear_->raise();
+    } else {
+        filterLabel_->hide();
+        filterClear_->hide();
+    }
+    refreshLabelText();
+}
+
+void ToolGrid::chooseFilter() {
+    GridDataset* ds = dataset();
+    if (!ds || !ds->isOpen()) return;
+    FilterDialog dialog(window());
+    dialog.prepare(*ds, fieldAt(currentIndex().column()));
+    if (dialog.exec() != QDialog::Accepted) return;
+    // Cancelled, the rows shown stay as they were.
+    walkWithProgress(*ds, QStringLiteral("Filtriranje"), ds->unfilteredCount(), [&](ProgressWindow& progress) {
+        ds->setFilter(dialog.filter(), [&progress] { progress.step(); });
+    });
+}
+
+void ToolGrid::clearFilter() {
+    if (GridDataset* ds = dataset()) ds->clearFilter();
+    refreshFilterBand();
+    applyBounds();
 }
 
 void ToolGrid::setLabelText(const QString& text) {
@@ -264,8 +356,11 @@ void ToolGrid::applyBounds() {
     QWidget* parent = parentWidget();
     if (!fillParent_ || !parent) return;
     const QRect area = parent->rect();
-    if ((hasFocus() || keepToolBar_) && toolBarShown_) {
-        const int band = (label_ ? label_->height() : 0) + labelSpacing_;
+    // The band stays while a filter is on, so that it always says so and can be cleared.
+    if (((hasFocus() || keepToolBar_) && toolBarShown_) || filtered()) {
+        int band = label_ ? label_->height() : 0;
+        if (filtered() && filterClear_) band = std::max(band, filterClear_->height());
+        band += labelSpacing_;
         setGeometry(0, band, area.width(), area.height() - band);
     } else {
         setGeometry(0, 0, area.width(), area.height());
@@ -349,15 +444,26 @@ void ToolGrid::runTool(GridTool tool) {
     case GridTool::CopyToClip:
         if (open) copyToClipboard(labelText_);
         return;
+    case GridTool::Filter:
+        if (gridButtons_.contains(gbFilter) && open) chooseFilter();
+        return;
     }
 }
 
-void ToolGrid::layoutChanged() { refreshLabelText(); }
+void ToolGrid::layoutChanged() {
+    refreshFilterBand();
+    applyBounds();
+}
 
 void ToolGrid::columnWidthChanged(GridField*) { rebuildLayout(); }
 
 void ToolGrid::titleClicked(int column) {
     DataGrid::titleClicked(column);
+    // The column whose title was clicked becomes the current one: the tools that ask for a column
+    // (filter) offer it.
+    if (model() && column >= 0 && column < model()->columnCount())
+        selectionModel()->setCurrentIndex(model()->index(std::max(currentIndex().row(), 0), column),
+                                          QItemSelectionModel::NoUpdate);
     setFocus(Qt::MouseFocusReason);
     if (toolBarShown_) hideToolBar();
     else showToolBar();
@@ -409,11 +515,14 @@ void ToolGrid::showEvent(QShowEvent* e) {
         label_->show();
         label_->stackUnder(this);
     }
+    refreshFilterBand();
+    applyBounds();
 }
 
 void ToolGrid::hideEvent(QHideEvent* e) {
     DataGrid::hideEvent(e);
     if (label_) label_->hide();
+    refreshFilterBand();
 }
 
 void ToolGrid::resizeEvent(QResizeEvent* e) {

@@ -7,7 +7,9 @@
 #include "grid/DataGridView.h"
 #include "grid/GridFontSettings.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -28,6 +30,7 @@ enum GridButton {
     gbTitleWordWrap,
     gbCopyToClip,
     gbExport,
+    gbFilter,
 };
 
 /// A set of GridButton members stored as a 16-bit mask.
@@ -43,8 +46,8 @@ public:
         set.mask_ = mask;
         return set;
     }
-    /// All eleven members (mask 2047).
-    static constexpr GridButtons all() { return fromMask(2047); }
+    /// All twelve members (mask 4095).
+    static constexpr GridButtons all() { return fromMask(4095); }
     constexpr quint16 mask() const { return mask_; }
     constexpr bool contains(GridButton member) const { return mask_ & (1u << member); }
     constexpr bool isEmpty() const { return mask_ == 0; }
@@ -67,8 +70,9 @@ enum class GridTool {
     Graph,
     CopyToClip,
     Export,
+    Filter,
 };
-constexpr int GridToolCount = 11;
+constexpr int GridToolCount = 12;
 
 /// The grid member that enables a tool.
 GridButton memberOf(GridTool tool);
@@ -152,6 +156,17 @@ public:
     int sortChoiceIndex() const { return sortChoiceIndex_; }
     /// Sets the caption label's text and hint from labelText.
     void refreshLabelText();
+    /// Asks for a filter (FilterDialog) on the current column and shows only the rows passing it.
+    /// Cancelling the dialog or the progress window leaves the rows as they were.
+    void chooseFilter();
+    /// Shows every row again (the band's "Počisti filter").
+    void clearFilter();
+    /// "Filter: Naziv vsebuje »žagar«" while the dataset is filtered, else empty (also printed).
+    QString filterCaption() const;
+    /// The band's text while the dataset is filtered ("Filter: ... – 3 od 40 vrstic").
+    QLabel* filterLabel() const { return filterLabel_; }
+    /// The band's button that clears the filter in one click.
+    QAbstractButton* filterClearButton() const { return filterClear_; }
 
 protected:
     void layoutChanged() override;
@@ -173,6 +188,9 @@ private:
     void adoptParent();
     void defaultZoom();
     void completeSortTexts();
+    /// Shows or hides the filter's part of the band and places it at the band's right end.
+    void refreshFilterBand();
+    bool filtered() const;
 
     QPointer<GridCaptionLabel> label_;
     TLabelAlign labelAlign_ = laTop;
@@ -186,4 +204,6 @@ private:
     bool fillParent_ = false;
     bool keepToolBar_ = false;
     QPointer<QWidget> watchedParent_;
+    QPointer<QLabel> filterLabel_;
+    QPointer<QAbstractButton> filterClear_;
 };

@@ -211,20 +211,20 @@ bool sameFile(const QString& a, const QString& b) {
 
 std::optional<QString> outputPathProblem(const QString& outputPath, const QStringList& ownFiles) {
     const QFileInfo target(outputPath);
-    if (target.fileName().isEmpty()) return QStringLiteral("the name is a folder");
-    if (target.isDir()) return QStringLiteral("the name is a folder");
+    if (target.fileName().isEmpty()) return QStringLiteral("ime je mapa");
+    if (target.isDir()) return QStringLiteral("ime je mapa");
     const QFileInfo folder(target.absolutePath());
-    if (!folder.exists()) return QStringLiteral("the folder does not exist");
-    if (!folder.isDir()) return QStringLiteral("the folder is not a folder");
+    if (!folder.exists()) return QStringLiteral("mapa ne obstaja");
+    if (!folder.isDir()) return QStringLiteral("mapa ni mapa, temveč datoteka");
     const auto nameMax = platform::longestFileName(nativePath(folder.absoluteFilePath()));
     if (nameMax && nativePath(target.fileName()).native().size() > *nameMax)
-        return QStringLiteral("the name is longer than the file system allows (%1 bytes)").arg(*nameMax);
+        return QStringLiteral("ime je daljše, kot ga dovoli datotečni sistem (%1 bajtov)").arg(*nameMax);
     for (const QString& own : ownFiles)
-        if (sameFile(outputPath, own)) return QStringLiteral("the program itself uses this file");
+        if (sameFile(outputPath, own)) return QStringLiteral("to datoteko uporablja program sam");
     // Whether a file can be made there: only trying tells (read-only mounts, immutable folders, rights).
     QString reason;
     const auto probe = createTemporaryBeside(outputPath, &reason);
-    if (!probe) return QStringLiteral("the folder is not writable (") + reason + u')';
+    if (!probe) return QStringLiteral("v mapo ni mogoče pisati (") + reason + u')';
     QFile::remove(*probe);
     return std::nullopt;
 }

@@ -4,11 +4,12 @@
 #include "grid/LocalTable.h"
 #include "grid/ToolGrid.h"
 #include "rules/CheckCatalogue.h"
+#include "rules/ColumnTitles.h"
 #include "ui/FormStyle.h"
-#include "workbook/ReportRow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QSet>
@@ -23,15 +24,6 @@ QLabel* whiteLabel(QWidget* parent) {
     lp.setColor(QPalette::WindowText, Qt::white);
     l->setPalette(lp);
     return l;
-}
-
-/// The report field of a work-table column: K37 is "3.7.", K310 "3.10."; empty for other columns.
-QString fieldLabel(const QString& column) {
-    if (column.size() < 3 || column[0] != u'K' || !column[1].isDigit()) return {};
-    const QString label = column.mid(1, 1) + u'.' + column.mid(2) + u'.';
-    for (const QString& l : columnLabels())
-        if (l == label) return label;
-    return {};
 }
 
 /// A run's state as the operator reads it.
@@ -81,6 +73,7 @@ ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDia
     grid->setAccessibleName(QStringLiteral("Vrstice"));
     grid->setFillsParent(true);
     grid->setShowHorzScrollBar(true);
+    grid->setTitleWordwrap(true); // the long titles (3.7. Končno stanje) in lines, the columns as wide as their values
     grid->setKeepsToolBarOnLeave(true); // the findings beside it take the focus without taking the tools
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
@@ -102,11 +95,28 @@ ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDia
     btnHoldings->setObjectName(QStringLiteral("btnHoldings"));
     btnHoldings->setToolTip(QStringLiteral("Dnevna stanja podrobne vrstice v obdobju (Shift+Enter)"));
     connect(btnHoldings, &QPushButton::clicked, this, [this] { drillDown(true); });
+    btnLegend = new QPushButton(QStringLiteral("&Legenda"), this);
+    btnLegend->setObjectName(QStringLiteral("btnLegend"));
+    btnLegend->setToolTip(QStringLiteral("Kaj pomeni vsak stolpec (polja poročila 1.1. do 3.14.)"));
+    connect(btnLegend, &QPushButton::clicked, this, &ReportBrowserWindow::showLegend);
+    legendWindow = new QDialog(this);
+    legendWindow->setObjectName(QStringLiteral("legendWindow"));
+    legendWindow->setWindowTitle(QStringLiteral("Legenda stolpcev"));
+    legendWindow->resize(560, 520);
+    legendTable = new QTableWidget(0, 2, legendWindow);
+    legendTable->setObjectName(QStringLiteral("legendTable"));
+    legendTable->setAccessibleName(QStringLiteral("Legenda stolpcev"));
+    legendTable->setHorizontalHeaderLabels({QStringLiteral("Stolpec"), QStringLiteral("Pomen")});
+    legendTable->horizontalHeader()->setStretchLastSection(true);
+    legendTable->verticalHeader()->hide();
+    legendTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    legendTable->setWordWrap(true);
+    (new QVBoxLayout(legendWindow))->addWidget(legendTable);
     btnZapri = new QPushButton(QStringLiteral("&Zapri"), this);
     btnZapri->setFixedSize(75, 25);
     connect(btnZapri, &QPushButton::clicked, this, &QDialog::accept);
     // Enter belongs to the grid and the findings: no button of the window is pressed by it.
-    for (QPushButton* b : {btnComparison, btnTrades, btnHoldings, btnZapri}) b->setAutoDefault(false);
+    for (QPushButton* b : {btnComparison, btnTrades, btnHoldings, btnLegend, btnZapri}) b->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
     top->addWidget(pathBar);
@@ -116,6 +126,7 @@ ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDia
     bottom->addWidget(btnComparison);
     bottom->addWidget(btnTrades);
     bottom->addWidget(btnHoldings);
+    bottom->addWidget(btnLegend);
     bottom->addStretch();
     bottom->addWidget(btnZapri);
     bottom->addStretch();
@@ -161,9 +172,9 @@ void ReportBrowserWindow::openStep() {
     const Step& step = steps_.back();
     auto dataset = std::make_unique<GridDataset>(step.view.connection, step.view.statement.sql, step.view.statement.params);
     dataset->open();
-    grid->setDataset(dataset.get());
     dataset_ = std::move(dataset);
-    labelFields();
+    labelFields(); // before the grid fits its columns to the titles
+    grid->setDataset(dataset_.get());
     grid->loaded();
     grid->setFocus();
     lblStatus->setText(QStringLiteral("Vrstic: ") + QString::number(dataset_->recordCount()));
@@ -177,6 +188,21 @@ void ReportBrowserWindow::openStep() {
     grid->setPrintHeading(heading);
     rebuildPath();
     showFindings();
+    if (legendWindow->isVisible()) showLegend();
+}
+
+void ReportBrowserWindow::showLegend() {
+    legendTable->setRowCount(0);
+    for (const GridField* f : dataset_ ? dataset_->visibleFields() : QList<GridField*>()) {
+        const int row = legendTable->rowCount();
+        legendTable->insertRow(row);
+        legendTable->setItem(row, 0, new QTableWidgetItem(f->displayLabel()));
+        legendTable->setItem(row, 1, new QTableWidgetItem(f->hint().isEmpty() ? f->name() : f->hint()));
+    }
+    legendTable->resizeColumnToContents(0);
+    legendTable->resizeRowsToContents();
+    legendWindow->show();
+    legendWindow->raise();
 }
 
 void ReportBrowserWindow::showFindings() {
@@ -308,26 +334,8 @@ bool ReportBrowserWindow::showComparison() {
 }
 
 void ReportBrowserWindow::labelFields() {
-    // Readable titles of the columns that are not report fields; the back office's own names go
-    // to the tooltip of the title.
-    static const QHash<QString, QString> titles = {
-        {QStringLiteral("IDPOR"), QStringLiteral("Poročilo")},   {QStringLiteral("PERIOD_FROM"), QStringLiteral("Od")},
-        {QStringLiteral("PERIOD_TO"), QStringLiteral("Do")},      {QStringLiteral("RUN_STATE"), QStringLiteral("Stanje")},
-        {QStringLiteral("RUN_USER"), QStringLiteral("Uporabnik")}, {QStringLiteral("STARTED"), QStringLiteral("Začetek")},
-        {QStringLiteral("ENDED"), QStringLiteral("Konec")},       {QStringLiteral("DETAIL_ROWS"), QStringLiteral("Podrobnih vrstic")},
-        {QStringLiteral("REPORT_ROWS"), QStringLiteral("Vrstic poročila")},
-        {QStringLiteral("KLJUC"), QStringLiteral("Ključ")},       {QStringLiteral("PRISOTNOST"), QStringLiteral("V poročilu")},
-        {QStringLiteral("SPREMEMBA"), QStringLiteral("Sprememba")},
-        // trades (DOG) and holdings (VPSHST)
-        {QStringLiteral("ZPD"), QStringLiteral("Datum poravnave")}, {QStringLiteral("DAN"), QStringLiteral("Dan")},
-        {QStringLiteral("IDPOG"), QStringLiteral("Pogodba")},     {QStringLiteral("IDDOG"), QStringLiteral("Posel")},
-        {QStringLiteral("SFDOG"), QStringLiteral("Vrsta dokumenta")}, {QStringLiteral("SFPDG"), QStringLiteral("Vrsta premika")},
-        {QStringLiteral("SFDJV"), QStringLiteral("Dejavnost")},   {QStringLiteral("LOT"), QStringLiteral("Količina")},
-        {QStringLiteral("VP"), QStringLiteral("Sprememba imetja")}, {QStringLiteral("GLVVLT"), QStringLiteral("Cena")},
-        {QStringLiteral("OBRVLT"), QStringLiteral("Obresti")},    {QStringLiteral("TCJVLT"), QStringLiteral("Tečaj")},
-        {QStringLiteral("LOT0"), QStringLiteral("Količina")},     {QStringLiteral("GLV"), QStringLiteral("Cena")},
-        {QStringLiteral("OBR"), QStringLiteral("Obresti na enoto")}, {QStringLiteral("GLVVRD"), QStringLiteral("Vrednost")},
-        {QStringLiteral("OBRVRD"), QStringLiteral("Vrednost obresti")}};
+    // Readable titles from the one list of column titles; what a title stands for (the report
+    // field's name, the back office's own column) is its tooltip.
     static const QSet<QString> days = {QStringLiteral("PERIOD_FROM"), QStringLiteral("PERIOD_TO"), QStringLiteral("ZPD"),
                                        QStringLiteral("DAN")};
     static const QSet<QString> times = {QStringLiteral("STARTED"), QStringLiteral("ENDED")};
@@ -350,16 +358,17 @@ void ReportBrowserWindow::labelFields() {
                                                 : side == 'M' ? QStringLiteral(" ") + QString::number(steps_.back().otherReport)
                                                               : QStringLiteral(" razlika")));
             if (name == QLatin1String("SEQ") || (name.startsWith(u'K') && name != QLatin1String("KLJUC"))) f->setVisible(false);
-            if (titles.contains(name)) f->setDisplayLabel(titles.value(name));
-            continue;
+            if (name.startsWith(u'A')) continue; // the amounts' titles above
         }
-        if (name == QLatin1String("UGOTOVITVE")) f->setDisplayLabel(QStringLiteral("Ugotovitve"));
-        const QString label = fieldLabel(name);
-        if (!label.isEmpty()) f->setDisplayLabel(label);
-        else if (titles.contains(name)) f->setDisplayLabel(titles.value(name));
+        const ColumnTitle title = columnTitle(name, level() == Level::DetailRows ? ShownRows::Detail : ShownRows::Report);
+        if (!title.title.isEmpty()) {
+            f->setDisplayLabel(title.title);
+            f->setHint(title.hint);
+        }
         // The report rows as the workbook shows them: its fields only.
-        if (reportRows && label.isEmpty() && name != QLatin1String("UGOTOVITVE")) f->setVisible(false);
+        if (reportRows && !reportFieldOfColumn(name) && name != QLatin1String("UGOTOVITVE")) f->setVisible(false);
     }
+    dataset_->fitWidthsToValues(); // not to the back office's names: the grid fits the titles in
 }
 
 void ReportBrowserWindow::rebuildPath() {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QList>
 #include <QPushButton>
+#include <QTableWidget>
 #include <memory>
 
 class GridDataset;
@@ -61,6 +62,12 @@ public:
     QPushButton* btnComparison; ///< Primerjava: the comparison with the report before
     QPushButton* btnTrades;     ///< Posli of the detail row
     QPushButton* btnHoldings;   ///< Stanja of the detail row
+    QPushButton* btnLegend;     ///< Legenda: what each column of the view stands for
+    /// The legend of the view's columns (title and what it stands for), kept up to date while shown.
+    QDialog* legendWindow = nullptr;
+    QTableWidget* legendTable = nullptr;
+    /// Shows the legend of the columns shown now.
+    void showLegend();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

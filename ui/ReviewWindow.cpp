@@ -3,6 +3,7 @@
 #include "ui/FormStyle.h"
 #include "grid/GridDataset.h"
 #include "grid/ToolGrid.h"
+#include "rules/ColumnTitles.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -66,6 +67,16 @@ ReviewWindow::~ReviewWindow() = default;
 void ReviewWindow::showReport(const QSqlDatabase& db, const QString& statement, qint64 reportNumber) {
     auto dataset = std::make_unique<GridDataset>(db, statement);
     dataset->open();
+    // Readable titles, the report field or column each stands for on hover; set before the grid
+    // fits its columns to them.
+    if (GridField* written = dataset->findField(QStringLiteral("DATUM"))) written->setKind(FieldKind::DateTime);
+    for (GridField* field : dataset->fields()) {
+        const ColumnTitle title = columnTitle(field->name(), ShownRows::Detail);
+        if (title.title.isEmpty()) continue;
+        field->setDisplayLabel(title.title);
+        field->setHint(title.hint);
+    }
+    dataset->fitWidthsToValues();
     grid->setDataset(dataset.get());
     dataset_ = std::move(dataset);
     grid->loaded();

@@ -2,6 +2,7 @@
 
 #include "BrowserSession.h"
 #include "grid/ColumnChooser.h"
+#include "grid/FilterDialog.h"
 #include "grid/Graph.h"
 #include "grid/GraphSettings.h"
 #include "grid/PrintProgress.h"
@@ -78,10 +79,11 @@ TEST(Accessibility, EveryControlOfEveryWindowHasAName) {
     GraphWindow graph;
     GraphSettingsDialog graphSettings;
     PrintProgressDialog printProgress;
+    FilterDialog filter;
     QStringList missing;
     QList<QWidget*> windows{&form, browser, form.reviewWindow(), &SortDialog::instance(), &LocateDialog::instance(),
                             &ColumnChooser::instance(), &GridSummaryWindow::instance(), &ProgressWindow::instance(),
-                            &graph, &graphSettings, &printProgress};
+                            &graph, &graphSettings, &printProgress, &filter};
     for (QWidget* window : windows) {
         ASSERT_NE(window, nullptr);
         missing += nameless(window);

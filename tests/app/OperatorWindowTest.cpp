@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,6 +138,20 @@ TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportWithItsOwnPeriodAndGrowsW
         EXPECT_GT(rows, 0);
         EXPECT_EQ(review->rowCountLabel->text(), QStringLiteral("Vrstic: %1").arg(rows));
         EXPECT_EQ(review->dataset()->fieldCount(), 19);
+        // Every column has a readable title and says on hover what it stands for.
+        for (const GridField* f : review->dataset()->fields()) {
+            EXPECT_NE(f->displayLabel(), f->name());
+            EXPECT_FALSE(f->hint().isEmpty()) << f->name().toStdString();
+        }
+        EXPECT_EQ(review->dataset()->fieldByName(QStringLiteral("ZACETNO_STANJE")).displayLabel(),
+                  QStringLiteral("Začetno stanje"));
+        EXPECT_EQ(review->dataset()->fieldByName(QStringLiteral("K15")).displayLabel(),
+                  QStringLiteral("1.5. Država stranke (šifra)"));
+        EXPECT_EQ(review->dataset()->fieldByName(QStringLiteral("DRZAVA")).displayLabel(),
+                  QStringLiteral("Država stranke (oznaka)"));
+        const QString written = review->dataset()->displayText(review->dataset()->fieldByName(QStringLiteral("DATUM")));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$")).match(written).hasMatch())
+            << written.toStdString();
 
         const int gridWidth = review->grid->width();
         const int gridHeight = review->grid->height();

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -38,6 +39,18 @@ void keepPicture(QWidget* window, const char* name) {
     window->grab().save(folder + u'/' + QLatin1String(name));
 }
 
+/// The title of a column as the grid shows it, and its tooltip.
+QString titleOf(ReportBrowserWindow* browser, const char* column) {
+    return browser->dataset()->fieldByName(QLatin1String(column)).displayLabel();
+}
+QString hintOf(ReportBrowserWindow* browser, const char* column) {
+    const GridField& field = browser->dataset()->fieldByName(QLatin1String(column));
+    for (int c = 0; browser->grid->fieldAt(c); ++c)
+        if (browser->grid->fieldAt(c) == &field)
+            return browser->grid->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString();
+    return {};
+}
+
 void doubleClickRow(ToolGrid* grid, int row) {
     const QRect cell = grid->visualRect(grid->model()->index(row, grid->horizontalHeader()->logicalIndexAt(5)));
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -56,6 +69,12 @@ TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
     EXPECT_EQ(browser->dataset()->displayText(browser->dataset()->fieldByName(QStringLiteral("RUN_STATE"))),
               QStringLiteral("končano")) << "the state as the operator reads it";
     EXPECT_TRUE(copiedThroughToolBar(browser->grid).contains(QStringLiteral("Stanje")));
+    // At the window's own size the list shows its last column whole.
+    QHeaderView* titles = browser->grid->horizontalHeader();
+    const int last = titles->logicalIndex(titles->count() - 1);
+    EXPECT_LE(titles->sectionViewportPosition(last) + titles->sectionSize(last), browser->grid->viewport()->width());
+    for (const QString& word : browser->grid->fieldAt(last)->displayLabel().split(u' ')) // titles in lines
+        EXPECT_GE(titles->sectionSize(last), QFontMetrics(browser->grid->titleFont()).horizontalAdvance(word));
 
     // Choose the report: its rows with the workbook's labels.
     browser->grid->setFocus();
@@ -63,10 +82,21 @@ TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
     ASSERT_EQ(browser->level(), Level::ReportRows);
     const int reportRows = browser->dataset()->recordCount();
     EXPECT_GT(reportRows, 10);
-    EXPECT_EQ(browser->dataset()->fieldByName(QStringLiteral("K37")).displayLabel(), QStringLiteral("3.7."));
+    // Readable titles with the workbook's numbers, what each stands for on hover and in the legend.
+    EXPECT_EQ(titleOf(browser, "K37"), QStringLiteral("3.7. Končno stanje"));
+    EXPECT_EQ(titleOf(browser, "K15"), QStringLiteral("1.5. Država stranke (oznaka)")) << "report rows hold SVN";
+    EXPECT_TRUE(hintOf(browser, "K15").contains(QStringLiteral("stolpec K15"))) << hintOf(browser, "K15").toStdString();
     EXPECT_FALSE(browser->dataset()->fieldByName(QStringLiteral("SFOSB")).visible());
     const QString rowsCopy = copiedThroughToolBar(browser->grid);
-    EXPECT_TRUE(rowsCopy.contains(QStringLiteral("3.10."))) << rowsCopy.left(200).toStdString();
+    EXPECT_TRUE(rowsCopy.contains(QStringLiteral("3.10. Natečene obresti"))) << rowsCopy.left(200).toStdString();
+    QTest::mouseClick(browser->btnLegend, Qt::LeftButton);
+    ASSERT_TRUE(browser->legendWindow->isVisible());
+    QStringList legend;
+    for (int row = 0; row < browser->legendTable->rowCount(); ++row)
+        legend.append(browser->legendTable->item(row, 0)->text() + u'=' + browser->legendTable->item(row, 1)->text());
+    EXPECT_EQ(legend.size(), 33) << "the 32 report fields and the findings";
+    EXPECT_TRUE(legend.contains(QStringLiteral("3.1. Začetno stanje=Polje 3.1. Začetno stanje (stolpec K31)")))
+        << legend.join(u'\n').toStdString();
 
     // Down to the detail rows of the third report row by a double click, and back to that row.
     doubleClickRow(browser->grid, 2);
@@ -77,6 +107,10 @@ TEST(ReportBrowser, DrillsFromTheReportsToTheBackOfficeAndBackByKeysAndClicks) {
     doubleClickRow(browser->grid, 2);
     ASSERT_EQ(browser->level(), Level::DetailRows);
     keepPicture(browser, "browser-detail-rows.png");
+    EXPECT_EQ(titleOf(browser, "K15"), QStringLiteral("1.5. Država stranke (šifra)")) << "detail rows hold S";
+    EXPECT_TRUE(browser->legendTable->findItems(QStringLiteral("1.5. Država stranke (šifra)"), Qt::MatchExactly).size() == 1)
+        << "the legend shown follows the view";
+    browser->legendWindow->close();
     EXPECT_GT(browser->dataset()->recordCount(), 0);
     EXPECT_FALSE(copiedThroughToolBar(browser->grid).isEmpty());
 

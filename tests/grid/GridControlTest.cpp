@@ -79,6 +79,21 @@ TEST_F(GridFixture, AmountsShowThousandsAndColumnsFitTheRowsReadWhenOpened) {
     }
 }
 
+TEST_F(GridFixture, AValueItsColumnCutsIsReadWholeOnHoverAndATitleSaysWhatItStandsFor) {
+    database.exec(QStringLiteral("INSERT INTO T VALUES ('Adamič', 1280000.5, 42)"));
+    open();
+    dataset->fieldByName(QStringLiteral("B")).setHint(QStringLiteral("Polje 3.1. Začetno stanje"));
+    form.show();
+    const QModelIndex amount = grid->model()->index(0, 1);
+    EXPECT_TRUE(grid->cutCellText(amount).isEmpty()) << "a fitted column cuts nothing";
+    grid->setColumnWidth(1, 30);
+    EXPECT_EQ(grid->cutCellText(amount), QStringLiteral("1.280.000,5"));
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+              QStringLiteral("Polje 3.1. Začetno stanje"));
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(), QStringLiteral("A"))
+        << "a title without a hint is its own tooltip";
+}
+
 TEST_F(GridFixture, CopiedCellsLoseCarriageReturnsAndTabs) {
     struct Case {
         const char* stored; // SQL expression

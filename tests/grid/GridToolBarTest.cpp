@@ -71,7 +71,7 @@ TEST_F(ToolBarFixture, TitleClickShowsTheBarAndLeavingTheGridHidesIt) {
     }
     const int band = grid->label()->height() + grid->labelSpacing();
     EXPECT_EQ(grid->geometry(), QRect(0, band, 390, 250 - band));
-    EXPECT_EQ(grid->label()->x(), 8 + 11 * 18 + 5);
+    EXPECT_EQ(grid->label()->x(), 8 + GridToolCount * 18 + 5);
     EXPECT_EQ(grid->titleFontColor(), QColor(Qt::darkBlue));
 
     edit->setFocus(Qt::TabFocusReason);
@@ -110,7 +110,7 @@ TEST_F(ToolBarFixture, ButtonsFollowGridButtonsAndUnbuiltToolsStayDisabled) {
     EXPECT_FALSE(button(GridTool::Sort)->isEnabled());
 }
 
-TEST_F(ToolBarFixture, AGridWithoutToolsShowsElevenDisabledButtonsAndIgnoresEnterAndDoubleClick) {
+TEST_F(ToolBarFixture, AGridWithoutToolsShowsEveryButtonDisabledAndIgnoresEnterAndDoubleClick) {
     ToolGrid* grid = grids[0];
     grid->setGridButtons(GridButtons());
     int zooms = 0;

@@ -182,7 +182,7 @@ TEST(RunRegister, ThroughOdbcTheRegisterWorksAndStartUpIsQuiet) {
         // Standard error holds the checks' summary and nothing else: no driver warning.
         const QStringList lines = run.err().split(u'\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 1) << run.err().toStdString();
-        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Checks of report %1:").arg(expected))) << run.err().toStdString();
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Kontrole poročila %1:").arg(expected))) << run.err().toStdString();
         EXPECT_EQ(runState(home, expected), QStringLiteral("finished"));
     }
 }
@@ -283,21 +283,21 @@ TEST(RunRegister, FaultsOfTheIssueTableEndClearly) {
         {"a renamed column of a name look-up", {"ALTER TABLE OSB RENAME COLUMN IME TO IME_NOVO"}, {}, 1, "IME", true,
          false},
         {"--out names the database file", {}, [](ProgramHome& h) { return mayOptions(h.database()); }, 2,
-         "the program itself uses this file", true, true},
+         "to datoteko uporablja program sam", true, true},
         {"--out names TEVRA.TXT", {}, [](ProgramHome& h) { return mayOptions(h.traceFile()); }, 2,
-         "the program itself uses this file", true, true},
+         "to datoteko uporablja program sam", true, true},
         {"--out names a trace file", {}, [](ProgramHome& h) { return mayOptions(h.folder() + "_stanje.sql"); }, 2,
-         "the program itself uses this file", true, true},
+         "to datoteko uporablja program sam", true, true},
         {"--out names ALIASES.INI through another path", {},
          [](ProgramHome& h) { return mayOptions(h.folder() + "out/../ALIASES.INI"); }, 2,
-         "the program itself uses this file", true, true},
+         "to datoteko uporablja program sam", true, true},
         {"--out names a folder", {}, [](ProgramHome& h) { return mayOptions(h.folder() + "out"); }, 2,
-         "the name is a folder", true, true},
+         "ime je mapa", true, true},
         {"--out in a missing folder", {}, [](ProgramHome& h) { return mayOptions(h.folder() + "ni/p.xlsx"); }, 2,
-         "the folder does not exist", true, true},
+         "mapa ne obstaja", true, true},
         {"an output name of 255 characters whose findings workbook's name would be longer", {},
          [&](ProgramHome& h) { return mayOptions(h.folder() + "out/" + fileName255); }, 2,
-         "the name is longer than the file system allows", true, true},
+         "ime je daljše, kot ga dovoli datotečni sistem", true, true},
         {"an output name of 255 characters", {},
          [&](ProgramHome& h) { return mayOptions(h.folder() + "out/" + fileName255) << "--no-checks"; }, 0,
          "Report number:", false,
@@ -308,10 +308,10 @@ TEST(RunRegister, FaultsOfTheIssueTableEndClearly) {
          "Report number: 2147483648", false, false},
         {"--from with a trailing character", {},
          [](ProgramHome& h) { return QStringList{"--from", "2024-05-01x", "--to", "2024-05-31", "--out", h.output()}; },
-         2, "--from: not a date", true, true},
+         2, "--from: to ni datum", true, true},
         {"--to with a zone letter", {},
          [](ProgramHome& h) { return QStringList{"--from", "2024-05-01", "--to", "2024-05-31Z", "--out", h.output()}; },
-         2, "--to: not a date", true, true},
+         2, "--to: to ni datum", true, true},
         {"an amount of 1e18", {amountTrigger("K31", "1e18")}, {}, 1, "Polja 3.1. v vrstici", true, false},
         {"an infinite amount", {amountTrigger("K37", "9e999")}, {}, 1, "ni končno število", true, false},
         {"an issued quantity of 1e16", {"UPDATE SFVP SET LOTEMS=1e16"}, {}, 1, "Polja 2.8. v vrstici", true, false},
@@ -330,19 +330,19 @@ TEST(RunRegister, FaultsOfTheIssueTableEndClearly) {
              QDir().mkpath(h.folder() + "out/porocilo_checks.xlsx/x");
              return mayOptions(h.output());
          },
-         2, "the name is a folder", true, true},
+         2, "ime je mapa", true, true},
         {"--check --out names the database file", {},
          [](ProgramHome& h) { return QStringList{"--check", "1", "--out", h.database()}; }, 2,
-         "the program itself uses this file", true, true},
+         "to datoteko uporablja program sam", true, true},
         {"--check --out names TEVRA.TXT", {},
          [](ProgramHome& h) { return QStringList{"--check", "1", "--out", h.traceFile()}; }, 2,
-         "the program itself uses this file", true, true},
+         "to datoteko uporablja program sam", true, true},
         {"--check --out names a report's workbook", {},
          [](ProgramHome& h) { return QStringList{"--check", "1", "--out", h.folder() + "out/../out/porocilo.xlsx"}; }, 2,
          "the run register records this file", true, true},
         {"--check --out names a folder", {},
          [](ProgramHome& h) { return QStringList{"--check", "1", "--out", h.folder() + "out"}; }, 2,
-         "the name is a folder", true, true},
+         "ime je mapa", true, true},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include "rules/ClientVariants.h"
+#include "rules/ColumnTitles.h"
 #include "../aggregate/ReportHarness.h"
 #include "aggregate/ReportSteps.h"
 #include "run/TextFile.h"
@@ -317,3 +318,22 @@ TEST(ReportRowFormats, ReadmeLayoutTableIsTheTraceLayout) {
 }
 
 } // namespace
+
+TEST(ReportFieldTitles, TheTitledFieldsAreTheWorkbooksColumnsAndTheirWorkTableColumns) {
+    const std::vector<ReportField>& fields = reportFields();
+    ASSERT_EQ(fields.size(), columnLabels().size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(fields[i].number, columnLabels()[i]);
+        EXPECT_EQ(fields[i].column, u'K' + QString(fields[i].number).remove(u'.')) << fields[i].number.toStdString();
+        EXPECT_FALSE(fields[i].name.isEmpty());
+        const ColumnTitle title = columnTitle(fields[i].column, ShownRows::Report);
+        EXPECT_TRUE(title.title.startsWith(fields[i].number + u' ' + fields[i].name)) << title.title.toStdString();
+    }
+    // Only the country fields whose two tables hold different codings say which one they show.
+    for (const char* column : {"K15", "K21"})
+        EXPECT_NE(columnTitle(QLatin1String(column), ShownRows::Detail).title,
+                  columnTitle(QLatin1String(column), ShownRows::Report).title);
+    EXPECT_EQ(columnTitle(QStringLiteral("K313"), ShownRows::Detail).title,
+              columnTitle(QStringLiteral("K313"), ShownRows::Report).title);
+    EXPECT_TRUE(columnTitle(QStringLiteral("NO_SUCH"), ShownRows::Report).title.isEmpty());
+}

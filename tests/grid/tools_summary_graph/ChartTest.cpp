@@ -95,7 +95,7 @@ TEST_F(ChartData, SeriesLimitIs99) {
         chart.loadData();
         FAIL() << "no error";
     } catch (const ChartSeriesLimitError& error) {
-        EXPECT_STREQ(error.what(), "Limit of 100 series exceeded");
+        EXPECT_STREQ(error.what(), "Graf ima lahko največ 99 serij.");
     }
     EXPECT_EQ(chart.seriesCount(), 0);
     EXPECT_FALSE(dataset->controlsDisabled());
@@ -247,7 +247,7 @@ TEST_F(ChartData, SettingsDialogOffersFieldsAndNeedsXAndY) {
 
     dialog.lbY->clearSelection();
     dialog.BitBtn1->click();
-    EXPECT_EQ(messages, QStringList{"Missing X or Y"});
+    EXPECT_EQ(messages, QStringList{"Izberite os X in vsaj eno os Y."});
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     dialog.lbY->item(0)->setSelected(true);
     dialog.BitBtn1->click();

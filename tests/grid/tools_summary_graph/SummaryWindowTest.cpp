@@ -204,3 +204,23 @@ TEST_F(SummaryWindow, SummariesToolPreparesTheSharedWindowForTheGrid) {
     delete shared;
     EXPECT_FALSE(GridSummaryWindow::existing());
 }
+
+TEST_F(SummaryWindow, AFilteredGridIsSummedOverTheRowsItShows) {
+    source->setFilter(GridFilter::containing(QStringLiteral("PARTNER"), QStringLiteral("adamič")));
+    window.prepare(*source);
+    window.proposeDefaultGrouping();
+    window.sortListing();
+    EXPECT_EQ(window.tTemp.recordCount(), 2);
+    EXPECT_EQ(column(*window.q(), "PARTNER"), (QStringList{"Adamič", "Adamič", "Skupaj"}));
+}
+
+TEST_F(SummaryWindow, TheColumnStripShowsEveryTitleWhole) {
+    source->fieldByName("PRICE").setDisplayLabel(QStringLiteral("Cena enote v valuti nominale"));
+    window.prepare(*source);
+    QHeaderView* header = window.dbgTemp->horizontalHeader();
+    ASSERT_EQ(header->count(), 7);
+    for (int i = 0; i < header->count(); ++i) {
+        const QString title = window.dbgTemp->model()->headerData(i, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(i), header->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+    }
+}
