@@ -7,6 +7,7 @@
 #include "run/ConfigFiles.h"
 #include "run/Credentials.h"
 #include "run/Dates.h"
+#include "run/MonthEnd.h"
 #include "run/OutputFiles.h"
 #include "run/PrintableText.h"
 #include "run/ReferenceData.h"
@@ -58,7 +59,8 @@ struct RunStopped : std::runtime_error {
 
 /// The first configuration file of the program that exists but is not a regular file; empty when none.
 QString irregularConfigFile(const QString& folder) {
-    for (const char* name : {"TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF", "ALIASES.INI", kCheckSettingsFile, "ZEL.INI",
+    for (const char* name : {"TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF", "ALIASES.INI", kCheckSettingsFile,
+                             kApprovalSettingsFile, "ZEL.INI",
                              "../ZEL.INI", "../../ZEL.INI"}) {
         const QString path = folder + QLatin1String(name);
         const QFileInfo info(path);
@@ -97,6 +99,7 @@ QString Engine::accessPath() const {
 Engine::Engine(Operator& op, QString programFolder)
     : op_(op), trace_(programFolder), ctx_{db_, shown_, trace_} {
     state_.programFolder = std::move(programFolder);
+    operatorName_ = thisProcess().user;
     db_.setLoginCallback([this](store::LoginParams& params) {
         params.userName = state_.dbUser;
         params.password = state_.dbPassword;
@@ -185,6 +188,7 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
                                                      QStringLiteral(" ni mogoče ustvariti (") + e.reason() +
                                                      QStringLiteral("); ustvarite jo s skripto runregister_*.sql."));
         }
+        store::ensureConfirmations(db_);
         ReporterIdentity reporter = readReporterIdentity(ctx_);
         state_.reference.reporterRegistration = reporter.registration;
         state_.reference.client = reporter.client;
@@ -316,6 +320,7 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
     record.activities = activities.simplified();
     record.workbook = QFileInfo(input.outputPath).absoluteFilePath();
     record.traceFile = state_.programFolder + QStringLiteral("TEVRA.TXT");
+    if (auto refusal = checkAgainstSentReports(input, checksPath, record)) return std::move(*refusal);
     const auto refused = registration.claim(record, [&](const store::RunRecord& other) {
         if (input.takeOver) return *input.takeOver;
         return op_.askYesNo(runInProgressMessage(other) + QChar(13) +
@@ -355,6 +360,7 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
             // A report that zero-row removal left empty has nothing to check.
             if (!report.empty())
                 checks.result = checkReportSnapshot(ctx_, run.reference, report, std::nullopt, checkThresholds());
+            if (checks.result) carryConfirmations(run, *checks.result);
         });
     std::optional<PendingChecksWorkbook> checksWorkbook;
     if (checks.result) checksWorkbook.emplace(checksPath, *checks.result);
@@ -437,7 +443,7 @@ void Engine::deliver(const ReportRun& run, ReportOutput& output, bool showWorkbo
 QStringList Engine::ownFiles() const {
     const QString folder = state_.programFolder;
     QStringList files;
-    for (const char* name : {"TEVRA.TXT", "TEVRA.INI", "idpogi.INI", kCheckSettingsFile, "ZEL.INI", "../ZEL.INI", "../../ZEL.INI",
+    for (const char* name : {"TEVRA.TXT", "TEVRA.INI", "idpogi.INI", kCheckSettingsFile, kApprovalSettingsFile, "ZEL.INI", "../ZEL.INI", "../../ZEL.INI",
                              "PREKNJIZBE.CONF", "ALIASES.INI", "OsbBrezSektorja.txt", "_stanje.sql", "_31dog.sql",
                              "_tecaj.sql", "_31.sql", "_32.sql", "_33.sql", "_34.sql", "_35.sql", "_37.sql",
                              "_grupira1.sql", "_38.sql", "_38b.sql", "_312.sql"})
@@ -463,7 +469,7 @@ ChecksOutcome Engine::checkReport(qint64 idPor, std::optional<qint64> compareWit
     QString unfinished;
     readChecks(outcome, idPor, [&] {
         if (const auto run = store::RunRegister(db_).find(idPor);
-            run && run->state != store::runstate::finished() && run->state != store::runstate::abandoned())
+            run && (run->unfinished() || run->state == store::runstate::failed()))
             unfinished = run->state;
     });
     if (!unfinished.isEmpty() && !includeUnfinished)
@@ -475,6 +481,7 @@ ChecksOutcome Engine::checkReport(qint64 idPor, std::optional<qint64> compareWit
         readChecks(outcome, idPor, [&] {
             outcome.result = runReportChecks(ctx_, state_.reference, idPor, compareWith, checkThresholds());
             outcome.result->identity.unfinishedState = unfinished;
+            outcome.result->attach(store::Confirmations(db_).of(idPor));
         });
     if (outcome.result && !workbookPath.isEmpty())
         keepChecksWorkbook(outcome, workbookPath, writeChecksWorkbook(workbookPath, *outcome.result));

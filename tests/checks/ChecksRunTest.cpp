@@ -54,9 +54,9 @@ TEST(ChecksRun, PreviousReportFromTheWorkTablesAndTheWorkbook) {
 
     EXPECT_EQ(reportPeriod(h.ctx, 3), QStringLiteral("202403"));
     EXPECT_EQ(reportPeriod(h.ctx, 9), std::nullopt);
-    EXPECT_EQ(previousReport(h.ctx, 3, QStringLiteral("202403")), 2) << "the latest of the month before";
-    EXPECT_EQ(previousReport(h.ctx, 1, QStringLiteral("202402")), 4);
-    EXPECT_EQ(previousReport(h.ctx, 4, QStringLiteral("202401")), std::nullopt);
+    EXPECT_EQ(previousReport(h.ctx, 3, QStringLiteral("202403"))->number, 2) << "the latest of the month before";
+    EXPECT_EQ(previousReport(h.ctx, 1, QStringLiteral("202402"))->number, 4);
+    EXPECT_FALSE(previousReport(h.ctx, 4, QStringLiteral("202401")));
 
     const ReportCheckResult r = runReportChecks(h.ctx, h.run.reference, 3, std::nullopt, CheckThresholds{});
     EXPECT_EQ(r.identity.periodCode, QStringLiteral("202403"));
