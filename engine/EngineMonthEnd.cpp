@@ -229,12 +229,12 @@ ReportChange Engine::markSent(qint64 report) {
         for (qsizetype i = 0; i < paths.size(); ++i) {
             const QString hash = QFileInfo(paths[i]).isFile() ? fileSha256(paths[i]) : QString();
             if (hash.isEmpty())
-                return {false, QStringLiteral("Poročila št. %1 ni mogoče označiti kot poslanega: datoteke %2 ni.")
+                return {false, QStringLiteral("Poročila št. %1 ni mogoče označiti kot poslanega: %2 ni.")
                                    .arg(report)
                                    .arg(paths[i])};
             if (i < delivered.size() && delivered[i] != hash)
-                return {false, QStringLiteral("Poročila št. %1 ni mogoče označiti kot poslanega: datoteka %2 ni več taka, "
-                                              "kot jo je izdelalo (spremenjena ali zamenjana s kasnejšo izdelavo).")
+                return {false, QStringLiteral("Poročila št. %1 ni mogoče označiti kot poslanega: %2 ni več taka, kot jo je "
+                                              "izdelalo (spremenjena ali zamenjana s kasnejšo izdelavo).")
                                    .arg(report)
                                    .arg(paths[i])};
             hashes.append(hash);
