@@ -459,7 +459,7 @@ TEST_F(MonthEndTest, SentRecordsOnlyTheFilesTheRunDelivered) {
     writeFile(folder + "TEVRA.TXT", "trace of a later run");
     ReportChange r = engine->markSent(2);
     EXPECT_FALSE(r.done);
-    EXPECT_TRUE(r.message.contains(QLatin1String("TEVRA.TXT ni več taka"))) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains(QStringLiteral("TEVRA.TXT ni več taka"))) << r.message.toStdString();
     writeFile(folder + "TEVRA.TXT", "trace of 2");
     QFile::remove(folder + "TEVRA_2.xlsx");
     r = engine->markSent(2);
