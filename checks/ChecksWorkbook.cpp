@@ -132,13 +132,12 @@ void findingsSheet(Sheet& s, const ReportCheckResult& r) {
     s.width(14, 15, 18);
     s.width(16, 16, 60);
     identity(s, QStringLiteral("Kontrole poročila"), r.identity);
-    s.label(0, QStringLiteral("Napake: %1, opozorila: %2 (nepotrjenih %4), primerjanih vrstic: %3")
+    s.label(0, QStringLiteral("Napake: %1, opozorila: %2 (nepotrjenih %4), primerjanih vrstic: %3. %5")
                    .arg(r.errors())
                    .arg(r.warnings())
                    .arg(r.rowsCompared())
-                   .arg(r.unconfirmedWarnings()));
-    s.next();
-    s.text(0, r.previousText());
+                   .arg(r.unconfirmedWarnings())
+                   .arg(r.previousText()));
     s.next();
     s.next();
     s.titles(QStringList{QStringLiteral("Pravilo"), QStringLiteral("Resnost"), QStringLiteral("Poročilo")} + keyTitles() +
@@ -186,12 +185,14 @@ void comparisonSheet(Sheet& s, const ReportCheckResult& r) {
         s.next();
         return;
     }
-    s.text(0, QStringLiteral("Primerjano s poročilom št. %1, obdobje %2").arg(c->other).arg(c->otherPeriod));
+    s.text(0, QStringLiteral("Primerjano s poročilom št. %1, obdobje %2%3")
+                  .arg(c->other)
+                  .arg(c->otherPeriod)
+                  .arg(r.previous && *r.previous == c->other
+                           ? (r.previousSent ? QStringLiteral(" (poslano poročilo prejšnjega obdobja)")
+                                             : QStringLiteral(" (zadnje končano poročilo prejšnjega obdobja; nobeno ni poslano)"))
+                           : QString()));
     s.next();
-    if (r.previous && *r.previous == c->other) {
-        s.text(0, r.previousText());
-        s.next();
-    }
     s.text(0, QStringLiteral("Enota zneskov: %1, primerjanega poročila: %2%3")
                   .arg(amountUnitText(c->currentUnit), amountUnitText(c->otherUnit),
                        c->sameUnit() ? QString() : QStringLiteral(" (enoti nista enaki: razlike niso primerljive)")));
