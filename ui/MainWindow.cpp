@@ -164,6 +164,14 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     dateToCheck = new DateFieldCheck(dateToEdit);
     for (DateFieldCheck* check : {dateFromCheck, dateToCheck})
         connect(check, &DateFieldCheck::rejected, this, &MainWindow::showNotice);
+    // A proposed workbook name follows the period; a name of the operator's own stays.
+    auto followPeriod = [this] {
+        const std::optional<QDate> from = parseShortDate(dateFromEdit->text());
+        if (from && isProposedOutputName(outputEdit->text()))
+            outputEdit->setText(proposedOutputPath(outputEdit->text(), *from));
+    };
+    connect(dateFromEdit, &QLineEdit::editingFinished, this, followPeriod);
+    connect(dateFromCheck, &DateFieldCheck::picked, this, followPeriod);
 
     connect(runButton, &QPushButton::clicked, this, &MainWindow::runReportClicked);
     connect(exitButton, &QPushButton::clicked, this, &MainWindow::exitClicked);
@@ -208,6 +216,9 @@ void MainWindow::startUpOnActivation() {
     if (r.dateFrom.isValid()) {
         dateFromEdit->setText(shortDateText(r.dateFrom));
         dateToEdit->setText(shortDateText(r.dateTo));
+        // The workbook of the proposed period, in the folder of the last one.
+        if (r.outputPath && !r.outputPath->trimmed().isEmpty())
+            outputEdit->setText(proposedOutputPath(*r.outputPath, r.dateFrom));
     }
     stateChanged();
 }
@@ -225,11 +236,12 @@ void MainWindow::runReportClicked() {
     stepBar->setValue(0);
     QElapsedTimer clock;
     clock.start();
-    const RunResult result = runReportFromForm(*engine_, *this, form, true);
+    const RunResult result = runReportFromForm(*engine_, *this, form, true, today_, agreedOutputs_);
     lastRun_ = result;
     switch (result.status) {
     case RunStatus::Written: {
         const ReportRun& run = *result.run;
+        agreedOutputs_.append(run.workbook);
         lastFinished_ = {run.number, run.period.from, run.period.to, run.activities, QDateTime::currentDateTime(), true};
         stepBar->setValue(100);
         stepLabel->setText(QStringLiteral("Prepis je končan"));
@@ -345,10 +357,10 @@ void MainWindow::chooseOutputFile() {
     QString path = dialog.selectedFiles().first();
     if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
         path += QStringLiteral(".xlsx");
-    if (QFileInfo::exists(path) &&
-        !askYesNo(QStringLiteral("Datoteka ") + QDir::toNativeSeparators(path) +
-                  QStringLiteral(" že obstaja.\nJo prepišem?")))
-        return;
+    if (QFileInfo::exists(path)) {
+        if (!askYesNo(replaceQuestion(path))) return;
+        agreedOutputs_.append(path);
+    }
     outputEdit->setText(path);
 }
 

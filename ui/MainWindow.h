@@ -120,6 +120,8 @@ private:
     std::unique_ptr<Engine> engine_;
     QStringList arguments_;
     QDate today_;
+    /// Workbooks the operator agreed to replace (in the chooser) or that a run of this window wrote.
+    QStringList agreedOutputs_;
     RunResult lastRun_;
     ShownReport lastFinished_;   ///< the last report written in this session
     qint64 lastFailedNumber_ = 0; ///< report number of the last run that failed after fixing it
