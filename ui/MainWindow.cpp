@@ -302,6 +302,24 @@ void MainWindow::reportsClicked() {
     browser_->raise();
 }
 
+bool MainWindow::openFindings(qint64 report) {
+    if (engine_->busy()) {
+        showNotice(busyMessage());
+        return false;
+    }
+    if (!browser_) browser_ = new ReportBrowserWindow(*engine_, this);
+    bool shown = false;
+    try {
+        shown = browser_->showFindingsOf(report);
+    } catch (const std::exception& e) {
+        showMessage(QString::fromStdString(e.what()));
+        return false;
+    }
+    browser_->show();
+    browser_->raise();
+    return shown;
+}
+
 void MainWindow::reviewClicked() {
     Engine::BusyGuard busy(*engine_);
     if (!busy.acquired()) {

@@ -41,6 +41,9 @@ public:
     /// Pregled: the review of the last finished report.
     // Old name: btnPregledClick.
     void reviewClicked();
+    /// Opens the report browser on the findings of report `report` (the end of a run leads there);
+    /// false when the browser cannot show it.
+    bool openFindings(qint64 report);
     /// Poročila: the report browser over the reports of the database.
     // Old name: btnPorocilaClick.
     void reportsClicked();
