@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "ModalWindows.h"
+
 #include <functional>
 #include <memory>
 
@@ -79,21 +81,9 @@ protected:
         return form;
     }
 
-    /// Runs `check` on the modal window of kind T that the next action opens, once it is shown
-    /// (the windows let events run while they work, so the check waits for the window itself).
     template <typename T = QWidget>
     static void onModal(std::function<void(T*)> check) {
-        auto* timer = new QTimer;
-        auto tries = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, [timer, tries, check] {
-            T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!modal && ++*tries < 1000) return;
-            timer->stop();
-            timer->deleteLater();
-            EXPECT_NE(modal, nullptr) << "no modal window came";
-            if (modal) check(modal);
-        });
-        timer->start(10);
+        ::onModal<T>(std::move(check));
     }
     static void onModal(std::function<void(QWidget*)> check) { onModal<QWidget>(std::move(check)); }
 
@@ -376,6 +366,44 @@ TEST_F(OperatorWindow, OutputChooserSavesIntoTheCurrentFolderAddsXlsxAndAsksBefo
     answer(QMessageBox::Yes, &question);
     QTest::mouseClick(form->chooseOutputButton, Qt::LeftButton);
     EXPECT_EQ(form->outputEdit->text(), outFolder + "star.xlsx");
+}
+
+/// Before a run: a typed name of an existing workbook, a name of another month and an unusual period
+/// are each asked about; No leaves everything as it was.
+TEST_F(OperatorWindow, RunAsksBeforeReplacingAWorkbookAndAboutOtherMonthsAndPeriods) {
+    auto form = startedForm();
+    const auto answer = [](QMessageBox::StandardButton which, QString* text) {
+        onModal<QMessageBox>([=](QMessageBox* box) {
+            *text = box->text();
+            QTest::mouseClick(box->button(which), Qt::LeftButton);
+        });
+    };
+    write("TEVRA_202412.xlsx", "the workbook of an earlier run");
+    form->outputEdit->clear();
+    QTest::keyClicks(form->outputEdit, folder + "TEVRA_202412.xlsx");
+    QString question;
+    answer(QMessageBox::No, &question);
+    QTest::mouseClick(form->runButton, Qt::LeftButton);
+    EXPECT_EQ(question, QStringLiteral("Datoteka %1 že obstaja.\nJo prepišem?").arg(folder + "TEVRA_202412.xlsx"));
+    EXPECT_EQ(form->lastRun().status, RunStatus::InputRejected);
+    QFile kept(folder + "TEVRA_202412.xlsx");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the workbook of an earlier run"));
+
+    form->outputEdit->setText(folder + "TEVRA_202411.xlsx");
+    answer(QMessageBox::No, &question);
+    QTest::mouseClick(form->runButton, Qt::LeftButton);
+    EXPECT_TRUE(question.contains(QStringLiteral("vsebuje mesec 202411, poročilo pa je za mesec 202412"))) << question.toStdString();
+    EXPECT_EQ(form->lastRun().status, RunStatus::InputRejected);
+
+    form->outputEdit->setText(folder + "januar.xlsx");
+    form->dateFromEdit->setText(QStringLiteral("01.01.2025"));
+    form->dateToEdit->setText(QStringLiteral("31.01.2025"));
+    answer(QMessageBox::No, &question);
+    QTest::mouseClick(form->runButton, Qt::LeftButton);
+    EXPECT_TRUE(question.contains(QStringLiteral("se še ni končal"))) << question.toStdString();
+    EXPECT_EQ(form->lastRun().status, RunStatus::InputRejected);
+    EXPECT_FALSE(QFile::exists(folder + "januar.xlsx"));
 }
 
 TEST_F(OperatorWindow, ClosingTheWindowRemembersTheOutputPathAsIzhodDoes) {
