@@ -209,6 +209,11 @@ void ReportBrowserWindow::showFindings() {
                        .arg(f.confirmation->by, f.confirmation->at.toString(QStringLiteral("d.M.yyyy HH:mm")),
                             f.confirmation->comment);
         item->setToolTip(tip);
+        // A warning shows whether it is confirmed in a box of its own (ticked by confirming, not by a click).
+        if (f.severity == Severity::Warning) {
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+            item->setCheckState(f.confirmation ? Qt::Checked : Qt::Unchecked);
+        }
     }
 }
 

@@ -265,6 +265,7 @@ TEST(ReportBrowser, MonthEndOfAReportByClicksAndKeys) {
         else QTest::keyClick(browser->lstFindings, Qt::Key_Space);
         EXPECT_TRUE(told.contains(QStringLiteral("je potrjena"))) << told.toStdString();
         EXPECT_TRUE(browser->lstFindings->item(i)->text().contains(QStringLiteral("[potrdil "))) << i;
+        EXPECT_EQ(browser->lstFindings->item(i)->checkState(), Qt::Checked) << i;
         EXPECT_TRUE(browser->lstFindings->item(i)->toolTip().contains(QStringLiteral("preverjeno s skrbnikom")));
         ++confirmed;
     }
