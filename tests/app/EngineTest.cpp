@@ -482,53 +482,45 @@ TEST_F(MonthEndTest, TheSentReportOfTheMonthBeforeIsThePreviousOne) {
     EXPECT_FALSE(engine->reportFindings(2).result->previous) << "a void report is never the previous one";
 }
 
+/// Two operators, bor (0) and cene (1), each with a program of their own (a connection, an engine
+/// and a thread), making `change` to report 2 at the same moment; what each was told.
+std::array<ReportChange, 2> atOnce(const QString& folder, const std::function<ReportChange(Engine&, int)>& change) {
+    std::array<ReportChange, 2> results;
+    std::atomic<int> ready{0};
+    auto operatorAt = [&](int who) {
+        RecordingOperator o;
+        Engine engine(o, folder);
+        if (!engine.startUp({}, QDate(2024, 6, 15)).completed) return;
+        engine.setOperatorName(who ? QStringLiteral("cene") : QStringLiteral("bor"));
+        ++ready;
+        while (ready < 2) std::this_thread::yield();
+        results[size_t(who)] = change(engine, who);
+    };
+    std::thread first(operatorAt, 0), second(operatorAt, 1);
+    first.join();
+    second.join();
+    return results;
+}
+
 TEST_F(MonthEndTest, OfTwoOperatorsMovingOneReportAtOnceOneWins) {
     {
         auto engine = startedEngine(QStringLiteral("bor"));
         ASSERT_TRUE(engine->confirmFinding(2, findingOf(*engine, 2, "W04"), QStringLiteral("ok")).done);
     }
-    // Each operator has a program of their own: a connection, an engine and a thread.
     for (int round = 0; round < 3; ++round) {
+        // An approval and a void at once: either the approval comes first (both done) or the void (the approval refused).
         sql(QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='finished' WHERE IDPOR=2"));
-        std::array<ReportChange, 2> results;
-        std::atomic<int> ready{0};
-        auto operatorAt = [&](int who) {
-            RecordingOperator o;
-            Engine engine(o, folder);
-            if (!engine.startUp({}, QDate(2024, 6, 15)).completed) return;
-            engine.setOperatorName(who ? QStringLiteral("cene") : QStringLiteral("bor"));
-            ++ready;
-            while (ready < 2) std::this_thread::yield();
-            results[size_t(who)] = who ? engine.voidReport(2, QStringLiteral("napaka")) : engine.approveReport(2);
-        };
-        std::thread first(operatorAt, 0), second(operatorAt, 1);
-        first.join();
-        second.join();
-        const QString state = registerValue(2, "RUN_STATE");
-        // Either order is possible: the approval before the void (both done), or the void first (the approval refused).
-        if (results[0].done) {
-            EXPECT_TRUE(results[1].done) << results[1].message.toStdString();
-            EXPECT_EQ(state, QStringLiteral("void"));
-        } else {
-            EXPECT_TRUE(results[1].done);
-            EXPECT_EQ(state, QStringLiteral("void"));
+        auto results = atOnce(folder, [](Engine& e, int who) {
+            return who ? e.voidReport(2, QStringLiteral("napaka")) : e.approveReport(2);
+        });
+        EXPECT_TRUE(results[1].done) << results[1].message.toStdString();
+        EXPECT_EQ(registerValue(2, "RUN_STATE"), QStringLiteral("void"));
+        if (!results[0].done) {
             EXPECT_TRUE(results[0].message.contains(QLatin1String("razveljavljeno (cene"))) << results[0].message.toStdString();
         }
         // Two approvals at once: one approves, the other is told who did.
         sql(QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='finished' WHERE IDPOR=2"));
-        ready = 0;
-        auto approver = [&](int who) {
-            RecordingOperator o;
-            Engine engine(o, folder);
-            if (!engine.startUp({}, QDate(2024, 6, 15)).completed) return;
-            engine.setOperatorName(who ? QStringLiteral("cene") : QStringLiteral("bor"));
-            ++ready;
-            while (ready < 2) std::this_thread::yield();
-            results[size_t(who)] = engine.approveReport(2);
-        };
-        std::thread a(approver, 0), b(approver, 1);
-        a.join();
-        b.join();
+        results = atOnce(folder, [](Engine& e, int) { return e.approveReport(2); });
         EXPECT_NE(results[0].done, results[1].done) << results[0].message.toStdString() << " / " << results[1].message.toStdString();
         const ReportChange& lost = results[0].done ? results[1] : results[0];
         EXPECT_TRUE(lost.message.contains(QLatin1String("je odobreno ("))) << lost.message.toStdString();
