@@ -140,7 +140,8 @@ void findingsSheet(Sheet& s, const ReportCheckResult& r) {
                    .arg(r.previousText()));
     s.next();
     s.next();
-    s.titles(QStringList{QStringLiteral("Pravilo"), QStringLiteral("Resnost"), QStringLiteral("Poročilo")} + keyTitles() +
+    s.titles(QStringList{QStringLiteral("Pravilo"), QStringLiteral("Resnost"), QStringLiteral("Poročilo")} +
+             keyTitles() +
              QStringList{QStringLiteral("Polje"), QStringLiteral("Vrednost"), QStringLiteral("Primerjava"),
                          QStringLiteral("Sporočilo"), QStringLiteral("Oznaka"), QStringLiteral("Potrdil"),
                          QStringLiteral("Potrjeno"), QStringLiteral("Komentar potrditve")});
@@ -158,8 +159,9 @@ void findingsSheet(Sheet& s, const ReportCheckResult& r) {
         if (f.confirmation) {
             s.text(14, f.confirmation->by);
             s.text(15, f.confirmation->at.toString(QStringLiteral("d.M.yyyy HH:mm:ss")) +
-                           (f.confirmation->carriedFrom ? QStringLiteral(" (poročilo %1)").arg(f.confirmation->carriedFrom)
-                                                        : QString()));
+                           (f.confirmation->carriedFrom
+                                ? QStringLiteral(" (poročilo %1)").arg(f.confirmation->carriedFrom)
+                                : QString()));
             s.text(16, f.confirmation->comment);
         }
         s.next();
@@ -189,8 +191,10 @@ void comparisonSheet(Sheet& s, const ReportCheckResult& r) {
                   .arg(c->other)
                   .arg(c->otherPeriod)
                   .arg(r.previous && *r.previous == c->other
-                           ? (r.previousSent ? QStringLiteral(" (poslano poročilo prejšnjega obdobja)")
-                                             : QStringLiteral(" (zadnje končano poročilo prejšnjega obdobja; nobeno ni poslano)"))
+                           ? (r.previousSent
+                                  ? QStringLiteral(" (poslano poročilo prejšnjega obdobja)")
+                                  : QStringLiteral(
+                                        " (zadnje končano poročilo prejšnjega obdobja; nobeno ni poslano)"))
                            : QString()));
     s.next();
     s.text(0, QStringLiteral("Enota zneskov: %1, primerjanega poročila: %2%3")

@@ -265,8 +265,9 @@ QString findingId(const Finding& f) {
 }
 
 int ReportCheckResult::unconfirmedWarnings() const {
-    return int(std::count_if(findings.begin(), findings.end(),
-                             [](const Finding& f) { return f.severity == Severity::Warning && !f.confirmation; }));
+    return int(std::count_if(findings.begin(), findings.end(), [](const Finding& f) {
+        return f.severity == Severity::Warning && !f.confirmation;
+    }));
 }
 
 void ReportCheckResult::attach(const QList<store::Confirmation>& confirmations) {
@@ -279,10 +280,12 @@ void ReportCheckResult::attach(const QList<store::Confirmation>& confirmations) 
 
 QString ReportCheckResult::previousText() const {
     if (!previous) return QStringLiteral("Ni končanega poročila prejšnjega obdobja.");
-    return previousSent ? QStringLiteral("Prejšnje poročilo: št. %1, poslano poročilo prejšnjega obdobja.").arg(*previous)
-                        : QStringLiteral("Prejšnje poročilo: št. %1, zadnje končano poročilo prejšnjega obdobja "
-                                         "(nobeno ni označeno kot poslano).")
-                              .arg(*previous);
+    return previousSent
+               ? QStringLiteral("Prejšnje poročilo: št. %1, poslano poročilo prejšnjega obdobja.")
+                     .arg(*previous)
+               : QStringLiteral("Prejšnje poročilo: št. %1, zadnje končano poročilo prejšnjega obdobja "
+                                "(nobeno ni označeno kot poslano).")
+                     .arg(*previous);
 }
 
 int ReportCheckResult::warnings() const {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "run/Context.h"
-#include "run/RunState.h"
 #include "checks/ReportComparison.h"
 #include "checks/ReportSnapshot.h"
 #include "rules/CheckCatalogue.h"
 #include "rules/CheckThresholds.h"
+#include "run/Context.h"
+#include "run/RunState.h"
 #include "store/Confirmations.h"
 
 #include <QDateTime>

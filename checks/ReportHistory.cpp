@@ -28,8 +28,8 @@ std::optional<PreviousReport> previousReport(const Context& ctx, qint64 idPor, c
             const QDate monthBefore = from.addMonths(-1), dayBefore = from.addDays(-1);
             if (const auto sent = runs.latestOfPeriod(monthBefore, dayBefore, {store::runstate::sent()}))
                 return PreviousReport{sent->number, true};
-            if (const auto before = runs.latestOfPeriod(monthBefore, dayBefore,
-                                                        {store::runstate::finished(), store::runstate::approved()}))
+            if (const auto before = runs.latestOfPeriod(
+                    monthBefore, dayBefore, {store::runstate::finished(), store::runstate::approved()}))
                 return PreviousReport{before->number, false};
         }
     }
@@ -46,7 +46,8 @@ std::optional<PreviousReport> previousReport(const Context& ctx, qint64 idPor, c
     for (const qint64 number : std::as_const(candidates)) {
         if (!registered) return PreviousReport{number, false};
         const std::optional<store::RunRecord> run = runs.find(number);
-        if (!run || store::runstate::complete(run->state)) return PreviousReport{number, run && run->state == store::runstate::sent()};
+        if (!run || store::runstate::complete(run->state))
+            return PreviousReport{number, run && run->state == store::runstate::sent()};
     }
     return std::nullopt;
 }

@@ -7,14 +7,14 @@
 #include "run/PrintableText.h"
 #include "store/RunRegister.h"
 
+#include <atomic>
+#include <cstdio>
+#include <functional>
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTextStream>
-#include <atomic>
-#include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -148,7 +148,9 @@ int listRuns(Engine& engine, int limit) {
         out() << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8\n")
                      .arg(r.number, 8)
                      .arg(printableText(r.state), -10)
-                     .arg(r.periodFrom.toString(Qt::ISODate) + QStringLiteral(" - ") + r.periodTo.toString(Qt::ISODate), -23)
+                     .arg(r.periodFrom.toString(Qt::ISODate) + QStringLiteral(" - ") +
+                              r.periodTo.toString(Qt::ISODate),
+                          -23)
                      .arg(printableText(r.user + u'@' + r.host).left(20), -20)
                      .arg(r.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), -19)
                      .arg(durationText(r), 8)
@@ -159,7 +161,8 @@ int listRuns(Engine& engine, int limit) {
         if (r.state == store::runstate::voided())
             out() << QStringLiteral("          void: %1\n").arg(printableText(r.voidReason));
         if (r.state == store::runstate::sent())
-            out() << QStringLiteral("          sent (SHA-256 of the workbook and TEVRA.TXT): %1\n").arg(printableText(r.sentHashes));
+            out() << QStringLiteral("          sent (SHA-256 of the workbook and TEVRA.TXT): %1\n")
+                         .arg(printableText(r.sentHashes));
         if (r.state == store::runstate::delivering())
             out() << QStringLiteral("          outputs (SHA-256): %1\n").arg(printableText(r.outputHashes));
     }
@@ -294,8 +297,9 @@ int runChecksOnly(const QString& checkText, const QString& compareText, const QS
 }
 
 /// --confirm, --approve, --sent, --void: start-up, then the one change; 0 done, 1 refused or failed.
-int changeReport(const QString& option, const QString& numberText, const std::function<ReportChange(Engine&, qint64)>& change,
-                 const QStringList& positional, const QString& programFilePath) {
+int changeReport(const QString& option, const QString& numberText,
+                 const std::function<ReportChange(Engine&, qint64)>& change, const QStringList& positional,
+                 const QString& programFilePath) {
     bool ok = false;
     const qint64 report = numberText.toLongLong(&ok);
     if (!ok || report < 1) return usageError(option + QStringLiteral(": not a report number: ") + numberText);
@@ -347,9 +351,10 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
             takeOver = true;
         } else if (a == QLatin1String("--revision")) {
             revision = true;
-        } else if (a == QLatin1String("--confirm") || a == QLatin1String("--approve") || a == QLatin1String("--sent") ||
-                   a == QLatin1String("--void")) {
-            if (!changeOption.isEmpty()) return usageError(changeOption + QStringLiteral(" and ") + a + QStringLiteral(" go apart"));
+        } else if (a == QLatin1String("--confirm") || a == QLatin1String("--approve") ||
+                   a == QLatin1String("--sent") || a == QLatin1String("--void")) {
+            if (!changeOption.isEmpty())
+                return usageError(changeOption + QStringLiteral(" and ") + a + QStringLiteral(" go apart"));
             changeOption = a;
             if (!value(&changeNumber)) return usageError(a + QStringLiteral(" needs a report number"));
         } else if (a == QLatin1String("--finding")) {
@@ -385,25 +390,30 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
     if (positional.size() > 3) return usageError(QStringLiteral("too many arguments"));
     if ((haveFinding || haveComment) && changeOption != QLatin1String("--confirm"))
         return usageError(QStringLiteral("--finding and --comment go with --confirm"));
-    if (haveReason && changeOption != QLatin1String("--void")) return usageError(QStringLiteral("--reason goes with --void"));
+    if (haveReason && changeOption != QLatin1String("--void"))
+        return usageError(QStringLiteral("--reason goes with --void"));
     if (changeOption == QLatin1String("--confirm")) {
         if (!haveFinding || comment.trimmed().isEmpty())
             return usageError(QStringLiteral("--confirm needs --finding ID and --comment TEXT"));
-        return changeReport(changeOption, changeNumber,
-                            [&](Engine& e, qint64 n) { return e.confirmFinding(n, findingId, comment); }, positional,
-                            programFilePath);
+        return changeReport(
+            changeOption, changeNumber,
+            [&](Engine& e, qint64 n) { return e.confirmFinding(n, findingId, comment); }, positional,
+            programFilePath);
     }
     if (changeOption == QLatin1String("--void")) {
         if (reason.trimmed().isEmpty()) return usageError(QStringLiteral("--void needs --reason TEXT"));
-        return changeReport(changeOption, changeNumber, [&](Engine& e, qint64 n) { return e.voidReport(n, reason); },
-                            positional, programFilePath);
+        return changeReport(
+            changeOption, changeNumber, [&](Engine& e, qint64 n) { return e.voidReport(n, reason); },
+            positional, programFilePath);
     }
     if (changeOption == QLatin1String("--approve"))
-        return changeReport(changeOption, changeNumber, [](Engine& e, qint64 n) { return e.approveReport(n); }, positional,
-                            programFilePath);
+        return changeReport(
+            changeOption, changeNumber, [](Engine& e, qint64 n) { return e.approveReport(n); }, positional,
+            programFilePath);
     if (changeOption == QLatin1String("--sent"))
-        return changeReport(changeOption, changeNumber, [](Engine& e, qint64 n) { return e.markSent(n); }, positional,
-                            programFilePath);
+        return changeReport(
+            changeOption, changeNumber, [](Engine& e, qint64 n) { return e.markSent(n); }, positional,
+            programFilePath);
     if (runs) {
         bool ok = false;
         const int limit = last.toInt(&ok);

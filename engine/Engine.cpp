@@ -3,6 +3,7 @@
 #include "aggregate/ReportSteps.h"
 #include "checks/ChecksWorkbook.h"
 #include "collect/DetailRows.h"
+#include "review/ReviewData.h"
 #include "rules/ReporterIdentity.h"
 #include "run/ConfigFiles.h"
 #include "run/Credentials.h"
@@ -18,7 +19,6 @@
 #include "store/Aliases.h"
 #include "store/RunRegister.h"
 #include "store/WorkTables.h"
-#include "review/ReviewData.h"
 #include "workbook/ReportOutput.h"
 
 #include <QDir>
@@ -60,8 +60,7 @@ struct RunStopped : std::runtime_error {
 /// The first configuration file of the program that exists but is not a regular file; empty when none.
 QString irregularConfigFile(const QString& folder) {
     for (const char* name : {"TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF", "ALIASES.INI", kCheckSettingsFile,
-                             kApprovalSettingsFile, "ZEL.INI",
-                             "../ZEL.INI", "../../ZEL.INI"}) {
+                             kApprovalSettingsFile, "ZEL.INI", "../ZEL.INI", "../../ZEL.INI"}) {
         const QString path = folder + QLatin1String(name);
         const QFileInfo info(path);
         if (info.exists() && !info.isFile()) return QDir::cleanPath(path);
@@ -443,10 +442,30 @@ void Engine::deliver(const ReportRun& run, ReportOutput& output, bool showWorkbo
 QStringList Engine::ownFiles() const {
     const QString folder = state_.programFolder;
     QStringList files;
-    for (const char* name : {"TEVRA.TXT", "TEVRA.INI", "idpogi.INI", kCheckSettingsFile, kApprovalSettingsFile, "ZEL.INI", "../ZEL.INI", "../../ZEL.INI",
-                             "PREKNJIZBE.CONF", "ALIASES.INI", "OsbBrezSektorja.txt", "_stanje.sql", "_31dog.sql",
-                             "_tecaj.sql", "_31.sql", "_32.sql", "_33.sql", "_34.sql", "_35.sql", "_37.sql",
-                             "_grupira1.sql", "_38.sql", "_38b.sql", "_312.sql"})
+    for (const char* name : {"TEVRA.TXT",
+                             "TEVRA.INI",
+                             "idpogi.INI",
+                             kCheckSettingsFile,
+                             kApprovalSettingsFile,
+                             "ZEL.INI",
+                             "../ZEL.INI",
+                             "../../ZEL.INI",
+                             "PREKNJIZBE.CONF",
+                             "ALIASES.INI",
+                             "OsbBrezSektorja.txt",
+                             "_stanje.sql",
+                             "_31dog.sql",
+                             "_tecaj.sql",
+                             "_31.sql",
+                             "_32.sql",
+                             "_33.sql",
+                             "_34.sql",
+                             "_35.sql",
+                             "_37.sql",
+                             "_grupira1.sql",
+                             "_38.sql",
+                             "_38b.sql",
+                             "_312.sql"})
         files.append(folder + QLatin1String(name));
     if (aliasDefinition_ && aliasDefinition_->kind == store::AliasDefinition::Kind::Sqlite)
         files.append(aliasDefinition_->database);

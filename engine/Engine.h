@@ -14,12 +14,12 @@
 #include "store/Database.h"
 #include "store/RunRegister.h"
 
+#include <memory>
+#include <optional>
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <memory>
-#include <optional>
 
 class PendingChecksWorkbook;
 class ReportOutput;
@@ -49,8 +49,8 @@ struct ReportChange {
 /// A report's findings as the end of a run and the month-end show them.
 struct ReportFindings {
     std::shared_ptr<const ReportCheckResult> result; ///< null when the checks could not run
-    QString workbook;                               ///< the findings workbook the register records (empty: none)
-    QString failure;                                ///< why the checks could not run
+    QString workbook; ///< the findings workbook the register records (empty: none)
+    QString failure;  ///< why the checks could not run
     int errors() const { return result ? result->errors() : 0; }
     int warnings() const { return result ? result->warnings() : 0; }
     int unconfirmedWarnings() const { return result ? result->unconfirmedWarnings() : 0; }

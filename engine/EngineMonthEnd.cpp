@@ -9,42 +9,48 @@
 #include "store/Confirmations.h"
 #include "store/SqlError.h"
 
-#include <QFileInfo>
-#include <QSet>
 #include <algorithm>
 #include <limits>
+#include <QFileInfo>
+#include <QSet>
 
 // The month-end of a report: confirmations of its warnings, approval, the sent mark, void, and the
 // revision of a sent period.
 
 namespace {
 
-QString timeText(const QDateTime& t) { return t.toString(QStringLiteral("d.M.yyyy HH:mm:ss")); }
+QString timeText(const QDateTime& t) {
+    return t.toString(QStringLiteral("d.M.yyyy HH:mm:ss"));
+}
 
 /// How a report stands now, for a refusal: "je poslano (ana, 3.6.2024 10:00:00)".
 QString standing(const store::RunRecord& run) {
     const QString by = run.movedBy();
     return QStringLiteral("je %1").arg(store::runStateCaption(run.state)) +
-           (by.isEmpty() ? QString() : QStringLiteral(" (%1, %2)").arg(printableText(by), timeText(run.movedAt())));
+           (by.isEmpty() ? QString()
+                         : QStringLiteral(" (%1, %2)").arg(printableText(by), timeText(run.movedAt())));
 }
 
-QString notRegistered(qint64 report) { return QStringLiteral("Poročila št. %1 ni v registru izdelav.").arg(report); }
+QString notRegistered(qint64 report) {
+    return QStringLiteral("Poročila št. %1 ni v registru izdelav.").arg(report);
+}
 
 /// The refusal of a change that found the report in another state than it needs.
 ReportChange refused(const QString& what, const store::RunRecord& run) {
-    return {false, QStringLiteral("Poročila št. %1 ni mogoče %2: %3.").arg(run.number).arg(what, standing(run))};
+    return {false,
+            QStringLiteral("Poročila št. %1 ni mogoče %2: %3.").arg(run.number).arg(what, standing(run))};
 }
 
 /// The refusal of a change another operator made impossible meanwhile (the report read again).
 ReportChange movedMeanwhile(const QString& what, qint64 report, store::RunRegister& reg) {
     const auto now = reg.find(report);
     if (!now) return {false, notRegistered(report)};
-    return {false, QStringLiteral("Poročila št. %1 ni mogoče %2: medtem %3.").arg(report).arg(what, standing(*now))};
+    return {false,
+            QStringLiteral("Poročila št. %1 ni mogoče %2: medtem %3.").arg(report).arg(what, standing(*now))};
 }
 
 /// Runs a month-end change; a failing statement becomes the refusal's message.
-template <typename Change>
-ReportChange guarded(Change&& change) {
+template <typename Change> ReportChange guarded(Change&& change) {
     try {
         return change();
     } catch (const store::SqlError& e) {
@@ -58,7 +64,8 @@ ReportChange guarded(Change&& change) {
 
 bool Engine::fourEyesRequired() const {
     QString text;
-    return readConfigFile(state_.programFolder + QLatin1String(kApprovalSettingsFile), &text) == ReadResult::Ok &&
+    return readConfigFile(state_.programFolder + QLatin1String(kApprovalSettingsFile), &text) ==
+               ReadResult::Ok &&
            ::fourEyesRequired(text);
 }
 
@@ -106,16 +113,19 @@ void Engine::carryConfirmations(const ReportRun& run, ReportCheckResult& result)
 std::optional<RunResult> Engine::checkAgainstSentReports(const RunInput& input, const QString& checksPath,
                                                          store::RunRecord& record) {
     store::RunRegister reg(db_);
-    // A sent report is never changed by the program: its workbook and findings workbook are not outputs of another run.
+    // A sent report is never changed by the program: its workbook and findings workbook are not outputs of
+    // another run.
     for (const store::RunRecord& sent : reg.list(std::numeric_limits<int>::max())) {
         if (sent.state != store::runstate::sent()) continue;
         for (const QString& path : {input.outputPath, input.runChecks ? checksPath : QString()}) {
             if (path.isEmpty()) continue;
-            if (sameFile(path, sent.workbook) || (!sent.checksWorkbook.isEmpty() && sameFile(path, sent.checksWorkbook))) {
-                const QString message = QStringLiteral("Datoteka %1 pripada poslanemu poročilu št. %2 in je ni mogoče "
-                                                       "zamenjati; izberite drugo ime.")
-                                            .arg(path)
-                                            .arg(sent.number);
+            if (sameFile(path, sent.workbook) ||
+                (!sent.checksWorkbook.isEmpty() && sameFile(path, sent.checksWorkbook))) {
+                const QString message =
+                    QStringLiteral("Datoteka %1 pripada poslanemu poročilu št. %2 in je ni mogoče "
+                                   "zamenjati; izberite drugo ime.")
+                        .arg(path)
+                        .arg(sent.number);
                 op_.showMessage(message);
                 return RunResult{RunStatus::InputRejected, message};
             }
@@ -128,14 +138,17 @@ std::optional<RunResult> Engine::checkAgainstSentReports(const RunInput& input, 
                               .arg(sent->number)
                               .arg(printableText(sent->sentBy), timeText(sent->sentAt));
     if (input.revision == false) {
-        const QString message = about + QStringLiteral(" Nova izdelava je njegov popravek: ponovite z --revision.");
+        const QString message =
+            about + QStringLiteral(" Nova izdelava je njegov popravek: ponovite z --revision.");
         op_.showMessage(message);
         return RunResult{RunStatus::InputRejected, message};
     }
     if (!input.revision &&
-        !op_.askQuestion(QStringLiteral("Popravek poročila"),
-                         about + QChar(13) + QStringLiteral("Naj bo nova izdelava popravek poročila št. %1?").arg(sent->number),
-                         true))
+        !op_.askQuestion(
+            QStringLiteral("Popravek poročila"),
+            about + QChar(13) +
+                QStringLiteral("Naj bo nova izdelava popravek poročila št. %1?").arg(sent->number),
+            true))
         return RunResult{RunStatus::InputRejected, QString()};
     record.revises = sent->number;
     return std::nullopt;
@@ -143,20 +156,26 @@ std::optional<RunResult> Engine::checkAgainstSentReports(const RunInput& input, 
 
 ReportChange Engine::confirmFinding(qint64 report, const QString& findingId, const QString& comment) {
     return guarded([&]() -> ReportChange {
-        if (comment.trimmed().isEmpty()) return {false, QStringLiteral("Potrditev opozorila potrebuje komentar.")};
+        if (comment.trimmed().isEmpty())
+            return {false, QStringLiteral("Potrditev opozorila potrebuje komentar.")};
         store::RunRegister reg(db_);
         const auto run = reg.find(report);
         if (!run) return {false, notRegistered(report)};
         if (run->state != store::runstate::finished()) return refused(QStringLiteral("spreminjati"), *run);
         ChecksOutcome checks = checkReport(report, std::nullopt, QString());
         if (!checks.result) return {false, checks.failure};
-        const auto found = std::find_if(checks.result->findings.begin(), checks.result->findings.end(),
-                                        [&](const Finding& f) { return ::findingId(f) == findingId.trimmed(); });
+        const auto found =
+            std::find_if(checks.result->findings.begin(), checks.result->findings.end(),
+                         [&](const Finding& f) { return ::findingId(f) == findingId.trimmed(); });
         if (found == checks.result->findings.end())
-            return {false, QStringLiteral("Poročilo št. %1 nima ugotovitve %2.").arg(report).arg(printableText(findingId))};
+            return {false, QStringLiteral("Poročilo št. %1 nima ugotovitve %2.")
+                               .arg(report)
+                               .arg(printableText(findingId))};
         if (found->severity != Severity::Warning)
-            return {false, QStringLiteral("Ugotovitev %1 ni opozorilo: potrdijo se le opozorila (napake je treba popraviti).")
-                               .arg(findingId)};
+            return {false,
+                    QStringLiteral(
+                        "Ugotovitev %1 ni opozorilo: potrdijo se le opozorila (napake je treba popraviti).")
+                        .arg(findingId)};
         store::Confirmation c;
         c.report = report;
         c.findingId = ::findingId(*found);
@@ -171,14 +190,18 @@ ReportChange Engine::confirmFinding(qint64 report, const QString& findingId, con
         case store::Confirmations::Added::ReportNotFinished:
             return movedMeanwhile(QStringLiteral("spreminjati"), report, reg);
         case store::Confirmations::Added::AlreadyConfirmed:
-            return {false, QStringLiteral("Ugotovitev %1 poročila št. %2 je že potrjena.").arg(c.findingId).arg(report)};
+            return {
+                false,
+                QStringLiteral("Ugotovitev %1 poročila št. %2 je že potrjena.").arg(c.findingId).arg(report)};
         case store::Confirmations::Added::Done:
             break;
         }
-        QString message = QStringLiteral("Ugotovitev %1 poročila št. %2 je potrjena.").arg(c.findingId).arg(report);
+        QString message =
+            QStringLiteral("Ugotovitev %1 poročila št. %2 je potrjena.").arg(c.findingId).arg(report);
         if (!run->checksWorkbook.isEmpty()) {
             found->confirmation = c;
-            if (const QString failure = writeChecksWorkbook(run->checksWorkbook, *checks.result); !failure.isEmpty())
+            if (const QString failure = writeChecksWorkbook(run->checksWorkbook, *checks.result);
+                !failure.isEmpty())
                 message += QStringLiteral(" Delovnega zvezka kontrol %1 ni bilo mogoče zapisati znova: %2")
                                .arg(run->checksWorkbook, failure);
         }
@@ -194,21 +217,25 @@ ReportChange Engine::approveReport(qint64 report) {
         if (!run) return {false, notRegistered(report)};
         if (run->state != store::runstate::finished()) return refused(what, *run);
         if (fourEyesRequired() && run->user.compare(operatorName_, Qt::CaseInsensitive) == 0)
-            return {false, QStringLiteral("Poročila št. %1 ni mogoče odobriti: izdelal ga je %2, odobri ga lahko le drug "
-                                          "uporabnik (%3: FourEyes).")
-                               .arg(report)
-                               .arg(printableText(run->user), QLatin1String(kApprovalSettingsFile))};
+            return {false,
+                    QStringLiteral(
+                        "Poročila št. %1 ni mogoče odobriti: izdelal ga je %2, odobri ga lahko le drug "
+                        "uporabnik (%3: FourEyes).")
+                        .arg(report)
+                        .arg(printableText(run->user), QLatin1String(kApprovalSettingsFile))};
         const ChecksOutcome checks = checkReport(report, std::nullopt, QString());
         if (!checks.result) return {false, checks.failure};
         if (const int errors = checks.result->errors())
-            return {false, QStringLiteral("Poročila št. %1 ni mogoče odobriti: kontrole so našle napake (%2).")
-                               .arg(report)
-                               .arg(errors)};
+            return {false,
+                    QStringLiteral("Poročila št. %1 ni mogoče odobriti: kontrole so našle napake (%2).")
+                        .arg(report)
+                        .arg(errors)};
         if (const int open = checks.result->unconfirmedWarnings())
             return {false, QStringLiteral("Poročila št. %1 ni mogoče odobriti: %2 opozoril(a) ni potrjenih.")
                                .arg(report)
                                .arg(open)};
-        if (!reg.moveState(report, {store::runstate::approved(), {store::runstate::finished()}, operatorName_, {}, {}}))
+        if (!reg.moveState(
+                report, {store::runstate::approved(), {store::runstate::finished()}, operatorName_, {}, {}}))
             return movedMeanwhile(what, report, reg);
         return {true, QStringLiteral("Poročilo št. %1 je odobreno.").arg(report)};
     });
@@ -233,13 +260,18 @@ ReportChange Engine::markSent(qint64 report) {
                                    .arg(report)
                                    .arg(paths[i])};
             if (i < delivered.size() && delivered[i] != hash)
-                return {false, QStringLiteral("Poročila št. %1 ni mogoče označiti kot poslanega: %2 ni več taka, kot jo je "
-                                              "izdelalo (spremenjena ali zamenjana s kasnejšo izdelavo).")
-                                   .arg(report)
-                                   .arg(paths[i])};
+                return {false,
+                        QStringLiteral(
+                            "Poročila št. %1 ni mogoče označiti kot poslanega: %2 ni več taka, kot jo je "
+                            "izdelalo (spremenjena ali zamenjana s kasnejšo izdelavo).")
+                            .arg(report)
+                            .arg(paths[i])};
             hashes.append(hash);
         }
-        if (!reg.moveState(report, {store::runstate::sent(), {store::runstate::approved()}, operatorName_, {},
+        if (!reg.moveState(report, {store::runstate::sent(),
+                                    {store::runstate::approved()},
+                                    operatorName_,
+                                    {},
                                     hashes.join(u' ')}))
             return movedMeanwhile(what, report, reg);
         return {true, QStringLiteral("Poročilo št. %1 je označeno kot poslano.").arg(report)};
@@ -249,11 +281,13 @@ ReportChange Engine::markSent(qint64 report) {
 ReportChange Engine::voidReport(qint64 report, const QString& reason) {
     return guarded([&]() -> ReportChange {
         const QString what = QStringLiteral("razveljaviti");
-        if (reason.trimmed().isEmpty()) return {false, QStringLiteral("Razveljavitev poročila potrebuje razlog.")};
+        if (reason.trimmed().isEmpty())
+            return {false, QStringLiteral("Razveljavitev poročila potrebuje razlog.")};
         store::RunRegister reg(db_);
         const auto run = reg.find(report);
         if (!run) return {false, notRegistered(report)};
-        const QStringList from{store::runstate::finished(), store::runstate::approved(), store::runstate::sent()};
+        const QStringList from{store::runstate::finished(), store::runstate::approved(),
+                               store::runstate::sent()};
         if (!from.contains(run->state)) return refused(what, *run);
         if (!reg.moveState(report, {store::runstate::voided(), from, operatorName_, reason.trimmed(), {}}))
             return movedMeanwhile(what, report, reg);

@@ -8,12 +8,17 @@
 namespace store {
 namespace {
 
-QString table() { return QLatin1String(kConfirmationsTable); }
+QString table() {
+    return QLatin1String(kConfirmationsTable);
+}
 
-const char* const kColumns = "IDPOR, FINDING_ID, RULE_ID, ROW_KEY, FIELD, FINDING_VALUE, CONFIRMED_BY, CONFIRMED_AT, "
-                             "COMMENT_TEXT, CARRIED_FROM";
+const char* const kColumns =
+    "IDPOR, FINDING_ID, RULE_ID, ROW_KEY, FIELD, FINDING_VALUE, CONFIRMED_BY, CONFIRMED_AT, "
+    "COMMENT_TEXT, CARRIED_FROM";
 
-QString timeText(const QDateTime& t) { return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString(); }
+QString timeText(const QDateTime& t) {
+    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
 
 } // namespace
 
@@ -35,9 +40,12 @@ QString createConfirmationsStatement(SqlFamily family) {
 
 QString confirmationsScript(const Database& db) {
     switch (sqlFamily(db)) {
-    case SqlFamily::Sqlite: return QStringLiteral("store/sql/confirmations_sqlite.sql");
-    case SqlFamily::Oracle: return QStringLiteral("store/sql/confirmations_oracle.sql");
-    case SqlFamily::Db2: return QStringLiteral("store/sql/confirmations_db2.sql");
+    case SqlFamily::Sqlite:
+        return QStringLiteral("store/sql/confirmations_sqlite.sql");
+    case SqlFamily::Oracle:
+        return QStringLiteral("store/sql/confirmations_oracle.sql");
+    case SqlFamily::Db2:
+        return QStringLiteral("store/sql/confirmations_db2.sql");
     }
     return {};
 }
@@ -63,8 +71,9 @@ void ensureConfirmations(Database& db) {
     } catch (const SqlError& e) {
         // Another program starting at the same moment created it first.
         if (confirmationsExist(db)) return;
-        throw SqlError(e.statement(), QStringLiteral("Tabele ") + table() + QStringLiteral(" ni mogoče ustvariti (") +
-                                          e.reason() + QStringLiteral("); ustvarite jo s skripto ") +
+        throw SqlError(e.statement(), QStringLiteral("Tabele ") + table() +
+                                          QStringLiteral(" ni mogoče ustvariti (") + e.reason() +
+                                          QStringLiteral("); ustvarite jo s skripto ") +
                                           confirmationsScript(db) + u'.');
     }
 }
@@ -87,7 +96,9 @@ QList<Confirmation> Confirmations::select(const QString& from, const QString& wh
         c.at = QDateTime::fromString(query.text(QStringLiteral("CONFIRMED_AT")).trimmed(),
                                      QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         c.comment = query.text(QStringLiteral("COMMENT_TEXT"));
-        c.carriedFrom = query.isNull(QStringLiteral("CARRIED_FROM")) ? 0 : query.bigInteger(QStringLiteral("CARRIED_FROM"));
+        c.carriedFrom = query.isNull(QStringLiteral("CARRIED_FROM"))
+                            ? 0
+                            : query.bigInteger(QStringLiteral("CARRIED_FROM"));
         found.append(c);
     }
     query.close();
@@ -95,15 +106,17 @@ QList<Confirmation> Confirmations::select(const QString& from, const QString& wh
 }
 
 QList<Confirmation> Confirmations::of(qint64 report) {
-    return select(table() + QStringLiteral(" C"), QStringLiteral(" WHERE C.IDPOR=") + QString::number(report));
+    return select(table() + QStringLiteral(" C"),
+                  QStringLiteral(" WHERE C.IDPOR=") + QString::number(report));
 }
 
 QList<Confirmation> Confirmations::earlierOfPeriod(const QDate& from, const QDate& to, qint64 before) {
     return select(table() + QStringLiteral(" C JOIN ") + QLatin1String(kRunRegisterTable) +
                       QStringLiteral(" R ON R.IDPOR=C.IDPOR"),
                   QStringLiteral(" WHERE R.PERIOD_FROM='") + from.toString(Qt::ISODate) +
-                      QStringLiteral("' AND R.PERIOD_TO='") + to.toString(Qt::ISODate) + QStringLiteral("' AND C.IDPOR<") +
-                      QString::number(before) + QStringLiteral(" ORDER BY C.IDPOR DESC"));
+                      QStringLiteral("' AND R.PERIOD_TO='") + to.toString(Qt::ISODate) +
+                      QStringLiteral("' AND C.IDPOR<") + QString::number(before) +
+                      QStringLiteral(" ORDER BY C.IDPOR DESC"));
 }
 
 void Confirmations::insert(const Confirmation& c) {
@@ -138,14 +151,17 @@ Confirmations::Added Confirmations::add(const Confirmation& c) {
         if (query.exec() <= 0) {
             added = Added::ReportNotFinished;
         } else {
-            query.setSql(QStringLiteral("SELECT COUNT(*) N FROM ") + table() + QStringLiteral(" WHERE IDPOR=") +
-                         QString::number(c.report) + QStringLiteral(" AND FINDING_ID=:FINDING_ID"));
+            query.setSql(QStringLiteral("SELECT COUNT(*) N FROM ") + table() +
+                         QStringLiteral(" WHERE IDPOR=") + QString::number(c.report) +
+                         QStringLiteral(" AND FINDING_ID=:FINDING_ID"));
             query.bindText(QStringLiteral("FINDING_ID"), c.findingId);
             query.open();
             const bool present = !query.eof() && query.integer(QStringLiteral("N")) > 0;
             query.close();
-            if (present) added = Added::AlreadyConfirmed;
-            else insert(c);
+            if (present)
+                added = Added::AlreadyConfirmed;
+            else
+                insert(c);
         }
     } catch (...) {
         if (own) db_.rollbackBatch();
@@ -156,14 +172,16 @@ Confirmations::Added Confirmations::add(const Confirmation& c) {
         return added;
     }
     if (own && !db_.commitBatch())
-        throw SqlError(table(), QStringLiteral("the confirmation of %1 could not be committed").arg(c.findingId));
+        throw SqlError(table(),
+                       QStringLiteral("the confirmation of %1 could not be committed").arg(c.findingId));
     return added;
 }
 
 void Confirmations::addCarried(const QList<Confirmation>& carried) {
     if (carried.isEmpty()) return;
     BatchScope batch(db_);
-    for (const Confirmation& c : carried) insert(c);
+    for (const Confirmation& c : carried)
+        insert(c);
 }
 
 } // namespace store

@@ -18,9 +18,9 @@ struct Confirmation {
     qint64 report = 0;
     QString findingId; ///< the rule and a digest of the row key, field and values ("W01-3fa2c81b")
     QString ruleId;
-    QString rowKey;    ///< the row key as one line, for whoever reads the table
+    QString rowKey; ///< the row key as one line, for whoever reads the table
     QString field;
-    QString value;     ///< the finding's value and reference as text
+    QString value; ///< the finding's value and reference as text
     QString by;
     QDateTime at;
     QString comment;

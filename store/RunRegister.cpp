@@ -21,28 +21,36 @@ constexpr int kMessageWidth = 2000;
 
 constexpr int kHashesWidth = 200;
 
-const char* const kColumns = "IDPOR, RUN_STATE, RUN_USER, RUN_HOST, RUN_PROCESS, PERIOD_FROM, PERIOD_TO, ACTIVITIES, "
-                             "WORKBOOK, TRACE_FILE, STARTED, ENDED, DETAIL_ROWS, REPORT_ROWS, MESSAGE, OUTPUT_HASHES, "
-                             "CHECKS_WORKBOOK, REVISES, APPROVED_BY, APPROVED_AT, SENT_BY, SENT_AT, SENT_HASHES, "
-                             "VOIDED_BY, VOIDED_AT, VOID_REASON";
+const char* const kColumns =
+    "IDPOR, RUN_STATE, RUN_USER, RUN_HOST, RUN_PROCESS, PERIOD_FROM, PERIOD_TO, ACTIVITIES, "
+    "WORKBOOK, TRACE_FILE, STARTED, ENDED, DETAIL_ROWS, REPORT_ROWS, MESSAGE, OUTPUT_HASHES, "
+    "CHECKS_WORKBOOK, REVISES, APPROVED_BY, APPROVED_AT, SENT_BY, SENT_AT, SENT_HASHES, "
+    "VOIDED_BY, VOIDED_AT, VOID_REASON";
 
 /// Columns added to the register after its first version: name and width of a text column (0: a
 /// report number, BIGINT or its family's like).
 const struct {
     const char* name;
     int width;
-} kLaterColumns[] = {{"OUTPUT_HASHES", kHashesWidth}, {"CHECKS_WORKBOOK", kPathWidth}, {"REVISES", 0},
-                     {"APPROVED_BY", kUserWidth},     {"APPROVED_AT", 19},            {"SENT_BY", kUserWidth},
-                     {"SENT_AT", 19},                 {"SENT_HASHES", kHashesWidth},  {"VOIDED_BY", kUserWidth},
-                     {"VOIDED_AT", 19},               {"VOID_REASON", kMessageWidth}};
+} kLaterColumns[] = {{"OUTPUT_HASHES", kHashesWidth},
+                     {"CHECKS_WORKBOOK", kPathWidth},
+                     {"REVISES", 0},
+                     {"APPROVED_BY", kUserWidth},
+                     {"APPROVED_AT", 19},
+                     {"SENT_BY", kUserWidth},
+                     {"SENT_AT", 19},
+                     {"SENT_HASHES", kHashesWidth},
+                     {"VOIDED_BY", kUserWidth},
+                     {"VOIDED_AT", 19},
+                     {"VOID_REASON", kMessageWidth}};
 
 /// The state captions the operator reads; the register keeps the states in English for programs that read it.
 const struct {
     const char* state;
     const char* caption;
-} kStateCaptions[] = {{"running", "v teku"},     {"delivering", "v predaji"}, {"finished", "končano"},
-                      {"failed", "ni uspelo"},   {"abandoned", "opuščeno"},   {"approved", "odobreno"},
-                      {"sent", "poslano"},       {"void", "razveljavljeno"}};
+} kStateCaptions[] = {{"running", "v teku"},   {"delivering", "v predaji"}, {"finished", "končano"},
+                      {"failed", "ni uspelo"}, {"abandoned", "opuščeno"},   {"approved", "odobreno"},
+                      {"sent", "poslano"},     {"void", "razveljavljeno"}};
 
 /// The states of a run still in progress, as a condition's list.
 const QString kUnfinishedStates = QStringLiteral("'running','delivering'");
@@ -171,8 +179,10 @@ void addLaterColumns(Database& db, const QString& name) {
     Query query(db);
     for (const auto& column : kLaterColumns) {
         if (db.connection().record(name).indexOf(QLatin1String(column.name)) >= 0) continue;
-        query.setSql(QStringLiteral("ALTER TABLE ") + table() + QStringLiteral(" ADD ") + QLatin1String(column.name) +
-                     (column.width ? QStringLiteral(" VARCHAR(%1)").arg(column.width) : u' ' + bigType(sqlFamily(db))));
+        query.setSql(QStringLiteral("ALTER TABLE ") + table() + QStringLiteral(" ADD ") +
+                     QLatin1String(column.name) +
+                     (column.width ? QStringLiteral(" VARCHAR(%1)").arg(column.width)
+                                   : u' ' + bigType(sqlFamily(db))));
         try {
             query.exec();
         } catch (const SqlError&) {
@@ -260,11 +270,13 @@ qint64 RunRegister::reserve(RunRecord& record) {
     Query query(db_);
     for (int attempt = 0;; ++attempt) {
         const qint64 number = followingReportNumber(db_);
-        query.setSql(QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + QLatin1String(kColumns) +
-                     QStringLiteral(") VALUES (:IDPOR, :RUN_STATE, :RUN_USER, :RUN_HOST, :RUN_PROCESS, :PERIOD_FROM, "
-                                    ":PERIOD_TO, :ACTIVITIES, :WORKBOOK, :TRACE_FILE, :STARTED, :ENDED, :DETAIL_ROWS, "
-                                    ":REPORT_ROWS, :MESSAGE, :OUTPUT_HASHES, :CHECKS_WORKBOOK, :REVISES, :APPROVED_BY, :APPROVED_AT, "
-                                    ":SENT_BY, :SENT_AT, :SENT_HASHES, :VOIDED_BY, :VOIDED_AT, :VOID_REASON)"));
+        query.setSql(
+            QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + QLatin1String(kColumns) +
+            QStringLiteral(") VALUES (:IDPOR, :RUN_STATE, :RUN_USER, :RUN_HOST, :RUN_PROCESS, :PERIOD_FROM, "
+                           ":PERIOD_TO, :ACTIVITIES, :WORKBOOK, :TRACE_FILE, :STARTED, :ENDED, :DETAIL_ROWS, "
+                           ":REPORT_ROWS, :MESSAGE, :OUTPUT_HASHES, :CHECKS_WORKBOOK, :REVISES, "
+                           ":APPROVED_BY, :APPROVED_AT, "
+                           ":SENT_BY, :SENT_AT, :SENT_HASHES, :VOIDED_BY, :VOIDED_AT, :VOID_REASON)"));
         query.bindValue(QStringLiteral("IDPOR"), QVariant(number));
         query.bindText(QStringLiteral("RUN_STATE"), runstate::running());
         query.bindText(QStringLiteral("RUN_USER"), record.user.left(kUserWidth));
@@ -282,10 +294,11 @@ qint64 RunRegister::reserve(RunRecord& record) {
         query.bindValue(QStringLiteral("MESSAGE"), QVariant(QMetaType(QMetaType::QString)));
         query.bindValue(QStringLiteral("OUTPUT_HASHES"), QVariant(QMetaType(QMetaType::QString)));
         query.bindValue(QStringLiteral("CHECKS_WORKBOOK"), QVariant(QMetaType(QMetaType::QString)));
-        query.bindValue(QStringLiteral("REVISES"),
-                        record.revises > 0 ? QVariant(record.revises) : QVariant(QMetaType(QMetaType::LongLong)));
-        for (const char* empty : {"APPROVED_BY", "APPROVED_AT", "SENT_BY", "SENT_AT", "SENT_HASHES", "VOIDED_BY",
-                                  "VOIDED_AT", "VOID_REASON"})
+        query.bindValue(QStringLiteral("REVISES"), record.revises > 0
+                                                       ? QVariant(record.revises)
+                                                       : QVariant(QMetaType(QMetaType::LongLong)));
+        for (const char* empty : {"APPROVED_BY", "APPROVED_AT", "SENT_BY", "SENT_AT", "SENT_HASHES",
+                                  "VOIDED_BY", "VOIDED_AT", "VOID_REASON"})
             query.bindValue(QLatin1String(empty), QVariant(QMetaType(QMetaType::QString)));
         try {
             query.exec();
@@ -360,13 +373,16 @@ std::optional<RunRecord> RunRegister::latestFinished(const QDate& from, const QD
     return runs.first();
 }
 
-std::optional<RunRecord> RunRegister::latestOfPeriod(const QDate& from, const QDate& to, const QStringList& states) {
+std::optional<RunRecord> RunRegister::latestOfPeriod(const QDate& from, const QDate& to,
+                                                     const QStringList& states) {
     QStringList quoted;
-    for (const QString& state : states) quoted.append(u'\'' + state + u'\'');
-    const auto runs = select(QStringLiteral(" WHERE RUN_STATE IN (") + quoted.join(u',') + QStringLiteral(") AND PERIOD_FROM='") +
-                                 from.toString(Qt::ISODate) + QStringLiteral("' AND PERIOD_TO='") +
-                                 to.toString(Qt::ISODate) + QStringLiteral("'"),
-                             QStringLiteral(" ORDER BY IDPOR DESC"), 1);
+    for (const QString& state : states)
+        quoted.append(u'\'' + state + u'\'');
+    const auto runs =
+        select(QStringLiteral(" WHERE RUN_STATE IN (") + quoted.join(u',') +
+                   QStringLiteral(") AND PERIOD_FROM='") + from.toString(Qt::ISODate) +
+                   QStringLiteral("' AND PERIOD_TO='") + to.toString(Qt::ISODate) + QStringLiteral("'"),
+               QStringLiteral(" ORDER BY IDPOR DESC"), 1);
     if (runs.isEmpty()) return std::nullopt;
     return runs.first();
 }
@@ -376,14 +392,17 @@ bool RunRegister::moveState(qint64 number, const StateMove& move) {
     if (move.to == runstate::approved()) {
         who = QStringLiteral("APPROVED_BY"), when = QStringLiteral("APPROVED_AT");
     } else if (move.to == runstate::sent()) {
-        who = QStringLiteral("SENT_BY"), when = QStringLiteral("SENT_AT"), extra = QStringLiteral("SENT_HASHES");
+        who = QStringLiteral("SENT_BY"), when = QStringLiteral("SENT_AT"),
+        extra = QStringLiteral("SENT_HASHES");
     } else if (move.to == runstate::voided()) {
-        who = QStringLiteral("VOIDED_BY"), when = QStringLiteral("VOIDED_AT"), extra = QStringLiteral("VOID_REASON");
+        who = QStringLiteral("VOIDED_BY"), when = QStringLiteral("VOIDED_AT"),
+        extra = QStringLiteral("VOID_REASON");
     } else {
         throw std::invalid_argument("moveState: not a state a report is moved to");
     }
     QStringList from;
-    for (const QString& state : move.from) from.append(u'\'' + state + u'\'');
+    for (const QString& state : move.from)
+        from.append(u'\'' + state + u'\'');
     Query query(db_);
     // The condition on the state is the re-reading: of two operators moving the same report at
     // once, the engine lets one change it, and the other's change finds it moved and changes nothing.
@@ -395,8 +414,9 @@ bool RunRegister::moveState(qint64 number, const StateMove& move) {
     query.bindText(QStringLiteral("BY"), move.by.left(kUserWidth));
     query.bindText(QStringLiteral("AT"), timeText(QDateTime::currentDateTime()));
     if (!extra.isEmpty())
-        query.bindText(QStringLiteral("EXTRA"), (move.to == runstate::sent() ? move.hashes : move.reason)
-                                                    .left(move.to == runstate::sent() ? kHashesWidth : kMessageWidth));
+        query.bindText(QStringLiteral("EXTRA"),
+                       (move.to == runstate::sent() ? move.hashes : move.reason)
+                           .left(move.to == runstate::sent() ? kHashesWidth : kMessageWidth));
     query.bindValue(QStringLiteral("IDPOR"), QVariant(number));
     const bool own = db_.beginBatch();
     int changed = 0;
@@ -407,7 +427,9 @@ bool RunRegister::moveState(qint64 number, const StateMove& move) {
         throw;
     }
     if (own && !db_.commitBatch())
-        throw SqlError(table(), QStringLiteral("the change of report %1 to %2 could not be committed").arg(number).arg(move.to));
+        throw SqlError(
+            table(),
+            QStringLiteral("the change of report %1 to %2 could not be committed").arg(number).arg(move.to));
     return changed > 0;
 }
 

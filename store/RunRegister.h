@@ -23,13 +23,21 @@ inline const QString finished() { return QStringLiteral("finished"); }
 inline const QString failed() { return QStringLiteral("failed"); }
 inline const QString abandoned() { return QStringLiteral("abandoned"); }
 /// A finished report whose findings were reviewed and that was approved for sending.
-inline const QString approved() { return QStringLiteral("approved"); }
+inline const QString approved() {
+    return QStringLiteral("approved");
+}
 /// A report sent to the central bank: never changed or deleted by the program.
-inline const QString sent() { return QStringLiteral("sent"); }
+inline const QString sent() {
+    return QStringLiteral("sent");
+}
 /// A report declared wrong (with who, when and why); kept for the record.
-inline const QString voided() { return QStringLiteral("void"); }
+inline const QString voided() {
+    return QStringLiteral("void");
+}
 /// A whole report that counts: finished, approved or sent (not void).
-inline bool complete(const QString& state) { return state == finished() || state == approved() || state == sent(); }
+inline bool complete(const QString& state) {
+    return state == finished() || state == approved() || state == sent();
+}
 } // namespace runstate
 
 /// A state as the operator reads it: one list for every window ("končano", "odobreno", "poslano").

@@ -4,17 +4,17 @@
 #include "grid/LocalTable.h"
 #include "grid/ToolGrid.h"
 #include "rules/CheckCatalogue.h"
-#include "ui/FormStyle.h"
 #include "store/RunRegister.h"
+#include "ui/FormStyle.h"
 #include "workbook/ReportRow.h"
 
 #include <QEvent>
-#include <QInputDialog>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QSet>
 #include <QMessageBox>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -97,7 +97,8 @@ ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDia
     connect(btnHoldings, &QPushButton::clicked, this, [this] { drillDown(true); });
     btnConfirm = new QPushButton(QStringLiteral("P&otrdi"), this);
     btnConfirm->setObjectName(QStringLiteral("btnConfirm"));
-    btnConfirm->setToolTip(QStringLiteral("Potrdi izbrano opozorilo s komentarjem (preslednica v seznamu ugotovitev)"));
+    btnConfirm->setToolTip(
+        QStringLiteral("Potrdi izbrano opozorilo s komentarjem (preslednica v seznamu ugotovitev)"));
     connect(btnConfirm, &QPushButton::clicked, this, [this] { confirmFinding(); });
     btnApprove = new QPushButton(QStringLiteral("O&dobri"), this);
     btnApprove->setObjectName(QStringLiteral("btnApprove"));
@@ -116,7 +117,8 @@ ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDia
     connect(btnZapri, &QPushButton::clicked, this, &QDialog::accept);
     lstFindings->installEventFilter(this);
     // Enter belongs to the grid and the findings: no button of the window is pressed by it.
-    for (QPushButton* b : {btnComparison, btnTrades, btnHoldings, btnConfirm, btnApprove, btnSent, btnVoid, btnZapri})
+    for (QPushButton* b :
+         {btnComparison, btnTrades, btnHoldings, btnConfirm, btnApprove, btnSent, btnVoid, btnZapri})
         b->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
@@ -196,13 +198,16 @@ void ReportBrowserWindow::showFindings() {
     btnTrades->setEnabled(step.level == Level::DetailRows);
     btnHoldings->setEnabled(step.level == Level::DetailRows);
     btnConfirm->setEnabled(rows);
-    for (QPushButton* b : {btnApprove, btnSent, btnVoid}) b->setEnabled(step.level == Level::Reports);
+    for (QPushButton* b : {btnApprove, btnSent, btnVoid})
+        b->setEnabled(step.level == Level::Reports);
     if (!rows) return;
     for (const Finding& f : step.checks->findings) {
         QString text = f.ruleId + u' ' + f.field + u' ' + f.key.isin + QStringLiteral(": ") + f.message;
         if (f.confirmation) text += QStringLiteral(" [potrdil %1]").arg(f.confirmation->by);
         auto* item = new QListWidgetItem(text, lstFindings);
-        QString tip = f.key == ReportKey{} ? text : text + u'\n' + f.key.text(); // the whole text where the list cuts it
+        QString tip = f.key == ReportKey{}
+                          ? text
+                          : text + u'\n' + f.key.text(); // the whole text where the list cuts it
         tip += QStringLiteral("\nOznaka: ") + findingId(f);
         if (f.confirmation)
             tip += QStringLiteral("\nPotrdil %1, %2: %3")
@@ -331,23 +336,37 @@ void ReportBrowserWindow::labelFields() {
     // Readable titles of the columns that are not report fields; the back office's own names go
     // to the tooltip of the title.
     static const QHash<QString, QString> titles = {
-        {QStringLiteral("IDPOR"), QStringLiteral("Poročilo")},   {QStringLiteral("PERIOD_FROM"), QStringLiteral("Od")},
-        {QStringLiteral("PERIOD_TO"), QStringLiteral("Do")},      {QStringLiteral("RUN_STATE"), QStringLiteral("Stanje")},
-        {QStringLiteral("RUN_USER"), QStringLiteral("Uporabnik")}, {QStringLiteral("STARTED"), QStringLiteral("Začetek")},
-        {QStringLiteral("ENDED"), QStringLiteral("Konec")},       {QStringLiteral("DETAIL_ROWS"), QStringLiteral("Podrobnih vrstic")},
+        {QStringLiteral("IDPOR"), QStringLiteral("Poročilo")},
+        {QStringLiteral("PERIOD_FROM"), QStringLiteral("Od")},
+        {QStringLiteral("PERIOD_TO"), QStringLiteral("Do")},
+        {QStringLiteral("RUN_STATE"), QStringLiteral("Stanje")},
+        {QStringLiteral("RUN_USER"), QStringLiteral("Uporabnik")},
+        {QStringLiteral("STARTED"), QStringLiteral("Začetek")},
+        {QStringLiteral("ENDED"), QStringLiteral("Konec")},
+        {QStringLiteral("DETAIL_ROWS"), QStringLiteral("Podrobnih vrstic")},
         {QStringLiteral("REPORT_ROWS"), QStringLiteral("Vrstic poročila")},
-        {QStringLiteral("MOVED_BY"), QStringLiteral("Stanje spremenil")}, {QStringLiteral("REVISES"), QStringLiteral("Popravek poročila")},
-        {QStringLiteral("KLJUC"), QStringLiteral("Ključ")},       {QStringLiteral("PRISOTNOST"), QStringLiteral("V poročilu")},
+        {QStringLiteral("MOVED_BY"), QStringLiteral("Stanje spremenil")},
+        {QStringLiteral("REVISES"), QStringLiteral("Popravek poročila")},
+        {QStringLiteral("KLJUC"), QStringLiteral("Ključ")},
+        {QStringLiteral("PRISOTNOST"), QStringLiteral("V poročilu")},
         {QStringLiteral("SPREMEMBA"), QStringLiteral("Sprememba")},
         // trades (DOG) and holdings (VPSHST)
-        {QStringLiteral("ZPD"), QStringLiteral("Datum poravnave")}, {QStringLiteral("DAN"), QStringLiteral("Dan")},
-        {QStringLiteral("IDPOG"), QStringLiteral("Pogodba")},     {QStringLiteral("IDDOG"), QStringLiteral("Posel")},
-        {QStringLiteral("SFDOG"), QStringLiteral("Vrsta dokumenta")}, {QStringLiteral("SFPDG"), QStringLiteral("Vrsta premika")},
-        {QStringLiteral("SFDJV"), QStringLiteral("Dejavnost")},   {QStringLiteral("LOT"), QStringLiteral("Količina")},
-        {QStringLiteral("VP"), QStringLiteral("Sprememba imetja")}, {QStringLiteral("GLVVLT"), QStringLiteral("Cena")},
-        {QStringLiteral("OBRVLT"), QStringLiteral("Obresti")},    {QStringLiteral("TCJVLT"), QStringLiteral("Tečaj")},
-        {QStringLiteral("LOT0"), QStringLiteral("Količina")},     {QStringLiteral("GLV"), QStringLiteral("Cena")},
-        {QStringLiteral("OBR"), QStringLiteral("Obresti na enoto")}, {QStringLiteral("GLVVRD"), QStringLiteral("Vrednost")},
+        {QStringLiteral("ZPD"), QStringLiteral("Datum poravnave")},
+        {QStringLiteral("DAN"), QStringLiteral("Dan")},
+        {QStringLiteral("IDPOG"), QStringLiteral("Pogodba")},
+        {QStringLiteral("IDDOG"), QStringLiteral("Posel")},
+        {QStringLiteral("SFDOG"), QStringLiteral("Vrsta dokumenta")},
+        {QStringLiteral("SFPDG"), QStringLiteral("Vrsta premika")},
+        {QStringLiteral("SFDJV"), QStringLiteral("Dejavnost")},
+        {QStringLiteral("LOT"), QStringLiteral("Količina")},
+        {QStringLiteral("VP"), QStringLiteral("Sprememba imetja")},
+        {QStringLiteral("GLVVLT"), QStringLiteral("Cena")},
+        {QStringLiteral("OBRVLT"), QStringLiteral("Obresti")},
+        {QStringLiteral("TCJVLT"), QStringLiteral("Tečaj")},
+        {QStringLiteral("LOT0"), QStringLiteral("Količina")},
+        {QStringLiteral("GLV"), QStringLiteral("Cena")},
+        {QStringLiteral("OBR"), QStringLiteral("Obresti na enoto")},
+        {QStringLiteral("GLVVRD"), QStringLiteral("Vrednost")},
         {QStringLiteral("OBRVRD"), QStringLiteral("Vrednost obresti")}};
     static const QSet<QString> days = {QStringLiteral("PERIOD_FROM"), QStringLiteral("PERIOD_TO"), QStringLiteral("ZPD"),
                                        QStringLiteral("DAN")};
@@ -358,7 +377,8 @@ void ReportBrowserWindow::labelFields() {
     }
     // The register keeps a run's state in English for programs that read it; the operator reads Slovenian.
     if (GridField* state = dataset_->findField(QStringLiteral("RUN_STATE")))
-        state->setOnGetText([](const GridField&, const QVariant& value) { return store::runStateCaption(value.toString()); });
+        state->setOnGetText(
+            [](const GridField&, const QVariant& value) { return store::runStateCaption(value.toString()); });
     const bool reportRows = level() == Level::ReportRows;
     const bool comparison = level() == Level::Comparison;
     for (GridField* f : dataset_->fields()) {
@@ -508,7 +528,8 @@ bool ReportBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 qint64 ReportBrowserWindow::chosenReport() const {
-    if (steps_.empty() || level() != Level::Reports || !dataset_ || dataset_->recordCount() == 0 || dataset_->recNo() < 0)
+    if (steps_.empty() || level() != Level::Reports || !dataset_ || dataset_->recordCount() == 0 ||
+        dataset_->recNo() < 0)
         return 0;
     return dataset_->value(QStringLiteral("IDPOR")).toLongLong();
 }
@@ -560,8 +581,9 @@ bool ReportBrowserWindow::confirmFinding() {
         lblStatus->setText(QStringLiteral("Potrdijo se le opozorila; napake je treba popraviti."));
         return false;
     }
-    const auto comment = askText(QStringLiteral("Potrditev opozorila"),
-                                 QStringLiteral("%1 %2 %3\nKomentar potrditve:").arg(f.ruleId, f.field, f.key.text()));
+    const auto comment =
+        askText(QStringLiteral("Potrditev opozorila"),
+                QStringLiteral("%1 %2 %3\nKomentar potrditve:").arg(f.ruleId, f.field, f.key.text()));
     if (!comment) return false;
     return afterChange(engine_.confirmFinding(step.report, findingId(f), *comment));
 }

@@ -69,7 +69,8 @@ public:
     QPushButton* btnComparison; ///< Primerjava: the comparison with the report before
     QPushButton* btnTrades;     ///< Posli of the detail row
     QPushButton* btnHoldings;   ///< Stanja of the detail row
-    QPushButton* btnConfirm;    ///< Potrdi: confirms the chosen warning with a comment (also the space key in the findings)
+    QPushButton* btnConfirm;    ///< Potrdi: confirms the chosen warning with a comment (also the space key in
+                                ///< the findings)
     QPushButton* btnApprove;    ///< Odobri the chosen report
     QPushButton* btnSent;       ///< Poslano: the chosen report went to the central bank
     QPushButton* btnVoid;       ///< Razveljavi the chosen report, with a reason

@@ -44,7 +44,8 @@ bool askBeforeRun(Operator& op, const RunInput& input, const QDate& today, const
         !op.askYesNo(notices.join(QChar(13)) + QChar(13) + QStringLiteral("Nadaljujem z izdelavo poročila?")))
         return false;
     const QString periodCode = proposedWorkbookName(input.from).mid(6, 6);
-    if (const QString other = otherMonthInName(input.outputPath, periodCode); !other.isEmpty() &&
+    if (const QString other = otherMonthInName(input.outputPath, periodCode);
+        !other.isEmpty() &&
         !op.askYesNo(QStringLiteral("Ime datoteke %1 vsebuje mesec %2, poročilo pa je za mesec %3.")
                          .arg(QDir::toNativeSeparators(input.outputPath.trimmed()), other, periodCode) +
                      QChar(13) + QStringLiteral("Nadaljujem?")))
@@ -56,8 +57,8 @@ bool askBeforeRun(Operator& op, const RunInput& input, const QDate& today, const
     return true;
 }
 
-RunResult runReportFromForm(Engine& engine, Operator& op, const RunForm& form, bool showWorkbook, const QDate& today,
-                            const QStringList& agreedOutputs) {
+RunResult runReportFromForm(Engine& engine, Operator& op, const RunForm& form, bool showWorkbook,
+                            const QDate& today, const QStringList& agreedOutputs) {
     const std::variant<RunInput, QString> input = runInputFrom(form);
     if (const QString* rejected = std::get_if<QString>(&input)) {
         op.showMessage(*rejected);

@@ -37,5 +37,5 @@ bool askBeforeRun(Operator& op, const RunInput& input, const QDate& today, const
 
 /// A report run (PREPIS) from the form: a form the checks above reject is told to `op` and ends
 /// as InputRejected without reaching the engine; so does a No to a question of askBeforeRun.
-RunResult runReportFromForm(Engine& engine, Operator& op, const RunForm& form, bool showWorkbook, const QDate& today,
-                            const QStringList& agreedOutputs);
+RunResult runReportFromForm(Engine& engine, Operator& op, const RunForm& form, bool showWorkbook,
+                            const QDate& today, const QStringList& agreedOutputs);

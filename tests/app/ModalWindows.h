@@ -2,17 +2,16 @@
 
 // Answers the modal windows an action opens, as the operator would.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
 /// Runs `act` on the modal window of kind T that the next action opens, once it is shown (the
 /// windows let events run while they work, so this waits for the window itself).
-template <typename T = QWidget>
-void onModal(std::function<void(T*)> act) {
+template <typename T = QWidget> void onModal(std::function<void(T*)> act) {
     auto* timer = new QTimer;
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {

@@ -384,7 +384,8 @@ TEST_F(OperatorWindow, RunAsksBeforeReplacingAWorkbookAndAboutOtherMonthsAndPeri
     QString question;
     answer(QMessageBox::No, &question);
     QTest::mouseClick(form->runButton, Qt::LeftButton);
-    EXPECT_EQ(question, QStringLiteral("Datoteka %1 že obstaja.\nJo prepišem?").arg(folder + "TEVRA_202412.xlsx"));
+    EXPECT_EQ(question,
+              QStringLiteral("Datoteka %1 že obstaja.\nJo prepišem?").arg(folder + "TEVRA_202412.xlsx"));
     EXPECT_EQ(form->lastRun().status, RunStatus::InputRejected);
     QFile kept(folder + "TEVRA_202412.xlsx");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -393,7 +394,8 @@ TEST_F(OperatorWindow, RunAsksBeforeReplacingAWorkbookAndAboutOtherMonthsAndPeri
     form->outputEdit->setText(folder + "TEVRA_202411.xlsx");
     answer(QMessageBox::No, &question);
     QTest::mouseClick(form->runButton, Qt::LeftButton);
-    EXPECT_TRUE(question.contains(QStringLiteral("vsebuje mesec 202411, poročilo pa je za mesec 202412"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("vsebuje mesec 202411, poročilo pa je za mesec 202412")))
+        << question.toStdString();
     EXPECT_EQ(form->lastRun().status, RunStatus::InputRejected);
 
     form->outputEdit->setText(folder + "januar.xlsx");

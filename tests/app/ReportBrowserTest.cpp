@@ -1,22 +1,22 @@
 #include "BrowserSession.h"
-#include "ModalWindows.h"
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
 #include "grid/ToolGrid.h"
+#include "ModalWindows.h"
 #include "ui/MainWindow.h"
 #include "ui/ReportBrowserWindow.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QSqlQuery>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -240,7 +240,8 @@ TEST(ReportBrowser, MonthEndOfAReportByClicksAndKeys) {
         QSqlQuery remove(session.form->engine().database().connection());
         for (const Finding& f : session.form->engine().reportFindings(1).result->findings) {
             if (f.severity != Severity::Error) continue;
-            ASSERT_TRUE(remove.exec(QStringLiteral("DELETE FROM TEMP_TEVRA WHERE IDPOR=1 AND K25='%1'").arg(f.key.isin)));
+            ASSERT_TRUE(remove.exec(
+                QStringLiteral("DELETE FROM TEMP_TEVRA WHERE IDPOR=1 AND K25='%1'").arg(f.key.isin)));
         }
     }
     ASSERT_EQ(browser->level(), Level::Reports);
@@ -261,12 +262,15 @@ TEST(ReportBrowser, MonthEndOfAReportByClicksAndKeys) {
         browser->lstFindings->setCurrentRow(i);
         typeInto(QStringLiteral("preverjeno s skrbnikom"));
         answer(&told);
-        if (confirmed == 0) QTest::mouseClick(browser->btnConfirm, Qt::LeftButton);
-        else QTest::keyClick(browser->lstFindings, Qt::Key_Space);
+        if (confirmed == 0)
+            QTest::mouseClick(browser->btnConfirm, Qt::LeftButton);
+        else
+            QTest::keyClick(browser->lstFindings, Qt::Key_Space);
         EXPECT_TRUE(told.contains(QStringLiteral("je potrjena"))) << told.toStdString();
         EXPECT_TRUE(browser->lstFindings->item(i)->text().contains(QStringLiteral("[potrdil "))) << i;
         EXPECT_EQ(browser->lstFindings->item(i)->checkState(), Qt::Checked) << i;
-        EXPECT_TRUE(browser->lstFindings->item(i)->toolTip().contains(QStringLiteral("preverjeno s skrbnikom")));
+        EXPECT_TRUE(
+            browser->lstFindings->item(i)->toolTip().contains(QStringLiteral("preverjeno s skrbnikom")));
         ++confirmed;
     }
     EXPECT_GT(confirmed, 1);
@@ -278,9 +282,11 @@ TEST(ReportBrowser, MonthEndOfAReportByClicksAndKeys) {
     QTest::mouseClick(browser->btnApprove, Qt::LeftButton);
     EXPECT_TRUE(told.contains(QStringLiteral("je odobreno"))) << told.toStdString();
     GridDataset* reports = browser->dataset();
-    EXPECT_EQ(reports->displayText(reports->fieldByName(QStringLiteral("RUN_STATE"))), QStringLiteral("odobreno"));
+    EXPECT_EQ(reports->displayText(reports->fieldByName(QStringLiteral("RUN_STATE"))),
+              QStringLiteral("odobreno"));
     EXPECT_EQ(reports->value(QStringLiteral("MOVED_BY")).toString(), session.form->engine().operatorName());
-    EXPECT_EQ(reports->fieldByName(QStringLiteral("MOVED_BY")).displayLabel(), QStringLiteral("Stanje spremenil"));
+    EXPECT_EQ(reports->fieldByName(QStringLiteral("MOVED_BY")).displayLabel(),
+              QStringLiteral("Stanje spremenil"));
     answer(&told);
     QTest::mouseClick(browser->btnSent, Qt::LeftButton);
     EXPECT_TRUE(told.contains(QStringLiteral("označeno kot poslano"))) << told.toStdString();
@@ -303,4 +309,3 @@ TEST(ReportBrowser, MonthEndOfAReportByClicksAndKeys) {
 }
 
 } // namespace
-

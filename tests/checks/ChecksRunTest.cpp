@@ -1,13 +1,14 @@
 #include "../aggregate/ReportHarness.h"
-#include "engine/BatchMode.h"
 #include "checks/ChecksWorkbook.h"
 #include "checks/ReportChecks.h"
 #include "checks/ReportHistory.h"
+#include "DemoHome.h"
+#include "engine/BatchMode.h"
 #include "engine/Engine.h"
 #include "run/ConfigFiles.h"
 #include "store/Confirmations.h"
-#include "DemoHome.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -59,7 +59,8 @@ TEST(ChecksRun, PreviousReportFromTheWorkTablesAndTheWorkbook) {
 
     EXPECT_EQ(reportPeriod(h.ctx, 3), QStringLiteral("202403"));
     EXPECT_EQ(reportPeriod(h.ctx, 9), std::nullopt);
-    EXPECT_EQ(previousReport(h.ctx, 3, QStringLiteral("202403"))->number, 2) << "the latest of the month before";
+    EXPECT_EQ(previousReport(h.ctx, 3, QStringLiteral("202403"))->number, 2)
+        << "the latest of the month before";
     EXPECT_EQ(previousReport(h.ctx, 1, QStringLiteral("202402"))->number, 4);
     EXPECT_FALSE(previousReport(h.ctx, 4, QStringLiteral("202401")));
 
@@ -223,12 +224,15 @@ TEST(ChecksRun, ConfirmationsGoToARevisionOnlyWhereUnchanged) {
     ASSERT_GT(renamed, 0);
     ASSERT_GT(confirmed, renamed);
     // The confirmations are in the findings workbook of the report at once.
-    const QString shown = inspectWorkbook(home.path(QStringLiteral("TEVRA_202405_checks.xlsx")), QStringLiteral(
-        "f = book['Ugotovitve']\n"
-        "print(sum(1 for r in f.iter_rows(min_row=8) if r[1].value == 'Opozorilo' and r[16].value == 'preverjeno'))\n"));
+    const QString shown =
+        inspectWorkbook(home.path(QStringLiteral("TEVRA_202405_checks.xlsx")),
+                        QStringLiteral("f = book['Ugotovitve']\n"
+                                       "print(sum(1 for r in f.iter_rows(min_row=8) if r[1].value == "
+                                       "'Opozorilo' and r[16].value == 'preverjeno'))\n"));
     EXPECT_EQ(shown.trimmed(), QString::number(confirmed));
 
-    onDemo(home, QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='sent', SENT_BY='ana', SENT_AT='2024-06-10 10:00:00' WHERE IDPOR=1"));
+    onDemo(home, QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='sent', SENT_BY='ana', SENT_AT='2024-06-10 "
+                                "10:00:00' WHERE IDPOR=1"));
     onDemo(home, QStringLiteral("UPDATE OSB SET NZV='Preverba d.o.o. (nova)' WHERE NZV='Preverba d.o.o.'"));
     const QString revision = home.path(QStringLiteral("TEVRA_202405_popravek.xlsx"));
     EXPECT_EQ(home.report("2024-05-01", "2024-05-31", revision), 2) << "a revision needs --revision";
@@ -250,10 +254,11 @@ TEST(ChecksRun, ConfirmationsGoToARevisionOnlyWhereUnchanged) {
         EXPECT_EQ(c.comment, QStringLiteral("preverjeno"));
         EXPECT_FALSE(c.rowKey.contains(QLatin1String("Preverba"))) << c.rowKey.toStdString();
     }
-    const QString revised = inspectWorkbook(home.path(QStringLiteral("TEVRA_202405_popravek_checks.xlsx")), QStringLiteral(
-        "f = book['Ugotovitve']\n"
-        "for r in f.iter_rows(min_row=8):\n"
-        "    if r[1].value == 'Opozorilo': print(r[5].value, '|', r[15].value)\n"));
+    const QString revised = inspectWorkbook(
+        home.path(QStringLiteral("TEVRA_202405_popravek_checks.xlsx")),
+        QStringLiteral("f = book['Ugotovitve']\n"
+                       "for r in f.iter_rows(min_row=8):\n"
+                       "    if r[1].value == 'Opozorilo': print(r[5].value, '|', r[15].value)\n"));
     for (const QString& line : revised.split(u'\n', Qt::SkipEmptyParts)) {
         if (line.startsWith(QLatin1String("Preverba")))
             EXPECT_TRUE(line.endsWith(QLatin1String("| None"))) << line.toStdString();
@@ -263,4 +268,3 @@ TEST(ChecksRun, ConfirmationsGoToARevisionOnlyWhereUnchanged) {
 }
 
 } // namespace
-

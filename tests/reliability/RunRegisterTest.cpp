@@ -215,11 +215,13 @@ TEST(RunRegister, RunsOptionListsTheLastRuns) {
     EXPECT_TRUE(shown[3].contains(QLatin1String("ab12 cd34 -"))) << shown[3].toStdString();
 
     // A sent report shows who sent it and the hashes recorded then; a void one who voided it and why.
-    ASSERT_EQ(home.exec({"UPDATE TEVRA_RUNS SET RUN_STATE='sent', SENT_BY='ana', SENT_AT='2024-06-10 10:00:00', "
-                         "SENT_HASHES='ef56 ab78' WHERE IDPOR=2",
-                         "UPDATE TEVRA_RUNS SET RUN_STATE='void', VOIDED_BY='bor', VOIDED_AT='2024-06-11 09:00:00', "
-                         "VOID_REASON='napačen tečaj' WHERE IDPOR=1"}),
-              QString());
+    ASSERT_EQ(
+        home.exec(
+            {"UPDATE TEVRA_RUNS SET RUN_STATE='sent', SENT_BY='ana', SENT_AT='2024-06-10 10:00:00', "
+             "SENT_HASHES='ef56 ab78' WHERE IDPOR=2",
+             "UPDATE TEVRA_RUNS SET RUN_STATE='void', VOIDED_BY='bor', VOIDED_AT='2024-06-11 09:00:00', "
+             "VOID_REASON='napačen tečaj' WHERE IDPOR=1"}),
+        QString());
     BatchProcess moved(home.folder(), {"--runs"});
     EXPECT_EQ(moved.finish(), 0) << moved.err().toStdString();
     const QStringList after = moved.out().split(u'\n', Qt::SkipEmptyParts);

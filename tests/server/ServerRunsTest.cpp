@@ -3,6 +3,7 @@
 
 #include "demo/DemoBackOffice.h"
 
+#include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -10,7 +11,6 @@
 #include <QSqlRecord>
 #include <QSysInfo>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 using namespace reliability;
@@ -296,7 +296,9 @@ TEST(ServerRuns, MonthEndStateChangesOneAtATime) {
         // The demo's errors go, so that approval waits for the warnings alone.
         for (const Finding& f : engine.reportFindings(n).result->findings) {
             if (f.severity != Severity::Error) continue;
-            ASSERT_EQ(s.exec({QStringLiteral("DELETE FROM TEMP_TEVRA WHERE IDPOR=%1 AND K25='%2'").arg(n).arg(f.key.isin)}),
+            ASSERT_EQ(s.exec({QStringLiteral("DELETE FROM TEMP_TEVRA WHERE IDPOR=%1 AND K25='%2'")
+                                  .arg(n)
+                                  .arg(f.key.isin)}),
                       QString());
         }
         const ReportFindings findings = engine.reportFindings(n);
@@ -309,7 +311,8 @@ TEST(ServerRuns, MonthEndStateChangesOneAtATime) {
             ASSERT_TRUE(r.done) << r.message.toStdString();
         }
     }
-    EXPECT_EQ(s.number(QStringLiteral("SELECT COUNT(*) FROM TEVRA_CONFIRMATIONS WHERE IDPOR=%1").arg(n)) > 0, true);
+    EXPECT_EQ(s.number(QStringLiteral("SELECT COUNT(*) FROM TEVRA_CONFIRMATIONS WHERE IDPOR=%1").arg(n)) > 0,
+              true);
 
     auto oneWins = [&](const QStringList& first, const QStringList& second, const char* loserReads) {
         BatchProcess a(s.folder(), first), b(s.folder(), second);
@@ -325,7 +328,8 @@ TEST(ServerRuns, MonthEndStateChangesOneAtATime) {
     BatchProcess sent(s.folder(), {"--sent", number});
     ASSERT_EQ(sent.finish(), 0) << sent.err().toStdString();
     auto sha256 = [](const QString& path) {
-        return QString::fromLatin1(QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256).toHex());
+        return QString::fromLatin1(
+            QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256).toHex());
     };
     EXPECT_EQ(s.select(QStringLiteral("SELECT SENT_HASHES FROM TEVRA_RUNS WHERE IDPOR=%1").arg(n)),
               QStringList{sha256(output) + u' ' + sha256(s.home().traceFile())});
@@ -336,12 +340,14 @@ TEST(ServerRuns, MonthEndStateChangesOneAtATime) {
     EXPECT_TRUE(refused.err().contains(QLatin1String("--revision"))) << refused.err().toStdString();
     BatchProcess revised(s.folder(), mayOptions(revision) << QStringLiteral("--revision"));
     ASSERT_EQ(revised.finish(), 0) << revised.err().toStdString();
-    EXPECT_EQ(s.number(QStringLiteral("SELECT REVISES FROM TEVRA_RUNS WHERE IDPOR=%1").arg(revised.reportNumber())), n);
+    EXPECT_EQ(
+        s.number(QStringLiteral("SELECT REVISES FROM TEVRA_RUNS WHERE IDPOR=%1").arg(revised.reportNumber())),
+        n);
     EXPECT_EQ(s.runState(n), QStringLiteral("sent"));
 
-    oneWins({"--void", number, "--reason", "prvi"}, {"--void", number, "--reason", "drugi"}, "razveljavljeno");
+    oneWins({"--void", number, "--reason", "prvi"}, {"--void", number, "--reason", "drugi"},
+            "razveljavljeno");
     EXPECT_EQ(s.runState(n), QStringLiteral("void"));
 }
 
 } // namespace
-
