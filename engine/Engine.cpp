@@ -442,30 +442,10 @@ void Engine::deliver(const ReportRun& run, ReportOutput& output, bool showWorkbo
 QStringList Engine::ownFiles() const {
     const QString folder = state_.programFolder;
     QStringList files;
-    for (const char* name : {"TEVRA.TXT",
-                             "TEVRA.INI",
-                             "idpogi.INI",
-                             kCheckSettingsFile,
-                             kApprovalSettingsFile,
-                             "ZEL.INI",
-                             "../ZEL.INI",
-                             "../../ZEL.INI",
-                             "PREKNJIZBE.CONF",
-                             "ALIASES.INI",
-                             "OsbBrezSektorja.txt",
-                             "_stanje.sql",
-                             "_31dog.sql",
-                             "_tecaj.sql",
-                             "_31.sql",
-                             "_32.sql",
-                             "_33.sql",
-                             "_34.sql",
-                             "_35.sql",
-                             "_37.sql",
-                             "_grupira1.sql",
-                             "_38.sql",
-                             "_38b.sql",
-                             "_312.sql"})
+    for (const char* name : {"TEVRA.TXT", "TEVRA.INI", "idpogi.INI", kCheckSettingsFile, kApprovalSettingsFile, "ZEL.INI",
+                             "../ZEL.INI", "../../ZEL.INI", "PREKNJIZBE.CONF", "ALIASES.INI", "OsbBrezSektorja.txt",
+                             "_stanje.sql", "_31dog.sql", "_tecaj.sql", "_31.sql", "_32.sql", "_33.sql", "_34.sql",
+                             "_35.sql", "_37.sql", "_grupira1.sql", "_38.sql", "_38b.sql", "_312.sql"})
         files.append(folder + QLatin1String(name));
     if (aliasDefinition_ && aliasDefinition_->kind == store::AliasDefinition::Kind::Sqlite)
         files.append(aliasDefinition_->database);
