@@ -40,11 +40,7 @@ QStringList periodNotices(const QDate& from, const QDate& to, const QDate& today
     return notices;
 }
 
-QString proposedWorkbookName(const QDate& from) {
-    return QStringLiteral("TEVRA_%1%2.xlsx")
-        .arg(from.year(), 4, 10, QChar(u'0'))
-        .arg(from.month(), 2, 10, QChar(u'0'));
-}
+QString proposedWorkbookName(const QDate& from) { return QStringLiteral("TEVRA_") + periodCodeOf(from) + QStringLiteral(".xlsx"); }
 
 QString otherMonthInName(const QString& path, const QString& periodCode) {
     static const QRegularExpression month(

@@ -43,7 +43,7 @@ bool askBeforeRun(Operator& op, const RunInput& input, const QDate& today, const
     if (!notices.isEmpty() &&
         !op.askYesNo(notices.join(QChar(13)) + QChar(13) + QStringLiteral("Nadaljujem z izdelavo poročila?")))
         return false;
-    const QString periodCode = proposedWorkbookName(input.from).mid(6, 6);
+    const QString periodCode = periodCodeOf(input.from);
     if (const QString other = otherMonthInName(input.outputPath, periodCode);
         !other.isEmpty() &&
         !op.askYesNo(QStringLiteral("Ime datoteke %1 vsebuje mesec %2, poročilo pa je za mesec %3.")
