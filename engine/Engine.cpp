@@ -51,12 +51,6 @@ void keepChecksWorkbook(ChecksOutcome& outcome, const QString& path, const QStri
         outcome.failure = QStringLiteral("Delovnega zvezka kontrol ni bilo mogoče shraniti v ") + path + QStringLiteral(": ") + reason;
 }
 
-/// A run stopped at a safe point on request.
-struct RunStopped : std::runtime_error {
-    explicit RunStopped(const QString& reason) : std::runtime_error(reason.toStdString()), reason(reason) {}
-    QString reason;
-};
-
 /// The first configuration file of the program that exists but is not a regular file; empty when none.
 QString irregularConfigFile(const QString& folder) {
     for (const char* name : {"TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF", "ALIASES.INI", kCheckSettingsFile,
@@ -99,6 +93,10 @@ Engine::Engine(Operator& op, QString programFolder)
     : op_(op), trace_(programFolder), ctx_{db_, shown_, trace_} {
     state_.programFolder = std::move(programFolder);
     operatorName_ = thisProcess().user;
+    // Within a step the rows are safe points too: every progress a step reports may end it there.
+    shown_.setProgressCheck([this] {
+        if (stopsWithinSteps_) stopPoint();
+    });
     db_.setLoginCallback([this](store::LoginParams& params) {
         params.userName = state_.dbUser;
         params.password = state_.dbPassword;
@@ -106,6 +104,25 @@ Engine::Engine(Operator& op, QString programFolder)
 }
 
 Engine::~Engine() = default;
+
+std::unique_ptr<Engine> Engine::forAnotherThread(Operator& op) const {
+    auto engine = std::make_unique<Engine>(op, state_.programFolder);
+    engine->state_ = state_;
+    engine->listProblems_ = listProblems_;
+    engine->aliasDefinition_ = aliasDefinition_;
+    engine->startedUp_ = startedUp_;
+    engine->reportNumber_ = reportNumber_;
+    return engine;
+}
+
+qint64 Engine::refreshReportNumber() {
+    try {
+        if (ensureConnected()) showReportNumber(nextReportNumber(ctx_));
+    } catch (const std::exception&) {
+        // The number shown stays; the next run reads it again when it reserves one.
+    }
+    return reportNumber_;
+}
 
 bool Engine::enterBusy() {
     if (busy_) return false;
@@ -228,7 +245,10 @@ ReviewRows Engine::completeReview(const ShownReport& report) {
 
 ShownReport Engine::reportToReview(const QDate& from, const QDate& to, const QList<bool>& ticked) {
     ReviewData review(ctx_);
-    if (const std::optional<ShownReport> finished = review.lastFinishedReport()) return *finished;
+    if (std::optional<ShownReport> finished = review.lastFinishedReport()) {
+        finished->origin = ShownReport::Origin::LatestFinished;
+        return *finished;
+    }
     // A database without a finished run: the newest rows, with the dates and boxes given.
     ShownReport report;
     report.from = from;
@@ -248,6 +268,10 @@ RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
     }
     RunResult result;
     shown_.clear();
+    struct StopsWithinSteps {
+        bool& allowed;
+        ~StopsWithinSteps() { allowed = false; }
+    } stopsEnd{stopsWithinSteps_};
     RunRegistration registration(ctx_);
     RunCounts counts;
     lastChecks_ = {};
@@ -255,7 +279,8 @@ RunResult Engine::runReport(const RunInput& input, bool showWorkbook) {
         result = run(input, showWorkbook, registration, counts);
     } catch (const RunStopped& e) {
         result = {RunStatus::Stopped, e.reason};
-        op_.showMessage(QStringLiteral("Izdelava poročila je prekinjena (%1).").arg(e.reason));
+        // Asked for: said without waiting for the operator (a batch run writes it to standard error).
+        op_.showNotice(QStringLiteral("Izdelava poročila je prekinjena (%1).").arg(e.reason));
     } catch (const store::SqlError& e) {
         result = {RunStatus::Failed, e.reason() + QStringLiteral("\n") + e.statement()};
     } catch (const store::ReportNumberError& e) {
@@ -304,6 +329,7 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
         if (const auto problem = outputPathProblem(checksPath, ownFiles()))
             return reject(QStringLiteral("Delovnega zvezka kontrol ni mogoče ustvariti: ") + checksPath +
                           QStringLiteral(": ") + *problem);
+    op_.stepStarted(RunStep::Preparing);
     if (!ensureConnected()) return reject(QStringLiteral("Prijava v bazo z aliasom ") + state_.dbAlias + QStringLiteral(" ni uspela!"));
     stopPoint();
     // Outputs of runs that were killed: a replacement of a report that was delivered stays, any
@@ -332,6 +358,8 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
     // From here on every step works on this one value.
     const ReportRun& run =
         counts.run.emplace(reportRun(registration.number(), input.from, input.to, activities, input.outputPath, state_));
+    stopsWithinSteps_ = true;
+    op_.stepStarted(RunStep::Collecting);
     const int rows = collectDetailRows(run, ctx_);
     counts.detailRows = rows;
     if (rows < 0) return {RunStatus::StoppedAtUnsectored, {}};
@@ -342,10 +370,13 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
         return {RunStatus::NoData, message};
     }
     stopPoint();
+    op_.stepStarted(RunStep::Grouping);
     groupReportRows(run, ctx_);
     stopPoint();
+    op_.stepStarted(RunStep::Completing);
     completeReportRows(run, ctx_);
     stopPoint();
+    op_.stepStarted(RunStep::Checking);
     removeZeroRows(run, ctx_);
     stopPoint();
 
@@ -364,10 +395,15 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
     std::optional<PendingChecksWorkbook> checksWorkbook;
     if (checks.result) checksWorkbook.emplace(checksPath, *checks.result);
 
+    stopPoint();
+    op_.stepStarted(RunStep::Writing);
     ReportOutput output(run, ctx_);
     output.create();
     counts.reportRows = output.writeRows();
     stopPoint();
+    // From here on the outputs are put in place together: no stop until the run has ended.
+    stopsWithinSteps_ = false;
+    op_.stepStarted(RunStep::Delivering);
     deliver(run, output, showWorkbook, registration, counts, checksWorkbook ? &*checksWorkbook : nullptr, checks);
     if (!checks.failure.isEmpty()) op_.showMessage(checks.failure);
     lastChecks_ = std::move(checks);
@@ -375,7 +411,7 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
 }
 
 void Engine::stopPoint() const {
-    if (stop_.requested()) throw RunStopped(stop_.reason());
+    if (stop_.requested()) throw RunStopped{stop_.reason()};
 }
 
 void Engine::deliver(const ReportRun& run, ReportOutput& output, bool showWorkbook, RunRegistration& registration,

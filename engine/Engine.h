@@ -113,6 +113,14 @@ public:
     Engine(Operator& op, QString programFolder);
     ~Engine();
 
+    /// An engine for a report run on another thread, reaching the operator through `op`: what this
+    /// one's start-up read, and a connection of its own, opened by the run on the thread that runs it
+    /// (close it there too: database().close()).
+    std::unique_ptr<Engine> forAnotherThread(Operator& op) const;
+    /// Reads again the number the next run will get (another process may have taken one) and shows it;
+    /// keeps the number shown when the database cannot tell.
+    qint64 refreshReportNumber();
+
     /// The start-up sequence; runs once (later calls return at once with `completed` false).
     /// `arguments` are the positional command-line arguments: alias, user, password.
     StartUpResult startUp(const QStringList& arguments, const QDate& today);
@@ -272,6 +280,7 @@ private:
     QList<ListFileProblem> listProblems_;
     std::optional<store::AliasDefinition> aliasDefinition_; ///< of the connection opened at start-up
     bool busy_ = false;
+    bool stopsWithinSteps_ = false; ///< a stop request ends the run at a step's next row
     bool startedUp_ = false;
     qint64 reportNumber_ = 0;
     ChecksOutcome lastChecks_;

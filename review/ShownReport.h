@@ -14,4 +14,11 @@ struct ShownReport {
     QString sfdjvList;     ///< the run's activity-code list, as the statements use it
     QDateTime finishedAt;  ///< when the run wrote its workbook (invalid when not known)
     bool finished = false; ///< the run ended with its workbook written
+    /// Why the review shows this report; its band says it.
+    enum class Origin {
+        MadeHere,       ///< the last report made in the window
+        LatestFinished, ///< none made in the window: the latest the run register shows finished
+        NewestRows,     ///< no finished report: the highest report number in the work table
+    };
+    Origin origin = Origin::NewestRows;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/RunSteps.h"
+
 #include <QString>
 
 /// How the engine reaches the operator. The main window shows message boxes and its progress
@@ -32,6 +34,9 @@ public:
         setProgressText(text);
         processEvents();
     }
+    /// A report run enters `step` (the steps come in their order; a step may be left out). The call
+    /// returns once the operator has taken note.
+    virtual void stepStarted(RunStep step) { (void)step; }
     /// Lets pending window events run (repaint) during long work.
     virtual void processEvents() = 0;
     /// Asks the application to end once the current work returns.

@@ -3,6 +3,7 @@
 #include "run/Operator.h"
 
 #include <QSet>
+#include <functional>
 #include <QString>
 
 /// Passes everything on to the operator and remembers the messages shown, so that a run's final
@@ -12,6 +13,8 @@ public:
     explicit ShownMessages(Operator& op) : op_(op) {}
 
     void clear() { shown_.clear(); }
+    /// Called before every progress a step reports (it may throw to end the step there); none by default.
+    void setProgressCheck(std::function<void()> check) { progressCheck_ = std::move(check); }
     /// The lines of `message` that no message shown since clear() held; empty when all were shown.
     QString unshown(const QString& message) const;
 
@@ -21,7 +24,11 @@ public:
         return op_.askQuestion(caption, text, questionIcon);
     }
     void setProgressText(const QString& text) override { op_.setProgressText(text); }
-    void showProgress(const QString& text, qint64 done, qint64 total) override { op_.showProgress(text, done, total); }
+    void showProgress(const QString& text, qint64 done, qint64 total) override {
+        if (progressCheck_) progressCheck_();
+        op_.showProgress(text, done, total);
+    }
+    void stepStarted(RunStep step) override { op_.stepStarted(step); }
     void processEvents() override { op_.processEvents(); }
     void requestTermination() override { op_.requestTermination(); }
     void showFailedStatement(const QString& statement) override { op_.showFailedStatement(statement); }
@@ -33,4 +40,5 @@ private:
     static QString normalised(const QString& text);
     Operator& op_;
     QSet<QString> shown_;
+    std::function<void()> progressCheck_;
 };

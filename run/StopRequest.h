@@ -11,8 +11,10 @@ class StopRequest {
 public:
     /// Async-signal-safe: one lock-free atomic store.
     void requestBySignal(int signalNumber) noexcept { signal_.store(signalNumber, std::memory_order_relaxed); }
-    /// From the program's own thread, with the reason the run records (such as "prekinjeno").
+    /// From any one thread (the window's), with the reason the run records (such as "prekinjeno").
+    /// The first request holds: its reason is never rewritten while the run may read it.
     void request(const QString& reason) {
+        if (requested_.load()) return;
         reason_ = reason;
         requested_.store(true);
     }
@@ -32,4 +34,10 @@ private:
     std::atomic<int> signal_{0};
     std::atomic<bool> requested_{false};
     QString reason_;
+};
+
+/// Thrown at a safe point of a run that was asked to stop. Deliberately not a std::exception: the
+/// steps show the failing statement for every std::exception they see, and a stop is no failure.
+struct RunStopped {
+    QString reason;
 };

@@ -41,6 +41,25 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, bool bold = fa
     return l;
 }
 
+/// A white label of several lines at `geometry` whose text the operator can select and copy.
+QLabel* textPanel(QWidget* parent, const char* name, const QRect& geometry) {
+    QLabel* l = label(parent, QString(), geometry.x(), geometry.y());
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(geometry);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setWordWrap(true);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+/// A button named `name` at `geometry`.
+QPushButton* button(QWidget* parent, const QString& text, const char* name, const QRect& geometry) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    return b;
+}
+
 /// The Yes/No buttons of a question say Da and Ne, with or without Qt's own translations.
 void answersDaNe(QMessageBox& box) {
     if (QAbstractButton* yes = box.button(QMessageBox::Yes)) yes->setText(QStringLiteral("&Da"));
@@ -65,7 +84,7 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     OperatorGuide::install(); // F1 in every window
     setWindowTitle(QStringLiteral("TEVRA"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(536, 452);
+    setFixedSize(536, 516);
     move(160, 109);
     applyFormStyle(this);
 
@@ -118,6 +137,15 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     sp.setColor(QPalette::Window, QColor(0, 0, 128));
     sp.setColor(QPalette::WindowText, Qt::yellow);
     progressCodeLabel->setPalette(sp);
+    {
+        // The step codes stay for those who know them, small enough for the longest counter.
+        QFont f = progressCodeLabel->font();
+        f.setPixelSize(10);
+        progressCodeLabel->setFont(f);
+    }
+    stopButton = button(this, QStringLiteral("Prekini"), "stopButton", QRect(204, 190, 125, 24));
+    stopButton->setToolTip(QStringLiteral("Prekini prepis: prejšnje datoteke poročila ostanejo"));
+    stopButton->hide();
     exitButton = new QPushButton(QStringLiteral("&Izhod"), this);
     exitButton->setGeometry(391, 159, 75, 25);
     reviewButton = new QPushButton(QStringLiteral("Pregled"), this);
@@ -147,19 +175,36 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
 
     stepLabel = label(this, QString(), 10, 304);
     stepLabel->setObjectName(QStringLiteral("stepLabel"));
-    stepLabel->setGeometry(10, 304, 516, 16);
+    stepLabel->setGeometry(10, 304, 376, 16);
+    timeLeftLabel = label(this, QString(), 390, 304);
+    timeLeftLabel->setObjectName(QStringLiteral("timeLeftLabel"));
+    timeLeftLabel->setGeometry(390, 304, 136, 16);
+    timeLeftLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     stepBar = new QProgressBar(this);
     stepBar->setObjectName(QStringLiteral("stepBar"));
     stepBar->setGeometry(10, 322, 516, 18);
     stepBar->setRange(0, 100);
     stepBar->setValue(0);
     stepBar->setFormat(QStringLiteral("%p %"));
-    summaryLabel = label(this, QString(), 10, 346);
-    summaryLabel->setObjectName(QStringLiteral("summaryLabel"));
-    summaryLabel->setGeometry(10, 346, 516, 100);
-    summaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    summaryLabel->setWordWrap(true);
-    summaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    summaryLabel = textPanel(this, "summaryLabel", QRect(10, 346, 516, 64));
+    checksLabel = textPanel(this, "checksLabel", QRect(10, 412, 516, 46));
+    checksLabel->setAutoFillBackground(true);
+    openWorkbookButton = button(this, QStringLiteral("Odpri delovni zvezek"), "openWorkbookButton", QRect(10, 464, 150, 25));
+    openFolderButton = button(this, QStringLiteral("Odpri mapo"), "openFolderButton", QRect(166, 464, 100, 25));
+    findingsButton = button(this, QStringLiteral("Ugotovitve"), "findingsButton", QRect(272, 464, 100, 25));
+    findingsButton->setToolTip(QStringLiteral("Ugotovitve kontrol poročila v pregledovalniku poročil"));
+    openFailureLabel = label(this, QString(), 10, 494);
+    openFailureLabel->setObjectName(QStringLiteral("openFailureLabel"));
+    openFailureLabel->setGeometry(10, 494, 516, 18);
+    {
+        QPalette p = openFailureLabel->palette();
+        p.setColor(QPalette::WindowText, Qt::yellow);
+        openFailureLabel->setPalette(p);
+    }
+    clearRunSummary();
+    openFile_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    progressTimer_.setInterval(200);
+    connect(&progressTimer_, &QTimer::timeout, this, &MainWindow::showRunProgress);
     dateFromCheck = new DateFieldCheck(dateFromEdit);
     dateToCheck = new DateFieldCheck(dateToEdit);
     for (DateFieldCheck* check : {dateFromCheck, dateToCheck})
@@ -178,11 +223,17 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     connect(reviewButton, &QPushButton::clicked, this, &MainWindow::reviewClicked);
     connect(reportsButton, &QPushButton::clicked, this, &MainWindow::reportsClicked);
     connect(chooseOutputButton, &QPushButton::clicked, this, &MainWindow::chooseOutputFile);
+    connect(stopButton, &QPushButton::clicked, this, &MainWindow::stopClicked);
+    connect(openWorkbookButton, &QPushButton::clicked, this, &MainWindow::openWorkbookClicked);
+    connect(openFolderButton, &QPushButton::clicked, this, &MainWindow::openFolderClicked);
+    connect(findingsButton, &QPushButton::clicked, this, &MainWindow::findingsClicked);
     qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() {
     if (qApp) qApp->removeEventFilter(this);
+    // A run still going (the program ends without its window's close) stops without asking anyone.
+    runThread_.reset();
     // The review's and the browser's grids read through the engine's connection: they go first.
     delete review_;
     delete browser_;
@@ -198,7 +249,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool MainWindow::mayEnd() {
+    if (!runInProgress()) return true;
+    if (askYesNo(QStringLiteral("Prepis poročila še poteka. Ga prekinem?\nPrejšnje datoteke poročila ostanejo."))) {
+        endAfterRun_ = true;
+        stopClicked();
+    }
+    return false;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A running run is never hidden: the window stays until it has stopped.
+    if (!mayEnd()) {
+        event->ignore();
+        return;
+    }
     engine_->exit(outputEdit->text());
     QWidget::closeEvent(event);
 }
@@ -224,40 +289,111 @@ void MainWindow::startUpOnActivation() {
 }
 
 void MainWindow::runReportClicked() {
-    if (engine_->busy()) {
+    if (engine_->busy() || runInProgress()) {
         // Refused at once, without a word in the window of the run going on.
         showNotice(busyMessage());
         return;
     }
     RunForm form{dateFromEdit->text(), dateToEdit->text(), outputEdit->text(), {}};
     for (QCheckBox* box : activityBoxes) form.ticked.append(box->isChecked());
-    stepLabel->clear();
-    summaryLabel->clear();
+    clearRunSummary();
+    lastChecks_ = {};
+    const std::variant<RunInput, QString> input = runInputFrom(form);
+    if (const QString* rejected = std::get_if<QString>(&input)) {
+        showMessage(*rejected);
+        lastRun_ = {RunStatus::InputRejected, *rejected};
+        runFinished();
+        return;
+    }
+    // The questions before a run starts: an unusual period, another month's name, a workbook replaced.
+    if (!askBeforeRun(*this, std::get<RunInput>(input), today_, agreedOutputs_)) {
+        lastRun_ = {RunStatus::InputRejected, QString()};
+        runFinished();
+        return;
+    }
+    // The review and the browser wait while the run works; the window only shows its progress.
+    engine_->enterBusy();
+    runClock_.start();
+    progress_.start(0);
+    runThread_ = std::make_unique<RunThread>(*engine_, *this, this); // the window deletes it at the latest
+    connect(runThread_.get(), &RunThread::ended, this, &MainWindow::runFinished);
+    stopButton->setEnabled(true);
+    stopButton->show();
+    progressTimer_.start();
+    runThread_->start(std::get<RunInput>(input), true);
+}
+
+void MainWindow::clearRunSummary() {
+    for (QLabel* l : {stepLabel, timeLeftLabel, summaryLabel, checksLabel, openFailureLabel}) l->clear();
+    for (QWidget* w : {static_cast<QWidget*>(checksLabel), static_cast<QWidget*>(openWorkbookButton),
+                       static_cast<QWidget*>(openFolderButton), static_cast<QWidget*>(findingsButton)})
+        w->hide();
     stepBar->setValue(0);
-    QElapsedTimer clock;
-    clock.start();
-    const RunResult result = runReportFromForm(*engine_, *this, form, true, today_, agreedOutputs_);
-    lastRun_ = result;
+}
+
+void MainWindow::stopClicked() {
+    if (!runInProgress()) return;
+    runThread_->stop(QStringLiteral("prekinjeno"));
+    stopButton->setEnabled(false);
+    stepLabel->setText(progress_.stepText() + QStringLiteral(" – prekinjam ..."));
+}
+
+void MainWindow::stepStarted(RunStep step) {
+    progress_.enterStep(step);
+    showRunProgress();
+}
+
+void MainWindow::showRunProgress() {
+    if (!runThread_ || !runInProgress()) return;
+    const RunProgressState state = runThread_->progress();
+    if (state.step == progress_.step()) progress_.update(state.done, state.total);
+    if (!state.text.isEmpty()) progressCodeLabel->setText(state.text);
+    if (stopButton->isEnabled()) stepLabel->setText(progress_.stepText());
+    stepBar->setValue(progress_.permille() / 10);
+    timeLeftLabel->setText(progress_.timeLeftText(runClock_.elapsed()));
+}
+
+void MainWindow::runFinished() {
+    progressTimer_.stop();
+    stopButton->hide();
+    timeLeftLabel->clear();
+    const qint64 elapsedMs = runClock_.isValid() ? runClock_.elapsed() : 0;
+    if (runThread_ && !runThread_->running()) {
+        // The step codes as the run left them.
+        if (const QString codes = runThread_->progress().text; !codes.isEmpty()) progressCodeLabel->setText(codes);
+        lastRun_ = runThread_->result();
+        lastChecks_ = runThread_->checks();
+        // Deleted once this signal's handlers are done (or with the window).
+        runThread_.release()->deleteLater();
+        engine_->leaveBusy();
+    }
+    const RunResult& result = lastRun_;
+    const qint64 number = result.run ? result.run->number : 0;
     switch (result.status) {
     case RunStatus::Written: {
         const ReportRun& run = *result.run;
+        lastFinished_ = {run.number,  run.period.from, run.period.to, run.activities, QDateTime::currentDateTime(),
+                         true,        ShownReport::Origin::MadeHere};
         agreedOutputs_.append(run.workbook);
-        lastFinished_ = {run.number, run.period.from, run.period.to, run.activities, QDateTime::currentDateTime(), true};
+        progress_.finish();
         stepBar->setValue(100);
         stepLabel->setText(QStringLiteral("Prepis je končan"));
-        summaryLabel->setText(
-            QStringLiteral("Poročilo št. %1 je narejeno.\nVrstic: %2, čas: %3 s\nDelovni zvezek: %4\nTEVRA.TXT: %5")
-                .arg(run.number)
-                .arg(result.reportRows)
-                .arg(QLocale(QLocale::Slovenian).toString(clock.elapsed() / 1000.0, 'f', 1))
-                .arg(QFileInfo(run.workbook).absoluteFilePath(), QFileInfo(run.traceFile()).absoluteFilePath()));
+        showWrittenSummary(run, result.reportRows, elapsedMs);
         break;
     }
+    case RunStatus::Stopped:
+        if (number > 0) lastFailedNumber_ = number;
+        stepLabel->setText(QStringLiteral("Prepis je prekinjen"));
+        summaryLabel->setText((number > 0 ? QStringLiteral("Poročilo št. %1 ni narejeno: prepis je prekinjen.").arg(number)
+                                          : QStringLiteral("Prepis je prekinjen.")) +
+                              QStringLiteral("\nPrejšnje datoteke poročila so ostale nespremenjene."));
+        break;
     case RunStatus::Failed:
         // A failure comes from the database work, after the run has fixed its report number.
-        lastFailedNumber_ = engine_->reportNumber();
+        if (number > 0) lastFailedNumber_ = number;
         stepLabel->setText(QStringLiteral("Prepis ni uspel"));
-        summaryLabel->setText(QStringLiteral("Poročilo št. %1 ni narejeno.").arg(engine_->reportNumber()));
+        summaryLabel->setText(number > 0 ? QStringLiteral("Poročilo št. %1 ni narejeno.").arg(number)
+                                         : QStringLiteral("Poročilo ni narejeno."));
         // What the steps showed already is not shown again.
         if (!result.unshown.isEmpty()) showMessage(result.unshown);
         break;
@@ -267,9 +403,78 @@ void MainWindow::runReportClicked() {
         stepLabel->setText(QStringLiteral("Prepis ni narejen"));
         break;
     }
+    // Whatever became of the run, the window shows the number the next one will get.
+    engine_->refreshReportNumber();
+    stateChanged();
+    Q_EMIT runEnded();
+    if (endAfterRun_) {
+        endAfterRun_ = false;
+        close();
+    }
+}
+
+void MainWindow::showWrittenSummary(const ReportRun& run, int reportRows, qint64 elapsedMs) {
+    summaryLabel->setText(
+        QStringLiteral("Poročilo št. %1 je narejeno.\nVrstic: %2, čas: %3 s\nDelovni zvezek: %4\nTEVRA.TXT: %5")
+            .arg(run.number)
+            .arg(reportRows)
+            .arg(QLocale(QLocale::Slovenian).toString(elapsedMs / 1000.0, 'f', 1))
+            .arg(QFileInfo(run.workbook).absoluteFilePath(), QFileInfo(run.traceFile()).absoluteFilePath()));
+    openWorkbookButton->show();
+    openFolderButton->show();
+    const ChecksOutcome& checks = lastChecks_;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    QFont font = checksLabel->font();
+    font.setBold(false);
+    QString text;
+    if (checks.result) {
+        static const char* const errorForms[4] = {"napaka", "napaki", "napake", "napak"};
+        static const char* const warningForms[4] = {"opozorilo", "opozorili", "opozorila", "opozoril"};
+        const int errors = checks.result->errors();
+        text = QStringLiteral("Kontrole: ") + countedWord(errors, errorForms) + QStringLiteral(", ") +
+               countedWord(checks.result->warnings(), warningForms);
+        if (errors > 0) {
+            // Errors make the report unfit to send: they are shown so that nobody misses them.
+            text = QStringLiteral("POZOR, poročilo ima napake! ") + text + QStringLiteral(". Poročilo ni primerno za pošiljanje.");
+            palette.setColor(QPalette::Window, Qt::red);
+            font.setBold(true);
+        }
+        if (!checks.workbook.isEmpty())
+            text += QStringLiteral("\nUgotovitve: ") + QFileInfo(checks.workbook).absoluteFilePath();
+        findingsButton->show();
+    }
+    if (!checks.failure.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + checks.failure;
+    checksLabel->setPalette(palette);
+    checksLabel->setFont(font);
+    checksLabel->setText(text);
+    checksLabel->setVisible(!text.isEmpty());
+}
+
+void MainWindow::openPath(const QString& path, const QString& what) {
+    openFailureLabel->clear();
+    if (!QFileInfo::exists(path) || !openFile_(QUrl::fromLocalFile(path)))
+        openFailureLabel->setText(what + QStringLiteral(" ni mogoče odpreti: ") + QDir::toNativeSeparators(path));
+}
+
+void MainWindow::openWorkbookClicked() {
+    if (lastRun_.status == RunStatus::Written && lastRun_.run)
+        openPath(QFileInfo(lastRun_.run->workbook).absoluteFilePath(), QStringLiteral("Delovnega zvezka"));
+}
+
+void MainWindow::openFolderClicked() {
+    if (lastRun_.status == RunStatus::Written && lastRun_.run)
+        openPath(QFileInfo(lastRun_.run->workbook).absolutePath(), QStringLiteral("Mape"));
+}
+
+void MainWindow::findingsClicked() {
+    if (lastRun_.status != RunStatus::Written || !lastRun_.run) return;
+    const ReportRun run = *lastRun_.run;
+    openBrowser([&](ReportBrowserWindow& browser) { browser.showReportFindings(run.number, run.period.from, run.period.to); });
 }
 
 void MainWindow::exitClicked() {
+    if (!mayEnd()) return;
     engine_->exit(outputEdit->text());
     qApp->quit();
 }
@@ -281,43 +486,30 @@ ShownReport MainWindow::reportToReview() {
     const QDate to = parseShortDate(dateToEdit->text()).value_or(QDate());
     QList<bool> ticked;
     for (QCheckBox* box : activityBoxes) ticked.append(box->isChecked());
-    ShownReport report = engine_->reportToReview(from, to, ticked);
-    if (!report.finished && lastFinished_.finished) return lastFinished_;
-    return report;
+    // The report made here is the one the operator just made, even when another process finished a
+    // report since.
+    if (lastFinished_.finished) return lastFinished_;
+    return engine_->reportToReview(from, to, ticked);
 }
 
 void MainWindow::reportsClicked() {
-    if (engine_->busy()) {
-        showNotice(busyMessage());
-        return;
-    }
-    if (!browser_) browser_ = new ReportBrowserWindow(*engine_, this);
-    try {
-        browser_->showReports();
-    } catch (const std::exception& e) {
-        showMessage(QString::fromStdString(e.what()));
-        return;
-    }
-    browser_->show();
-    browser_->raise();
+    openBrowser([](ReportBrowserWindow& browser) { browser.showReports(); });
 }
 
-bool MainWindow::openFindings(qint64 report) {
+void MainWindow::openBrowser(const std::function<void(ReportBrowserWindow&)>& show) {
     if (engine_->busy()) {
         showNotice(busyMessage());
-        return false;
+        return;
     }
     if (!browser_) browser_ = new ReportBrowserWindow(*engine_, this);
-    bool shown = false;
     try {
-        shown = browser_->showFindingsOf(report);
+        show(*browser_);
     } catch (const std::exception& e) {
         showMessage(QString::fromStdString(e.what()));
-        return false;
+        return;
     }
     browser_->show();
     browser_->raise();
-    return shown;
 }
 
 void MainWindow::reviewClicked() {
@@ -440,7 +632,7 @@ void MainWindow::setBusy(bool busy) {
     processEvents();
 }
 
-void MainWindow::showFile(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void MainWindow::showFile(const QString& path) { openPath(path, QStringLiteral("Delovnega zvezka")); }
 
 void MainWindow::stateChanged() {
     const RunState& s = engine_->state();
@@ -465,5 +657,6 @@ void MainWindow::stateChanged() {
         setWindowTitle(QStringLiteral("TEVRA - ") + s.reference.institutionName);
     clientLabel->setText(s.reference.client.id);
     clientLabel->adjustSize();
-    if (engine_->reportNumber() > 0) reportNumberLabel->setText(QString::number(engine_->reportNumber()));
+    const qint64 number = runInProgress() ? runThread_->reportNumber() : engine_->reportNumber();
+    if (number > 0) reportNumberLabel->setText(QString::number(number));
 }

@@ -159,6 +159,15 @@ void ReportBrowserWindow::showReports() {
     push(std::move(first));
 }
 
+void ReportBrowserWindow::showReportFindings(qint64 report, const QDate& from, const QDate& to) {
+    showReports();
+    pushReportRows(report, from, to, nullptr);
+    if (lstFindings->count() > 0) {
+        lstFindings->setCurrentRow(0);
+        lstFindings->setFocus();
+    }
+}
+
 void ReportBrowserWindow::push(Step step) {
     if (!steps_.empty() && dataset_) steps_.back().currentRow = dataset_->recNo();
     steps_.push_back(std::move(step));
@@ -604,17 +613,4 @@ bool ReportBrowserWindow::voidReport() {
     const auto reason = askText(QStringLiteral("Razveljavitev poročila"),
                                 QStringLiteral("Razlog razveljavitve poročila št. %1:").arg(report));
     return reason && afterChange(engine_.voidReport(report, *reason));
-}
-
-bool ReportBrowserWindow::showFindingsOf(qint64 report) {
-    showReports();
-    for (int i = 0; i < dataset_->recordCount(); ++i) {
-        dataset_->setRecNo(i);
-        if (dataset_->value(QStringLiteral("IDPOR")).toLongLong() != report) continue;
-        if (!drillDown()) return false;
-        lstFindings->setFocus();
-        if (lstFindings->count() > 0) lstFindings->setCurrentRow(0);
-        return true;
-    }
-    return false;
 }

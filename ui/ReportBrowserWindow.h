@@ -32,6 +32,9 @@ public:
 
     /// Shows the list of reports (the path's first step).
     void showReports();
+    /// Shows the rows of report `report` (period from..to) below the list of reports, with the
+    /// findings of its checks listed and the first one chosen.
+    void showReportFindings(qint64 report, const QDate& from, const QDate& to);
     /// Goes one step down from the grid's current row; false at the last step or on an empty grid.
     /// On a comparison row `otherSide` chooses the report compared with instead of the chosen one; on
     /// a detail row the holdings instead of the trades.
@@ -44,9 +47,6 @@ public:
     bool goToFinding(int index);
     /// Goes back to step `depth` of the path (0 the reports); false when already there or above.
     bool goBack(int depth);
-    /// Opens the rows of report `report` with its findings beside them, the findings list focused
-    /// (the end of a run leads here); false when the report is not in the list of reports.
-    bool showFindingsOf(qint64 report);
 
     /// The month-end of the chosen report (the list of reports) and of the chosen finding. Each
     /// asks what it needs (a comment, a reason), tells the outcome in a message and shows the

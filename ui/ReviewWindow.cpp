@@ -79,9 +79,12 @@ void ReviewWindow::showReport(const QSqlDatabase& db, const QString& statement, 
                               bool unfinished) {
     showReport(db, statement, report.number);
     QString which = QStringLiteral("obdobje ") + dateText(report.from) + QStringLiteral(" - ") + dateText(report.to);
-    if (report.finished && report.finishedAt.isValid())
+    if (report.finished && report.finishedAt.isValid()) {
         which += QStringLiteral(", narejeno ") + report.finishedAt.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-    else if (unfinished)
+        which += report.origin == ShownReport::Origin::MadeHere
+                     ? QStringLiteral(" v tem oknu")
+                     : QStringLiteral(" (zadnje končano poročilo v bazi: v tem oknu še ni narejeno nobeno)");
+    } else if (unfinished)
         which = QStringLiteral("NEDOKONČANO (prepis ni uspel), ") + which + QStringLiteral(" po datumih v oknu");
     else
         which += QStringLiteral(" po datumih v oknu");

@@ -16,7 +16,45 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+
 namespace {
+
+/// The review with the grid's tool bar, its sort dialog and the summary window, then the program ends.
+void reviewPictures(MainWindow& form, const std::function<void(QWidget*, const char*)>& save) {
+    // The review lets events run while it completes its rows: wait for its window.
+    auto* shown = new QTimer(&form);
+    QObject::connect(shown, &QTimer::timeout, &form, [&form, save, shown] {
+        ReviewWindow* review = form.reviewWindow();
+        if (!review->isVisible()) return;
+        shown->stop();
+        ToolGrid* grid = review->grid;
+        grid->setFocus();
+        grid->showToolBar();
+        QApplication::processEvents();
+        save(review, "review-window.png");
+        QTimer::singleShot(0, [save] {
+            if (QWidget* sort = QApplication::activeModalWidget()) {
+                save(sort, "sort-dialog.png");
+                if (auto* dialog = qobject_cast<QDialog*>(sort)) dialog->accept();
+            }
+        });
+        GridToolBar::instance().button(GridTool::Sort)->click();
+        grid->setFocus();
+        grid->showToolBar();
+        GridToolBar::instance().button(GridTool::PrintGroup)->click();
+        if (GridSummaryWindow* summary = GridSummaryWindow::existing()) {
+            QApplication::processEvents();
+            save(summary, "summary-from-review.png");
+            summary->close();
+        }
+        review->accept();
+    });
+    shown->start(50);
+    form.reviewClicked();
+    QApplication::quit();
+}
 
 /// With TEVRA_SCREENSHOTS set to a folder, the program pictures its windows there after start-up
 /// and ends: the main window, the same during and after a report run, the review with the grid's
@@ -28,50 +66,23 @@ void takeScreenshots(MainWindow& form, const QString& folder) {
     };
     QTimer::singleShot(300, &form, [&form, folder, save] {
         save(&form, "main-window.png");
+        // The pictures show what an operator sees on a desktop that opens the workbook.
+        form.setFileOpener([](const QUrl&) { return true; });
         if (form.outputEdit->text().trimmed().isEmpty())
             form.outputEdit->setText(QDir::temp().filePath(QStringLiteral("TEVRA_slike.xlsx")));
-        bool running = false;
-        const auto during = QObject::connect(form.stepBar, &QProgressBar::valueChanged, &form, [&, save](int value) {
-            if (running || value < 30 || value >= 100) return;
-            running = true;
-            QApplication::processEvents();
+        // The run works on its own thread: the picture during the run once its bar is well under way,
+        // the one after it once it has ended.
+        auto running = std::make_shared<bool>(false);
+        QObject::connect(form.stepBar, &QProgressBar::valueChanged, &form, [&form, running, save](int value) {
+            if (*running || value < 30 || value >= 100) return;
+            *running = true;
             save(&form, "main-window-running.png");
         });
-        form.runButton->click();
-        QObject::disconnect(during);
-        save(&form, "main-window-done.png");
-
-        // The review lets events run while it completes its rows: wait for its window.
-        auto* shown = new QTimer(&form);
-        QObject::connect(shown, &QTimer::timeout, &form, [&form, save, shown] {
-            ReviewWindow* review = form.reviewWindow();
-            if (!review->isVisible()) return;
-            shown->stop();
-            ToolGrid* grid = review->grid;
-            grid->setFocus();
-            grid->showToolBar();
-            QApplication::processEvents();
-            save(review, "review-window.png");
-            QTimer::singleShot(0, [save] {
-                if (QWidget* sort = QApplication::activeModalWidget()) {
-                    save(sort, "sort-dialog.png");
-                    if (auto* dialog = qobject_cast<QDialog*>(sort)) dialog->accept();
-                }
-            });
-            GridToolBar::instance().button(GridTool::Sort)->click();
-            grid->setFocus();
-            grid->showToolBar();
-            GridToolBar::instance().button(GridTool::PrintGroup)->click();
-            if (GridSummaryWindow* summary = GridSummaryWindow::existing()) {
-                QApplication::processEvents();
-                save(summary, "summary-from-review.png");
-                summary->close();
-            }
-            review->accept();
+        QObject::connect(&form, &MainWindow::runEnded, &form, [&form, save] {
+            save(&form, "main-window-done.png");
+            reviewPictures(form, save);
         });
-        shown->start(50);
-        form.reviewClicked();
-        QApplication::quit();
+        form.runButton->click();
     });
 }
 

@@ -3,6 +3,7 @@
 //
 //   bench-collect [--scales 1,10,100] [--keep FOLDER] [--always-rewrite-trace]
 
+#include "../QuietOperator.h"
 #include "rules/ReporterIdentity.h"
 #include "run/Context.h"
 #include "run/TraceFiles.h"
@@ -19,15 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-class QuietOperator : public Operator {
-public:
-    void showMessage(const QString& text) override { QTextStream(stderr) << text << Qt::endl; }
-    bool askYesNo(const QString&) override { return true; }
-    void setProgressText(const QString&) override {}
-    void processEvents() override {}
-    void requestTermination() override {}
-};
 
 /// Peak resident memory of the process in kB (VmHWM), or -1 when it cannot be read.
 long peakMemoryKb() {

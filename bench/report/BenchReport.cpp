@@ -16,6 +16,7 @@
 //   bench-report --run --scale N --folder FOLDER --driver sqlite|script|odbc|postgres|proxy [--naive]
 //                [--connection ODBC] (one run; used by the above)
 
+#include "../QuietOperator.h"
 #include "aggregate/ReportSteps.h"
 #include "checks/ChecksWorkbook.h"
 #include "checks/ReportChecks.h"
@@ -56,15 +57,6 @@
 namespace {
 
 const QDate kToday(2024, 6, 15);
-
-class QuietOperator : public Operator {
-public:
-    void showMessage(const QString& text) override { QTextStream(stderr) << text << Qt::endl; }
-    bool askYesNo(const QString&) override { return true; }
-    void setProgressText(const QString&) override {}
-    void processEvents() override {}
-    void requestTermination() override {}
-};
 
 /// Peak resident memory of the process in kB (VmHWM), or -1 when it cannot be read.
 long peakMemoryKb() {

@@ -12,11 +12,14 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgressReading.h"
 #include "ui/ReviewWindow.h"
+#include "OperatorWindow.h"
+#include "WindowRun.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDebug>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -32,65 +35,11 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "ModalWindows.h"
-
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 namespace {
-
-const QDate Today(2025, 1, 15); // start-up proposes December 2024
-
-/// A program folder whose alias LB leads to a demo back office built around Today.
-class OperatorWindow : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        demoDir = new QTemporaryDir;
-        demo::GeneratorOptions options;
-        options.today = Today;
-        QString error;
-        ASSERT_TRUE(demo::createDemoFile(demoDir->filePath(QStringLiteral("demo.db")), options, nullptr, &error))
-            << error.toStdString();
-        registerSortLocatePrintTools();
-        registerSummaryGraphTools();
-    }
-    static void TearDownTestSuite() {
-        delete demoDir;
-        demoDir = nullptr;
-    }
-
-    void SetUp() override {
-        folder = dir.path() + u'/';
-        ASSERT_TRUE(QFile::copy(demoDir->filePath(QStringLiteral("demo.db")), folder + "bo.db"));
-        write("ALIASES.INI", "[LB]\nDRIVER=SQLITE\nDATABASE=bo.db\n");
-    }
-
-    void write(const char* name, const QByteArray& bytes) {
-        QFile f(folder + QLatin1String(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-
-    /// The main window after its start-up sequence.
-    std::unique_ptr<MainWindow> startedForm() {
-        auto form = std::make_unique<MainWindow>(folder, QStringList{});
-        form->setToday(Today);
-        form->show();
-        QApplication::processEvents();
-        form->startUpOnActivation();
-        return form;
-    }
-
-    template <typename T = QWidget>
-    static void onModal(std::function<void(T*)> check) {
-        ::onModal<T>(std::move(check));
-    }
-    static void onModal(std::function<void(QWidget*)> check) { onModal<QWidget>(std::move(check)); }
-
-    static inline QTemporaryDir* demoDir = nullptr;
-    QTemporaryDir dir;
-    QString folder;
-};
 
 TEST(ProgressReading, StepNamesAndPercentagesOfTheRunsTexts) {
     const struct {
@@ -125,8 +74,10 @@ TEST_F(OperatorWindow, RunShowsItsStepsRefusesASecondStartWithoutWaitingAndSaysW
     QWidget* modalAtRefusal = nullptr;
     bool noticeShown = false;
     QStringList steps;
+    QList<int> values;
     QObject::connect(form->stepBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
         steps.append(form->stepLabel->text());
+        values.append(value);
         if (pressedAgain || value <= 0 || value >= 100) return;
         // The operator presses PREPIS again while the run goes on.
         pressedAgain = true;
@@ -134,7 +85,7 @@ TEST_F(OperatorWindow, RunShowsItsStepsRefusesASecondStartWithoutWaitingAndSaysW
         modalAtRefusal = QApplication::activeModalWidget();
         noticeShown = form->notice() && form->notice()->isVisible();
     });
-    QTest::mouseClick(form->runButton, Qt::LeftButton);
+    runAndWait(*form);
 
     ASSERT_EQ(form->lastRun().status, RunStatus::Written) << form->lastRun().message.toStdString();
     EXPECT_TRUE(pressedAgain);
@@ -143,7 +94,13 @@ TEST_F(OperatorWindow, RunShowsItsStepsRefusesASecondStartWithoutWaitingAndSaysW
     EXPECT_EQ(form->notice()->text(), busyMessage());
     EXPECT_TRUE(steps.join(u'|').contains(QStringLiteral("Zbiranje podatkov")));
     EXPECT_TRUE(steps.join(u'|').contains(QStringLiteral("Pisanje delovnega zvezka")));
+    // One bar for the whole run: it only moves forward, step after step.
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << QDebug::toString(values).toStdString();
+    EXPECT_GE(values.size(), 4);
     EXPECT_TRUE(form->progressCodeLabel->text().startsWith(QStringLiteral("Excel: "))) << "the step codes stay";
+    // ... in a panel where the longest counter of a large report fits.
+    EXPECT_LE(form->progressCodeLabel->fontMetrics().horizontalAdvance(QStringLiteral("Excel: 102580./.102580")),
+              form->progressCodeLabel->contentsRect().width());
     EXPECT_EQ(form->stepBar->value(), 100);
     EXPECT_EQ(form->stepLabel->text(), QStringLiteral("Prepis je končan"));
     const QString summary = form->summaryLabel->text();
@@ -161,9 +118,10 @@ TEST_F(OperatorWindow, RunShowsItsStepsRefusesASecondStartWithoutWaitingAndSaysW
 TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportWithItsOwnPeriodAndGrowsWithTheWindow) {
     auto form = startedForm();
     form->outputEdit->setText(folder + "porocilo.xlsx");
-    QTest::mouseClick(form->runButton, Qt::LeftButton);
+    runAndWait(*form);
     ASSERT_EQ(form->lastRun().status, RunStatus::Written);
-    const qint32 number = form->engine().reportNumber();
+    const qint64 number = form->lastRun().run->number;
+    EXPECT_EQ(form->reportNumberLabel->text(), QString::number(number + 1)) << "the number the next run gets";
     // The screen now holds another period: the review still completes the report it shows.
     form->dateFromEdit->setText(QStringLiteral("01.06.2024"));
     form->dateToEdit->setText(QStringLiteral("30.06.2024"));
@@ -217,14 +175,14 @@ TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportAndSaysWhenItsRowsAreUnfi
         QFile::remove(folder + "TEVRA.TXT");
         ASSERT_TRUE(QDir().mkdir(folder + "TEVRA.TXT"));
         closer.start(20);
-        QTest::mouseClick(form->runButton, Qt::LeftButton);
+        runAndWait(*form);
         closer.stop();
         ASSERT_TRUE(QDir().rmdir(folder + "TEVRA.TXT"));
         ASSERT_EQ(form->lastRun().status, RunStatus::Failed);
     };
     runFailingAtItsOutputs();
     EXPECT_EQ(form->stepLabel->text(), QStringLiteral("Prepis ni uspel"));
-    const qint64 failed = form->engine().reportNumber();
+    const qint64 failed = form->lastRun().run->number;
     EXPECT_EQ(form->summaryLabel->text(), QStringLiteral("Poročilo št. %1 ni narejeno.").arg(failed));
     onModal([&](QWidget*) {
         EXPECT_EQ(form->reviewWindow()->reportLabel->text(), QStringLiteral("POROČILO: %1").arg(failed));
@@ -238,9 +196,9 @@ TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportAndSaysWhenItsRowsAreUnfi
     // report and completes it with November's period, whatever the window holds now.
     form->dateFromEdit->setText(QStringLiteral("01.11.2024"));
     form->dateToEdit->setText(QStringLiteral("30.11.2024"));
-    QTest::mouseClick(form->runButton, Qt::LeftButton);
+    runAndWait(*form);
     ASSERT_EQ(form->lastRun().status, RunStatus::Written);
-    const qint64 finished = form->engine().reportNumber();
+    const qint64 finished = form->lastRun().run->number;
     form->dateFromEdit->setText(QStringLiteral("01.12.2024"));
     form->dateToEdit->setText(QStringLiteral("31.12.2024"));
     runFailingAtItsOutputs();
@@ -256,7 +214,7 @@ TEST_F(OperatorWindow, ReviewShowsTheLastFinishedReportAndSaysWhenItsRowsAreUnfi
 TEST_F(OperatorWindow, SummaryOpenedFromTheReviewTakesClicksWhileTheReviewIsOpen) {
     auto form = startedForm();
     form->outputEdit->setText(folder + "porocilo.xlsx");
-    QTest::mouseClick(form->runButton, Qt::LeftButton);
+    runAndWait(*form);
     ASSERT_EQ(form->lastRun().status, RunStatus::Written);
     ReviewWindow* review = form->reviewWindow();
     bool sorted = false;

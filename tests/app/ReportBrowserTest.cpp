@@ -3,6 +3,7 @@
 #include "grid/GridToolBar.h"
 #include "grid/ToolGrid.h"
 #include "ModalWindows.h"
+#include "WindowRun.h"
 #include "ui/MainWindow.h"
 #include "ui/ReportBrowserWindow.h"
 
@@ -301,7 +302,7 @@ TEST(ReportBrowser, MonthEndOfAReportByClicksAndKeys) {
     form.dateToEdit->setText(QStringLiteral("31.05.2024"));
     form.outputEdit->setText(session.home.path(QStringLiteral("TEVRA_202405_popravek.xlsx")));
     answer(&told, QMessageBox::No);
-    QTest::mouseClick(form.runButton, Qt::LeftButton);
+    runAndWait(form);
     EXPECT_TRUE(told.contains(QStringLiteral("popravek poročila št. 1"))) << told.toStdString();
     EXPECT_EQ(form.lastRun().status, RunStatus::InputRejected);
     EXPECT_FALSE(QFile::exists(session.home.path(QStringLiteral("TEVRA_202405_popravek.xlsx"))));

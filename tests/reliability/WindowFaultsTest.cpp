@@ -2,6 +2,7 @@
 
 #include "ui/MainWindow.h"
 #include "ui/ReviewWindow.h"
+#include "../app/WindowRun.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -12,8 +13,8 @@ using namespace reliability;
 namespace {
 
 /// The main window with its message boxes recorded instead of shown, and the operator's
-/// impatience: at a chosen progress text, presses buttons the way a click handled while the
-/// window lets pending events run would.
+/// impatience: at the start of a chosen step of a run, or at a chosen progress text of the review,
+/// presses buttons the way a click handled while the window lets pending events run would.
 class ImpatientForm : public MainWindow {
 public:
     using MainWindow::MainWindow;
@@ -29,13 +30,23 @@ public:
         MainWindow::setProgressText(text);
         if (!pressAt.isEmpty() && text.startsWith(pressAt)) {
             pressAt.clear();
-            for (const auto& press : presses) press(*this);
+            press();
         }
+    }
+    void stepStarted(RunStep step) override {
+        MainWindow::stepStarted(step);
+        if (step != pressAtStep) return;
+        pressAtStep = RunStep::Count;
+        press();
+    }
+    void press() {
+        for (const auto& p : presses) p(*this);
     }
 
     QStringList messages;
     QStringList notices; ///< what was said without stopping the work
-    QString pressAt;
+    QString pressAt;             ///< a progress text of the review
+    RunStep pressAtStep = RunStep::Count; ///< a step of a run
     QList<std::function<void(ImpatientForm&)>> presses;
 };
 
@@ -59,14 +70,15 @@ TEST(WindowFaults, PrepisAndPregledPressedAgainDuringARun) {
     form.outputEdit->setText(home.output());
     closeReviewWhenShown(form);
 
-    for (const char* step : {"0", "Stanje+promet", "Grupiranje", "Ostala polja", "Excel:"}) {
-        SCOPED_TRACE(step);
+    for (const RunStep step : {RunStep::Preparing, RunStep::Collecting, RunStep::Grouping, RunStep::Completing,
+                               RunStep::Writing, RunStep::Delivering}) {
+        SCOPED_TRACE(runStepInfo(step).name);
         form.messages.clear();
         form.notices.clear();
-        form.pressAt = QLatin1String(step);
+        form.pressAtStep = step;
         form.presses = {[](ImpatientForm& f) { f.runButton->click(); }, [](ImpatientForm& f) { f.reviewButton->click(); }};
-        form.runButton->click();
-        EXPECT_TRUE(form.pressAt.isEmpty()) << "the progress text never appeared";
+        runAndWait(form, false);
+        EXPECT_EQ(form.pressAtStep, RunStep::Count) << "the step never came";
         EXPECT_EQ(form.lastRun().status, RunStatus::Written) << form.messages.join(u'\n').toStdString();
         // The refusals are notices: nothing waits for the operator while the run goes on.
         EXPECT_EQ(form.notices, (QStringList{busyMessage(), busyMessage()}));
@@ -91,7 +103,7 @@ TEST(WindowFaults, PrepisAndPregledPressedAgainDuringARun) {
 
     // Afterwards the window works as before.
     form.messages.clear();
-    form.runButton->click();
+    runAndWait(form, false);
     EXPECT_EQ(form.lastRun().status, RunStatus::Written) << form.messages.join(u'\n').toStdString();
 }
 
@@ -106,10 +118,10 @@ TEST(WindowFaults, WindowStaysUsableAfterFailures) {
     form.dateToEdit->setText("31.05.2024");
     form.outputEdit->setText(home.output());
     closeReviewWhenShown(form);
-    form.runButton->click(); // a report for the review to show
+    runAndWait(form, false); // a report for the review to show
     ASSERT_EQ(form.lastRun().status, RunStatus::Written) << form.messages.join(u'\n').toStdString();
     ASSERT_EQ(home.exec({"ALTER TABLE VPSHST RENAME TO SKRITA"}), QString());
-    form.runButton->click();
+    runAndWait(form, false);
     EXPECT_EQ(form.lastRun().status, RunStatus::Failed);
     EXPECT_TRUE(form.failedStatementMemo->isVisible());
     EXPECT_TRUE(form.failedStatementMemo->toPlainText().contains(QLatin1String("VPSHST")));
@@ -128,7 +140,7 @@ TEST(WindowFaults, WindowStaysUsableAfterFailures) {
 
     ASSERT_EQ(home.exec({"ALTER TABLE SKRITA RENAME TO OSB"}), QString());
     form.messages.clear();
-    form.runButton->click();
+    runAndWait(form, false);
     EXPECT_EQ(form.lastRun().status, RunStatus::Written) << form.messages.join(u'\n').toStdString();
     form.reviewButton->click();
     EXPECT_FALSE(form.busyBanner->isVisible());
