@@ -6,6 +6,7 @@
 #include "rules/ReporterIdentity.h"
 #include "rules/Rounding.h"
 #include "run/ReferenceData.h"
+#include "store/KeyList.h"
 #include "store/Query.h"
 #include "store/WorkTableWriter.h"
 #include "store/WorkTables.h"
@@ -80,31 +81,72 @@ std::vector<VisitedRow> readRows(const ReportRun& run, const Context& ctx) {
     return rows;
 }
 
-IssuerValues readIssuer(const ReportRun& run, const Context& ctx, store::Query& q, qint32 sfvp) {
-    const QString statement = completion::issuerStatement();
+IssuerValues issuerValues(const ReportRun& run, const store::Query& q) {
     IssuerValues v;
+    v.name = q.text(QStringLiteral("NZV"));
+    v.registrationNumber = q.text(QStringLiteral("MTS"));
+    v.sector = q.text(QStringLiteral("SEKTOR_IZDAJATELJA")).left(7);
+    const QString mark = q.text(QStringLiteral("OZNAKA_PAPIRJA"));
+    v.mark = run.client().zozeRules ? mark : withoutSuffixS(mark);
+    v.type = q.text(QStringLiteral("VRSTA_PAPIRJA")).left(run.client().longSecurityType ? 6 : 2);
+    v.issuedQuantity = q.number(QStringLiteral("IZDANIH_LOTOV"));
+    v.nominalCurrency = q.text(QStringLiteral("VALUTA_NOMINALE"));
+    v.nominalValue = q.number(QStringLiteral("NOMINALNA_VREDNOST"));
+    return v;
+}
+
+/// The issuer of one security (per-row statements), or of every security of `securities` by one statement.
+QHash<qint32, IssuerValues> readIssuers(const ReportRun& run, const Context& ctx, store::Query& q,
+                                        const QList<qint32>& securities) {
+    const int places = run.perRowStatements ? 0 : run.chunkPlaces;
+    const QString statement = completion::issuerStatement(places);
+    QHash<qint32, IssuerValues> issuers;
     try {
         q.setSql(statement);
-        q.bindInt(QStringLiteral("SFVP"), sfvp);
-        q.open();
-        if (!q.eof()) {
-            v.name = q.text(QStringLiteral("NZV"));
-            v.registrationNumber = q.text(QStringLiteral("MTS"));
-            v.sector = q.text(QStringLiteral("SEKTOR_IZDAJATELJA")).left(7);
-            const QString mark = q.text(QStringLiteral("OZNAKA_PAPIRJA"));
-            v.mark = run.client().zozeRules ? mark : withoutSuffixS(mark);
-            v.type = q.text(QStringLiteral("VRSTA_PAPIRJA")).left(run.client().longSecurityType ? 6 : 2);
-            v.issuedQuantity = q.number(QStringLiteral("IZDANIH_LOTOV"));
-            v.nominalCurrency = q.text(QStringLiteral("VALUTA_NOMINALE"));
-            v.nominalValue = q.number(QStringLiteral("NOMINALNA_VREDNOST"));
+        if (places) store::KeyList(QStringLiteral("SFVP"), places).bind(q, securities);
+        else q.bindInt(QStringLiteral("SFVP"), securities.first());
+        QList<qint32> several;
+        for (q.open(); !q.eof(); q.next()) {
+            const qint32 security = places ? q.integer(QStringLiteral("KEY_SFVP")) : securities.first();
+            if (issuers.contains(security)) several.append(security);
+            else issuers.insert(security, issuerValues(run, q));
+            if (!places) break;
         }
         q.close();
+        // A security with several issuer rows: the per-row statement takes whichever the engine
+        // gives first, so the security's own statement decides.
+        if (!several.isEmpty()) {
+            ReportRun perRow = run;
+            perRow.perRowStatements = true;
+            for (const qint32 security : std::as_const(several))
+                issuers.insert(security, readIssuers(perRow, ctx, q, {security}).value(security));
+        }
     } catch (const std::exception&) {
         ctx.op.showMessage(QStringLiteral("Napaka pri branju SFVP!") + QChar(13) + statement);
         throw;
     }
-    return v;
+    return issuers;
 }
+
+/// Report rows completed together: their securities, and the clients of their client-group rows.
+class RowChunk {
+public:
+    explicit RowChunk(int places) : places_(places) {}
+    /// False (and nothing added) when the row's security or client would pass the places.
+    bool add(const VisitedRow& row) {
+        const bool newSecurity = !securities.contains(row.keys.sfvp);
+        const bool newClient = !row.keys.sectorGroup && !clients.contains(row.keys.sfosb);
+        if ((newSecurity && securities.size() >= places_) || (newClient && clients.size() >= places_)) return false;
+        if (newSecurity) securities.append(row.keys.sfvp);
+        if (newClient) clients.append(row.keys.sfosb);
+        return true;
+    }
+    QList<qint32> securities;
+    QList<qint32> clients;
+
+private:
+    int places_;
+};
 
 } // namespace
 
@@ -124,41 +166,51 @@ int completeReportRows(const ReportRun& run, const Context& ctx) {
         target.open(grouping::reportRows(run.number));
         store::Query issuerQuery(ctx.db);
         auto progress = [&](const QString& text) { op.showProgress(text, completed, qint64(rows.size())); };
-        for (const VisitedRow& row : rows) {
-            const QString counts = QString::number(completed) + QStringLiteral(" / ") + total;
-            const IssuerValues issuer = readIssuer(run, ctx, issuerQuery, row.keys.sfvp);
-            progress(QStringLiteral("3.8  ") + counts);
-            const double income = incomeFields.income(row.keys);
-            progress(QStringLiteral("3.12  ") + counts);
-            const double mark = incomeFields.directInvestmentMark(row.keys);
-            progress(QStringLiteral("3.14  ") + counts);
-            progress(QStringLiteral("1.8  ") + counts);
+        // The rows of a chunk at once: their issuers, income and marks read first, one statement
+        // per kind; with the per-row statements, each row by its own.
+        for (size_t next = 0; next < rows.size();) {
+            RowChunk chunk(run.chunkPlaces);
+            size_t end = next;
+            while (end < rows.size() && !(run.perRowStatements && end > next) && chunk.add(rows[end])) ++end;
+            const QHash<qint32, IssuerValues> issuers = readIssuers(run, ctx, issuerQuery, chunk.securities);
+            incomeFields.prepare(chunk.securities, chunk.clients);
+            for (; next < end; ++next) {
+                const VisitedRow& row = rows[next];
+                const QString counts = QString::number(completed) + QStringLiteral(" / ") + total;
+                const IssuerValues issuer = issuers.value(row.keys.sfvp);
+                progress(QStringLiteral("3.8  ") + counts);
+                const double income = incomeFields.income(row.keys);
+                progress(QStringLiteral("3.12  ") + counts);
+                const double mark = incomeFields.directInvestmentMark(row.keys);
+                progress(QStringLiteral("3.14  ") + counts);
+                progress(QStringLiteral("1.8  ") + counts);
 
-            target.edit(row.rowIdentity);
-            target.set(QStringLiteral("K15"), countryAbbreviation(countries, row.keys.k15));
-            const QString k21 = countryAbbreviation(countries, row.k21);
-            target.set(QStringLiteral("K21"), k21);
-            target.set(QStringLiteral("K22"), issuer.name);
-            target.set(QStringLiteral("K23"), issuerRegistrationField(countries, k21, row.k14, issuer.registrationNumber));
-            target.set(QStringLiteral("K24"), NormaliseSector(issuer.sector));
-            target.set(QStringLiteral("K26"), issuer.mark);
-            target.set(QStringLiteral("K27"), issuer.type);
-            target.set(QStringLiteral("K28"), issuer.issuedQuantity);
-            target.set(QStringLiteral("K29"), issuer.nominalCurrency);
-            target.set(QStringLiteral("K210"), nominalValueField(issuer.nominalValue));
-            target.set(QStringLiteral("K314"), issuer.nominalCurrency);
-            target.set(QStringLiteral("K38"), ScaleToThousands(run.euroPeriod, income));
-            target.set(QStringLiteral("K312"), mark);
-            target.set(QStringLiteral("K18"), NormaliseSector(row.keys.sektorizacija));
-            const long double balance = static_cast<long double>(row.k37) - row.k31 - row.k32 + row.k33 - row.k34 + row.k35;
-            target.set(QStringLiteral("K36"), static_cast<double>(balance));
-            const QString head = row.keys.sektorizacija.trimmed().left(4);
-            if (isSectorGroupSector(head) && head != QLatin1String("S.13"))
-                target.set(QStringLiteral("K16"), NormaliseSector(row.keys.sektorizacija));
-            target.post();
+                target.edit(row.rowIdentity);
+                target.set(QStringLiteral("K15"), countryAbbreviation(countries, row.keys.k15));
+                const QString k21 = countryAbbreviation(countries, row.k21);
+                target.set(QStringLiteral("K21"), k21);
+                target.set(QStringLiteral("K22"), issuer.name);
+                target.set(QStringLiteral("K23"), issuerRegistrationField(countries, k21, row.k14, issuer.registrationNumber));
+                target.set(QStringLiteral("K24"), NormaliseSector(issuer.sector));
+                target.set(QStringLiteral("K26"), issuer.mark);
+                target.set(QStringLiteral("K27"), issuer.type);
+                target.set(QStringLiteral("K28"), issuer.issuedQuantity);
+                target.set(QStringLiteral("K29"), issuer.nominalCurrency);
+                target.set(QStringLiteral("K210"), nominalValueField(issuer.nominalValue));
+                target.set(QStringLiteral("K314"), issuer.nominalCurrency);
+                target.set(QStringLiteral("K38"), ScaleToThousands(run.euroPeriod, income));
+                target.set(QStringLiteral("K312"), mark);
+                target.set(QStringLiteral("K18"), NormaliseSector(row.keys.sektorizacija));
+                const long double balance = static_cast<long double>(row.k37) - row.k31 - row.k32 + row.k33 - row.k34 + row.k35;
+                target.set(QStringLiteral("K36"), static_cast<double>(balance));
+                const QString head = row.keys.sektorizacija.trimmed().left(4);
+                if (isSectorGroupSector(head) && head != QLatin1String("S.13"))
+                    target.set(QStringLiteral("K16"), NormaliseSector(row.keys.sektorizacija));
+                target.post();
 
-            ++completed;
-            progress(QStringLiteral("Polja: ") + QString::number(completed) + QStringLiteral(" / ") + total);
+                ++completed;
+                progress(QStringLiteral("Polja: ") + QString::number(completed) + QStringLiteral(" / ") + total);
+            }
         }
     } catch (const std::exception&) {
         op.showMessage(QStringLiteral("Napaka pri azuriranju ostalih polj!") + QChar(13) + incomeFields.lastStatement());

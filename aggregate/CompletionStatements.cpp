@@ -1,11 +1,19 @@
 #include "aggregate/CompletionStatements.h"
 #include "rules/ClientVariants.h"
+#include "store/KeyList.h"
 #include "store/SqlPieces.h"
 #include "store/WorkTables.h"
 
 namespace completion {
 
 namespace {
+
+QString securitiesIn(int places, const char* column) {
+    return store::KeyList(QStringLiteral("SFVP"), places).in(QLatin1String(column));
+}
+QString clientsIn(int places, const char* column) {
+    return store::KeyList(QStringLiteral("SFOSB"), places).in(QLatin1String(column));
+}
 
 /// The pieces that follow each income and dividend statement's own WHERE pieces.
 void addRowFilter(SqlPieces& s, const IncomeFilter& f) {
@@ -21,12 +29,20 @@ void addRowFilter(SqlPieces& s, const IncomeFilter& f) {
              " AND COALESCE(T.K15,'')=:K15 AND COALESCE(T.K313,'')=:K313 AND COALESCE(T.K25,'')=:K25";
         if (f.keyHasClientName) s << " AND COALESCE(T.K16,'')=:K16";
         s << ")";
+    } else if (f.places) {
+        s << " AND " << clientsIn(f.places, "P.SFOSB") << " ";
     } else {
         s << " AND P.SFOSB=:SFOSB ";
     }
     s << " AND D.SFPDG IN ('=', '@') ";
     s << " AND (D.SFFIS IS NULL OR D.SFFIS<>'G') ";
     if (f.sectorGroup && f.veruvi) s << " " << veruviFilterPiece("D") << " ";
+    if (f.places) s << " GROUP BY D.SFVP, P.SFOSB";
+}
+
+/// The row's security, or the securities of the key list.
+QString securityCondition(const IncomeFilter& f) {
+    return f.places ? QStringLiteral(" WHERE ") + securitiesIn(f.places, "D.SFVP") + u' ' : QStringLiteral(" WHERE D.SFVP=:SFVP ");
 }
 
 } // namespace
@@ -37,7 +53,7 @@ QString reportRows(qint64 idPor, const QString& identityColumn) {
     return s.text();
 }
 
-QString issuerStatement() {
+QString issuerStatement(int places) {
     SqlPieces s(SqlPieces::AsWritten);
     s << "SELECT O.MTS     MTS ";
     s << ", O.NZV       NZV ";
@@ -48,8 +64,10 @@ QString issuerStatement() {
     s << ", S.GLVNMN    NOMINALNA_VREDNOST";
     s << ", O.SFSOS     SIFSIF_IZDAJATELJA";
     s << ", O.SEKTORIZACIJA   SEKTOR_IZDAJATELJA ";
+    if (places) s << ", S.SFVP KEY_SFVP ";
     s << " FROM SFVP S, OSB O, VLT V ";
-    s << " WHERE S.SFVP=:SFVP ";
+    if (places) s << " WHERE " << securitiesIn(places, "S.SFVP") << " ";
+    else s << " WHERE S.SFVP=:SFVP ";
     s << "   AND S.SFOSBIZD=O.SFOSB ";
     s << "   AND S.SFVLTNMN=V.SFVLT ";
     return s.text();
@@ -63,10 +81,11 @@ QString incomeStatement(const IncomeFilter& filter, bool euroPeriod) {
              "THEN 1 ELSE D.TCJVLT END ), 2) DOHODEK ";
     else
         s << " SELECT  MAX(D.TCJVLT) TCJVLT, max(d.idpog) idpog, ROUND(SUM(D.GOT*D.TCJVLT), 2) DOHODEK ";
+    if (filter.places) s << ", D.SFVP KEY_SFVP, P.SFOSB KEY_SFOSB ";
     s << " FROM DOG D  ";
     s << ", POG P ";
     if (filter.sectorGroup) s << ", OSB O ";
-    s << " WHERE D.SFVP=:SFVP ";
+    s << securityCondition(filter);
     addRowFilter(s, filter);
     return s.text();
 }
@@ -75,34 +94,43 @@ QString dividendStatement(const IncomeFilter& filter) {
     SqlPieces s(SqlPieces::AsWritten);
     s << " SELECT SUM(D.LOT * K.OBROBRBRT) BRUTODIVIDENDE  ";
     s << ", SUM(D.LOT * (K.OBROBRBRT - STRTUJ - OBROBR) ) DAVEK ";
+    if (filter.places) s << ", D.SFVP KEY_SFVP, P.SFOSB KEY_SFOSB ";
     s << " FROM DOG D  ";
     s << ", POG P ";
-    s << ", (SELECT OBROBRBRT, STRTUJ, OBROBR,  SFVP FROM KPN WHERE SFVP= :SFVP AND PRVDAN>= :DATUMOD "
-         "AND ZDNDAN <= :DATUMDO) K ";
+    if (filter.places)
+        s << ", (SELECT OBROBRBRT, STRTUJ, OBROBR,  SFVP FROM KPN WHERE " << securitiesIn(filter.places, "SFVP")
+          << " AND PRVDAN>= :DATUMOD AND ZDNDAN <= :DATUMDO) K ";
+    else
+        s << ", (SELECT OBROBRBRT, STRTUJ, OBROBR,  SFVP FROM KPN WHERE SFVP= :SFVP AND PRVDAN>= :DATUMOD "
+             "AND ZDNDAN <= :DATUMDO) K ";
     if (filter.sectorGroup) s << ", OSB O ";
-    s << " WHERE D.SFVP=:SFVP ";
+    s << securityCondition(filter);
     s << " AND D.SFVP = K.SFVP ";
     addRowFilter(s, filter);
     return s.text();
 }
 
-QString directInvestmentStatement(const QString& sfdjvList, bool veruvi) {
+QString directInvestmentStatement(const QString& sfdjvList, bool veruvi, int places) {
     SqlPieces s(SqlPieces::AsWritten);
     s << " SELECT COUNT(Z.IDPOG) AS NEPOSREDNE_NALOZBE ";
+    if (places) s << ", Z.SFVP KEY_SFVP, P.SFOSB KEY_SFOSB ";
     s << " FROM VPSHST Z, SFVP S, FIN F ";
     s << ", POG P, OSB O ";
     s << " WHERE ";
     s << " Z.DAN = :DATUMDO ";
     s << " AND Z.IDPOG=P.IDPOG ";
     s << " AND Z.SFDJV IN (" << sfdjvList << ")  ";
-    s << " AND P.SFOSB=:SFOSB ";
+    if (places) s << " AND " << clientsIn(places, "P.SFOSB") << " ";
+    else s << " AND P.SFOSB=:SFOSB ";
     s << " AND P.SFOSB=O.SFOSB ";
     s << " AND Z.SFVP=S.SFVP ";
     s << " AND S.SFFIN=F.SFFIN  ";
-    s << " AND Z.SFVP=:SFVP";
+    if (places) s << " AND " << securitiesIn(places, "Z.SFVP");
+    else s << " AND Z.SFVP=:SFVP";
     s << " AND F.SFLST='L'  ";
     s << " AND Z.LOT >= 0.1*S.LOTEMS ";
     if (veruvi) s << " " << veruviFilterPiece("Z") << " ";
+    if (places) s << " GROUP BY Z.SFVP, P.SFOSB";
     return s.text();
 }
 

@@ -11,8 +11,9 @@ namespace completion {
 /// which completion writes the row back.
 QString reportRows(qint64 idPor, const QString& identityColumn);
 
-/// The issuer and security data of a security (parameter SFVP).
-QString issuerStatement();
+/// The issuer and security data of a security (parameter SFVP); with `places`, of the securities
+/// of the key list :SFVP_1.. (the security as KEY_SFVP).
+QString issuerStatement(int places = 0);
 
 /// What selects the deals a report row's income is made of.
 struct IncomeFilter {
@@ -21,6 +22,9 @@ struct IncomeFilter {
     qint64 idPor = 0;             ///< report number whose detail rows name the sector's clients
     bool keyHasClientName = true; ///< K16 is a grouping key of the run
     bool veruvi = false;          ///< VERUVI's filter: V and S persons left out except contract 50838
+    /// With places (client group only): the rows of the securities :SFVP_1.. and clients
+    /// :SFOSB_1.. at once, grouped by security and client (KEY_SFVP, KEY_SFOSB).
+    int places = 0;
 };
 
 /// Income of a row: parameters SFVP, DATUMOD, DATUMDO and, in the client group, SFOSB; in the
@@ -29,7 +33,7 @@ QString incomeStatement(const IncomeFilter& filter, bool euroPeriod);
 /// Gross dividends of a row; the same parameters as the income statement.
 QString dividendStatement(const IncomeFilter& filter);
 /// Number of qualifying holding records of a client in a security at the end of the period
-/// (parameters SFVP, SFOSB, DATUMDO).
-QString directInvestmentStatement(const QString& sfdjvList, bool veruvi);
+/// (parameters SFVP, SFOSB, DATUMDO); with `places`, as the income statement's.
+QString directInvestmentStatement(const QString& sfdjvList, bool veruvi, int places = 0);
 
 } // namespace completion

@@ -3,6 +3,7 @@
 #include "aggregate/CompletionStatements.h"
 #include "rules/ReportGroups.h"
 #include "rules/Rounding.h"
+#include "store/KeyList.h"
 
 namespace {
 /// The detail rows' K16 of a sector-group row. Grouping stores the sector code of a household
@@ -50,14 +51,64 @@ double IncomeFields::openSingle(store::Query& q, const QString& traceFile, const
     }
 }
 
-double IncomeFields::income(const IncomeRowKeys& row) {
+completion::IncomeFilter IncomeFields::filterFor(bool sectorGroup, bool chunk) const {
     const ReportRun& s = run_;
     completion::IncomeFilter filter;
-    filter.sectorGroup = row.sectorGroup;
+    filter.sectorGroup = sectorGroup;
     filter.sfdjvList = s.activities;
     filter.idPor = s.number;
     filter.keyHasClientName = !s.client().groupsWithoutClientName;
     filter.veruvi = s.client().veruviFilter;
+    if (chunk) filter.places = s.chunkPlaces;
+    return filter;
+}
+
+void IncomeFields::bindChunk(store::Query& q, const QList<qint32>& securities, const QList<qint32>& clients) {
+    store::KeyList(QStringLiteral("SFVP"), run_.chunkPlaces).bind(q, securities);
+    store::KeyList(QStringLiteral("SFOSB"), run_.chunkPlaces).bind(q, clients);
+    q.bindDate(QStringLiteral("DATUMOD"), run_.period.from);
+    q.bindDate(QStringLiteral("DATUMDO"), run_.period.to);
+}
+
+void IncomeFields::readChunk(store::Query& q, const QString& traceFile, const QString& statement,
+                             const QString& failure, const QList<qint32>& securities, const QList<qint32>& clients,
+                             const char* column, QHash<QPair<qint32, qint32>, double>& into) {
+    last_ = statement;
+    into.clear();
+    try {
+        ctx_.trace.write(traceFile, statement);
+        q.setSql(statement);
+        bindChunk(q, securities, clients);
+        for (q.open(); !q.eof(); q.next())
+            into.insert({q.integer(QStringLiteral("KEY_SFVP")), q.integer(QStringLiteral("KEY_SFOSB"))},
+                        q.number(QLatin1String(column)));
+        q.close();
+    } catch (const std::exception&) {
+        ctx_.op.showMessage(failure + QChar(13) + statement);
+        throw;
+    }
+}
+
+void IncomeFields::prepare(const QList<qint32>& securities, const QList<qint32>& clients) {
+    if (run_.perRowStatements || securities.isEmpty() || clients.isEmpty()) return;
+    const completion::IncomeFilter filter = filterFor(false, true);
+    readChunk(income_, QStringLiteral("_38.sql"), completion::incomeStatement(filter, run_.euroPeriod),
+              QStringLiteral("3.8"), securities, clients, "DOHODEK", chunkIncome_);
+    readChunk(dividends_, QStringLiteral("_38b.sql"), completion::dividendStatement(filter), QStringLiteral("3.8b"),
+              securities, clients, "BRUTODIVIDENDE", chunkDividends_);
+    readChunk(mark_, QStringLiteral("_312.sql"),
+              completion::directInvestmentStatement(run_.activities, run_.client().veruviFilter, run_.chunkPlaces),
+              QStringLiteral("3.12"), securities, clients, "NEPOSREDNE_NALOZBE", chunkMarks_);
+}
+
+double IncomeFields::income(const IncomeRowKeys& row) {
+    const ReportRun& s = run_;
+    if (!s.perRowStatements && !row.sectorGroup) {
+        const QPair<qint32, qint32> key{row.sfvp, row.sfosb};
+        const double gross = RoundToUnits(chunkDividends_.value(key, 0.0));
+        return gross != 0 ? gross : RoundToUnits(chunkIncome_.value(key, 0.0));
+    }
+    const completion::IncomeFilter filter = filterFor(row.sectorGroup, false);
 
     double result = RoundToUnits(openSingle(income_, QStringLiteral("_38.sql"),
                                             completion::incomeStatement(filter, s.euroPeriod), QStringLiteral("3.8"),
@@ -71,6 +122,11 @@ double IncomeFields::income(const IncomeRowKeys& row) {
 
 double IncomeFields::directInvestmentMark(const IncomeRowKeys& row) {
     const ReportRun& s = run_;
+    if (!s.perRowStatements) {
+        // A sector-group row never carries the mark.
+        const double mark = row.sectorGroup ? 0.0 : chunkMarks_.value({row.sfvp, row.sfosb}, 0.0);
+        return mark > 1 ? 0.0 : mark;
+    }
     const QString statement =
         completion::directInvestmentStatement(s.activities, s.client().veruviFilter);
     last_ = statement;

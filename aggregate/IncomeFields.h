@@ -2,7 +2,11 @@
 
 #include "run/Context.h"
 #include "run/ReportRun.h"
+#include "aggregate/CompletionStatements.h"
 #include "store/Query.h"
+
+#include <QHash>
+#include <QPair>
 
 /// The report row's values the income and direct-investment statements are bound with, as
 /// grouping wrote them (read before completion rewrites K15 and K16).
@@ -19,10 +23,16 @@ struct IncomeRowKeys {
 };
 
 /// Income (field 3.8.) and direct-investment mark (field 3.12.) of report rows. Keeps its
-/// query objects, so the statements of a run are prepared once.
+/// query objects, so the statements of a run are prepared once. Unless the run asks for the
+/// per-row statements, `prepare` reads the values of the client-group rows of a chunk with one
+/// statement per kind; rows of the sector group keep their own statements.
 class IncomeFields {
 public:
     IncomeFields(const ReportRun& run, const Context& ctx);
+
+    /// Reads income, dividends and marks of every pair of the securities and clients given
+    /// (set-based statements only; at most the run's chunk places each, at least one each).
+    void prepare(const QList<qint32>& securities, const QList<qint32>& clients);
 
     /// Whole-unit income of a row: the gross dividends when they are not 0, otherwise the income
     /// of the row's deals. A failing statement is shown ("3.8" or "3.8b") and passed on.
@@ -36,6 +46,12 @@ public:
 
 private:
     void bindRow(store::Query& q, const IncomeRowKeys& row);
+    void bindChunk(store::Query& q, const QList<qint32>& securities, const QList<qint32>& clients);
+    completion::IncomeFilter filterFor(bool sectorGroup, bool chunk) const;
+    /// Runs a set-based statement and reads `column` of every security and client it gives.
+    void readChunk(store::Query& q, const QString& traceFile, const QString& statement, const QString& failure,
+                   const QList<qint32>& securities, const QList<qint32>& clients, const char* column,
+                   QHash<QPair<qint32, qint32>, double>& into);
     double openSingle(store::Query& q, const QString& traceFile, const QString& statement, const QString& failure,
                       const IncomeRowKeys& row, const char* column);
 
@@ -45,4 +61,8 @@ private:
     store::Query dividends_;
     store::Query mark_;
     QString last_;
+    // What `prepare` read, by security and client.
+    QHash<QPair<qint32, qint32>, double> chunkIncome_;
+    QHash<QPair<qint32, qint32>, double> chunkDividends_;
+    QHash<QPair<qint32, qint32>, double> chunkMarks_;
 };

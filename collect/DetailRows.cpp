@@ -60,12 +60,14 @@ const QString S = QStringLiteral("S");
 
 QString orDomestic(const QString& country) { return country.trimmed().isEmpty() ? S : country; }
 
+PositionKey positionOf(const SelectionRow& row) { return {row.clientId, row.securityId, row.contractId, row.isin}; }
+
 /// The transfer of one run: the selection, its rows and the per-row look-ups and valuations.
 class DetailTransfer {
 public:
     DetailTransfer(const ReportRun& run, const Context& ctx)
         : ctx_(ctx), run_(run), writer_(ctx.db, QStringLiteral("TEMP_TEVRA1")), holdings_(run, ctx, &last_),
-          flows_(run, ctx, &last_) {}
+          flows_(run, ctx, &last_), chunk_(run.chunkPlaces) {}
 
     int run();
     int positions() const { return static_cast<int>(rows_.size()); }
@@ -80,7 +82,10 @@ private:
     }
     void select();
     bool sectorCheckStops();
-    void transfer(const SelectionRow& row);
+    /// The form code of a row that is written, empty for a row left out.
+    QString formCode(const SelectionRow& row);
+    /// Values the positions of the chunk (one statement per kind, or one per position) and writes their rows.
+    void writeChunk();
     void writeRow(const SelectionRow& row, const QString& formCode);
     bool labelWithoutS(qint32 securityId);
     QString clientName(qint32 clientId);
@@ -93,6 +98,14 @@ private:
     HoldingsValuation holdings_;
     PeriodFlows flows_;
     QList<SelectionRow> rows_;
+    /// A row waiting for its chunk's values: its form code and its place in the selection.
+    struct Pending {
+        const SelectionRow* row;
+        QString formCode;
+        int visited;
+    };
+    PositionChunk chunk_;
+    QList<Pending> pending_;
     int written_ = 0;
     int visited_ = 0;                 ///< selection rows handled so far (progress)
     QList<qint32> unsectoredPersons_; ///< clients without a sector, for the question (ZOZE)
@@ -118,9 +131,20 @@ int DetailTransfer::run() {
         store::BatchScope batch(ctx_.db);
         for (const SelectionRow& row : std::as_const(rows_)) {
             ++visited_;
-            transfer(row);
-            progress(QStringLiteral("V temp  ") + QString::number(written_));
+            const QString code = formCode(row);
+            if (code.isEmpty()) {
+                progress(QStringLiteral("V temp  ") + QString::number(written_));
+                continue;
+            }
+            const PositionKey position = positionOf(row);
+            if (!chunk_.add(position)) {
+                writeChunk();
+                chunk_.add(position);
+            }
+            pending_.append({&row, code, visited_});
+            if (run_.perRowStatements) writeChunk();
         }
+        writeChunk();
     } catch (const std::exception& e) {
         const auto* sqlError = dynamic_cast<const store::SqlError*>(&e);
         const QString statement = sqlError ? sqlError->statement() : last_;
@@ -192,7 +216,26 @@ QString DetailTransfer::clientRegistration(qint32 clientId) {
     return it.value();
 }
 
-void DetailTransfer::transfer(const SelectionRow& row) {
+void DetailTransfer::writeChunk() {
+    if (pending_.isEmpty()) return;
+    try {
+        holdings_.prepare(chunk_);
+        flows_.prepare(chunk_);
+    } catch (const std::exception&) {
+        // As when the statement of one row fails: the rows being filled are not written.
+        ctx_.op.showMessage(QStringLiteral("Napaka pri dodajanju v tabelo TEMP_TEVRA"));
+        throw;
+    }
+    for (const Pending& p : std::as_const(pending_)) {
+        visited_ = p.visited;
+        writeRow(*p.row, p.formCode);
+        progress(QStringLiteral("V temp  ") + QString::number(written_));
+    }
+    pending_.clear();
+    chunk_.clear();
+}
+
+QString DetailTransfer::formCode(const SelectionRow& row) {
     const bool veruvi = run_.client().veruviFilter;
     QString classificationMarket = orDomestic(row.marketCountry);
     if (veruvi) {
@@ -201,12 +244,12 @@ void DetailTransfer::transfer(const SelectionRow& row) {
     }
     const QString code =
         FormCode(orDomestic(row.clientCountry) == S, row.issuerCountry == S, classificationMarket == S);
-    if (code.isEmpty()) return;
+    if (code.isEmpty()) return {};
 
     if (run_.euroPeriod && !run_.client().zozeRules && !labelWithoutS(row.securityId))
-        return;
-    if (veruvi && !countsUnderVeruviFilter(row.status, row.contractId)) return;
-    writeRow(row, code);
+        return {};
+    if (veruvi && !countsUnderVeruviFilter(row.status, row.contractId)) return {};
+    return code;
 }
 
 void DetailTransfer::writeRow(const SelectionRow& row, const QString& formCode) {
@@ -241,7 +284,7 @@ void DetailTransfer::writeRow(const SelectionRow& row, const QString& formCode) 
         writer_.set(QStringLiteral("K313"), orDomestic(row.marketCountry));
         writer_.set(QStringLiteral("SEKTORIZACIJA"), sector);
 
-        const PositionKey position{row.clientId, row.securityId, row.contractId, row.isin};
+        const PositionKey position = positionOf(row);
         const QString n = QString::number(visited_);
         const QString t = QString::number(rows_.size());
         const QString of = QStringLiteral(" / ") + t;

@@ -21,6 +21,22 @@ void addExclusions(SqlPieces& s, const FlowOptions& o) {
         s << "AND D.IDPOG NOT IN (" << o.idpogExclusionList << ")";
 }
 
+/// One position's client; a chunk's positions are grouped by their clients instead.
+void addClient(SqlPieces& s, const FlowOptions& o) {
+    if (o.shape.perRow()) s << "AND P.SFOSB=:SFOSB";
+}
+
+/// The position's conditions on the trades (alias `d`, joined with POG P): its security, contract and client.
+void addPosition(SqlPieces& s, const FlowOptions& o, const char* d) {
+    const QString a = QLatin1String(d);
+    const QString security = a + QStringLiteral(".SFVP"), contract = a + QStringLiteral(".IDPOG");
+    const KeyShape& k = o.shape;
+    s << (k.perRow() ? QStringLiteral("WHERE %1=:SFVP").arg(security) : QStringLiteral("WHERE ") + k.securities().in(security))
+      << QStringLiteral("AND %1=P.IDPOG").arg(contract)
+      << (k.perRow() ? QStringLiteral("AND %1=:IDPOG").arg(contract) : QStringLiteral("AND ") + k.contracts().in(contract));
+    addClient(s, o);
+}
+
 } // namespace
 
 QString issueStatement(const FlowOptions& o) {
@@ -29,14 +45,18 @@ QString issueStatement(const FlowOptions& o) {
         s << "SELECT  ROUND(SUM(D.LOT*D.GLVVLT/(CASE WHEN D.TcjVlt=0 THEN 1 ELSE D.TcjVlt END)),2) IZDAJA";
     else
         s << "SELECT  ROUND(SUM(D.LOT*D.GLVVLT*D.TCJVLT), 2) IZDAJA";
+    const KeyShape& k = o.shape;
+    k.addKeyColumns(s, "P.SFOSB", "D.SFVP", "D.IDPOG");
     s << "FROM DOG D,  TRG T1" << ", POG P, OSB O"
-      << ", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC WHERE KTC.DAN<= :DATUMDO  AND "
-         "KTC.SFVP=:SFVP)   ) K"
-      << "WHERE D.SFVP=:SFVP" << "AND D.IDPOG=P.IDPOG" << "AND D.IDPOG=:IDPOG" << "AND P.SFOSB=:SFOSB"
-      << "AND P.SFOSB=O.SFOSB" << "AND D.SFTRG=T1.SFTRG" << "AND D.ZPD>= :DATUMOD" << "AND D.ZPD<= :DATUMDO"
+      << k.listingAfterComma(", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC WHERE "
+                             "KTC.DAN<= :DATUMDO  AND KTC.SFVP=:SFVP)   ) K",
+                             "DATUMDO");
+    addPosition(s, o, "D");
+    s << "AND P.SFOSB=O.SFOSB" << "AND D.SFTRG=T1.SFTRG" << "AND D.ZPD>= :DATUMOD" << "AND D.ZPD<= :DATUMDO"
       << "AND D.SFDJV IN (" << o.sfdjvList << ")" << "AND D.SFVP=K.SFVP" << "AND (D.SFFIS IS NULL OR D.SFFIS<>'G')"
       << "AND D.SFPDG IN ('A','N')" << "AND T1.SFTRZ='1'";
     if (isVeruvi(o)) s << veruviFilterPiece("D");
+    k.addGrouping(s, "P.SFOSB", "D.SFVP", "D.IDPOG");
     return s.text();
 }
 
@@ -54,17 +74,22 @@ QString maturityStatement(const FlowOptions& o) {
           << "WHERE v2.dan <= max(kpn.zdndan) AND v2.sfvln = '0'" << "AND v2.sfvlt=max(sfvp.sfvltnmn))"
           << "AND v1.sfvlt=max(sfvp.sfvltnmn))" << "TECAJ";
     }
-    s << ", MAX(SFVP.SFGLVENT) SFGLVENT" << "FROM DOG Z" << ", POG P, SFVP SFVP, OSB O"
+    const KeyShape& k = o.shape;
+    s << ", MAX(SFVP.SFGLVENT) SFGLVENT";
+    k.addKeyColumns(s, "P.SFOSB", "Z.SFVP", "Z.IDPOG");
+    s << "FROM DOG Z" << ", POG P, SFVP SFVP, OSB O"
       << ", (SELECT ZDNDAN, SFVP, GLVOBR FROM KPN K1 WHERE K1.ZDNDAN=(SELECT MAX(K2.ZDNDAN) FROM KPN K2 WHERE "
          "K2.ZDNDAN<= :DATUMDO AND K2.ZDNDAN >= :DAN1 AND K1.SFVP=K2.SFVP)) KPN"
-      << ", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC WHERE KTC.DAN<= :DATUMDO AND "
-         "KTC.SFVP=:SFVP)   ) K"
-      << "WHERE Z.SFVP=:SFVP" << "AND Z.IDPOG=P.IDPOG" << "AND Z.IDPOG=:IDPOG" << "AND P.SFOSB=:SFOSB"
-      << "AND P.SFOSB=O.SFOSB" << "AND Z.SFDJV IN (" << o.sfdjvList << ")" << "AND Z.SFVP=K.SFVP"
+      << k.listingAfterComma(", (SELECT SFTRG, SFVP FROM KTC WHERE  SFKTC=(SELECT MAX(SFKTC) FROM KTC WHERE "
+                             "KTC.DAN<= :DATUMDO AND KTC.SFVP=:SFVP)   ) K",
+                             "DATUMDO");
+    addPosition(s, o, "Z");
+    s << "AND P.SFOSB=O.SFOSB" << "AND Z.SFDJV IN (" << o.sfdjvList << ")" << "AND Z.SFVP=K.SFVP"
       << "AND Z.SFVP=KPN.SFVP" << "AND Z.SFVP=SFVP.SFVP" << "AND Z.DAN<= :DATUMDO" << "AND KPN.ZDNDAN>= :DAN1"
       << "AND KPN.ZDNDAN<= :DATUMDO" << "AND Z.IDOBD=(SELECT MAX(IDOBD) FROM OBD)"
       << "AND (Z.SFPDG IS NULL or Z.SFPDG<>'.')";
     if (isVeruvi(o)) s << veruviFilterPiece("Z");
+    k.addGrouping(s, "P.SFOSB", "Z.SFVP", "Z.IDPOG");
     return s.text();
 }
 
@@ -95,10 +120,12 @@ QString purchaseStatement(const FlowOptions& o) {
              "D.SFDJV='X' THEN D.PVZPRJ ELSE 0.0 END+D.PVZPLC)*0.01), 2) PROVIZIJA"
           << ", ROUND(SUM(D.LOT*D.GLVVLT*D.TCJVLT*D.PVZPLC*0.01), 0) PROVIZIJA_PLACANA";
     }
-    s << ", ROUND(SUM(PSL.PVZPRJDOD), 0) PROVIZIJAPSL" << "FROM  DOG D, PSL PSL, TRG T1" << ", POG P, OSB O";
+    s << ", ROUND(SUM(PSL.PVZPRJDOD), 0) PROVIZIJAPSL";
+    o.shape.addKeyColumns(s, "P.SFOSB", "D.SFVP", "D.IDPOG");
+    s << "FROM  DOG D, PSL PSL, TRG T1" << ", POG P, OSB O";
     if (isZoze(o)) s << ", (select idpsl, sum(tcjvlt*vrd) vrd from sto group by idpsl) STO";
-    s << "WHERE D.SFVP=:SFVP" << "AND D.IDPOG=P.IDPOG" << "AND D.IDPOG=:IDPOG" << "AND P.SFOSB=:SFOSB"
-      << "AND P.SFOSB=O.SFOSB" << "AND D.ZPD>= :DATUMOD" << "AND D.SFDJV IN (" << o.sfdjvList << ")"
+    addPosition(s, o, "D");
+    s << "AND P.SFOSB=O.SFOSB" << "AND D.ZPD>= :DATUMOD" << "AND D.SFDJV IN (" << o.sfdjvList << ")"
       << "AND D.SFPDG IN ('A','N', 'B')";
     addExclusions(s, o);
     s << "AND D.ZPD<= :DATUMDO" << "AND D.SFTRG=T1.SFTRG" << "AND (T1.SFTRZ IS NULL OR T1.SFTRZ<>'1')"
@@ -106,6 +133,7 @@ QString purchaseStatement(const FlowOptions& o) {
       << "AND D.IDPSL=PSL.IDPSL  AND (PSL.PTFVP IS NULL OR PSL.PTFVP<>'N' )";
     if (isZoze(o)) s << "AND PSL.IDPSL=STO.IDPSL(+)";
     if (isVeruvi(o)) s << veruviFilterPiece("D");
+    o.shape.addGrouping(s, "P.SFOSB", "D.SFVP", "D.IDPOG");
     return s.text();
 }
 
@@ -117,13 +145,16 @@ QString saleStatement(const FlowOptions& o) {
              "THEN (CASE WHEN D.TCJTVL=0 THEN 1 ELSE D.TCJTVL END) ELSE 1 END )   ), 2)  PRODAJA";
     else
         s << "ROUND(ABS(SUM(D.VP*(D.GLVVLT)*D.TCJVLT)), 2)  PRODAJA";
-    s << "FROM  DOG D, PSL PSL" << ", POG P, OSB O" << "WHERE D.SFVP=:SFVP" << "AND D.IDPOG=P.IDPOG"
-      << "AND D.IDPOG=:IDPOG" << "AND P.SFOSB=:SFOSB" << "AND P.SFOSB=O.SFOSB" << "AND D.ZPD >= :DATUMOD"
+    o.shape.addKeyColumns(s, "P.SFOSB", "D.SFVP", "D.IDPOG");
+    s << "FROM  DOG D, PSL PSL" << ", POG P, OSB O";
+    addPosition(s, o, "D");
+    s << "AND P.SFOSB=O.SFOSB" << "AND D.ZPD >= :DATUMOD"
       << "AND D.SFDJV IN (" << o.sfdjvList << ")" << "AND D.SFPDG IN ('a','P', 'b', '{')";
     addExclusions(s, o);
     s << "AND D.ZPD <= :DATUMDO" << "AND D.IDPSL=PSL.IDPSL  AND (PSL.PTFVP IS NULL OR PSL.PTFVP<>'N' )"
       << "AND (D.SFFIS IS NULL OR D.SFFIS<>'G')";
     if (isVeruvi(o)) s << veruviFilterPiece("D");
+    o.shape.addGrouping(s, "P.SFOSB", "D.SFVP", "D.IDPOG");
     return s.text();
 }
 
@@ -143,28 +174,35 @@ FlowOptions PeriodFlows::optionsFrom(const ReportRun& run) {
 PeriodFlows::PeriodFlows(const ReportRun& run, const Context& ctx, QString* lastStatement)
     : run_(run), ctx_(ctx), lastStatement_(lastStatement), options_(optionsFrom(run)), qIssue_(ctx.db),
       qMaturity_(ctx.db), qPurchase_(ctx.db), qSale_(ctx.db) {
+    if (!run.perRowStatements) options_.shape.places = run.chunkPlaces;
     issueText_ = flows::issueStatement(options_);
     maturityText_ = flows::maturityStatement(options_);
     purchaseText_ = flows::purchaseStatement(options_);
     saleText_ = flows::saleStatement(options_);
 }
 
-template <typename Work>
+template <typename Read>
 void PeriodFlows::step(const char* number, store::Query& query, const char* traceName, const QString& text,
-                       const PositionKey& position, Work&& work) {
+                       const PositionKey* position, const PositionChunk* chunk, Read&& read) {
     const PeriodValues& period = run_.period;
     *lastStatement_ = text;
     try {
         query.setSql(text);
         ctx_.trace.write(QLatin1String(traceName), text);
-        query.bindInt(QStringLiteral("SFOSB"), position.clientId);
-        query.bindInt(QStringLiteral("SFVP"), position.securityId);
-        query.bindInt(QStringLiteral("IDPOG"), position.contractId);
+        if (chunk) {
+            options_.shape.bind(query, *chunk);
+        } else {
+            query.bindInt(QStringLiteral("SFOSB"), position->clientId);
+            query.bindInt(QStringLiteral("SFVP"), position->securityId);
+            query.bindInt(QStringLiteral("IDPOG"), position->contractId);
+        }
         query.bindDate(QStringLiteral("DATUMOD"), period.from);
         query.bindDate(QStringLiteral("DATUMDO"), period.to);
         query.bindDate(QStringLiteral("DAN1"), period.monthStart);
-        query.open();
-        work();
+        for (query.open(); !query.eof(); query.next()) {
+            read();
+            if (!chunk) break;
+        }
         query.close();
     } catch (const store::SqlError&) {
         ctx_.op.showMessage(QLatin1String(number) + QChar(13) + text);
@@ -172,46 +210,88 @@ void PeriodFlows::step(const char* number, store::Query& query, const char* trac
     }
 }
 
+template <typename Read>
+FlowResult PeriodFlows::result(const char* number, store::Query& query, const char* traceName, const QString& text,
+                               const PositionKey& position, Read&& read) {
+    if (!options_.shape.perRow()) {
+        *lastStatement_ = text; // the statement whose values the position takes
+        return chunkResults_.value(idsOf(position));
+    }
+    FlowResult r;
+    step(number, query, traceName, text, &position, nullptr, [&] { read(r); });
+    return r;
+}
+
+namespace {
+void readIssue(const store::Query& q, FlowResult& r) { r.issue = q.number(QStringLiteral("IZDAJA")); }
+
+void readMaturity(const store::Query& q, FlowResult& r, bool oracle) {
+    r.maturity = q.number(QStringLiteral("DOSPETJE"));
+    if (!oracle) r.maturityRate = q.number(QStringLiteral("TECAJ"));
+    r.principalUnit = q.text(QStringLiteral("SFGLVENT")).trimmed();
+}
+
+void readPurchase(const store::Query& q, FlowResult& r, bool settlementCosts) {
+    r.purchase = q.number(QStringLiteral("NAKUP"));
+    r.commission = q.number(QStringLiteral("PROVIZIJA"));
+    if (settlementCosts) r.settlementCosts = q.number(QStringLiteral("PROVIZIJA_PSL"));
+}
+
+void readSale(const store::Query& q, FlowResult& r) { r.sale = q.number(QStringLiteral("PRODAJA")); }
+} // namespace
+
+void PeriodFlows::prepare(const PositionChunk& chunk) {
+    if (options_.shape.perRow() || chunk.isEmpty()) return;
+    chunkResults_.clear();
+    const bool oracle = options_.oracle;
+    const bool settlementCosts = options_.client.zozeRules && options_.euroPeriod;
+    step("3.2", qIssue_, "_32.sql", issueText_, nullptr, &chunk,
+         [&] { readIssue(qIssue_, chunkResults_[readIds(qIssue_)]); });
+    step("3.3", qMaturity_, "_33.sql", maturityText_, nullptr, &chunk,
+         [&] { readMaturity(qMaturity_, chunkResults_[readIds(qMaturity_)], oracle); });
+    step("3.4", qPurchase_, "_34.sql", purchaseText_, nullptr, &chunk,
+         [&] { readPurchase(qPurchase_, chunkResults_[readIds(qPurchase_)], settlementCosts); });
+    step("3.5", qSale_, "_35.sql", saleText_, nullptr, &chunk,
+         [&] { readSale(qSale_, chunkResults_[readIds(qSale_)]); });
+}
+
 void PeriodFlows::issuePurchases(const PositionKey& position, FlowValues& values) {
-    step("3.2", qIssue_, "_32.sql", issueText_, position,
-         [&] { values.issuePurchases = RoundToUnits(qIssue_.number(QStringLiteral("IZDAJA"))); });
+    const FlowResult r =
+        result("3.2", qIssue_, "_32.sql", issueText_, position, [&](FlowResult& f) { readIssue(qIssue_, f); });
+    values.issuePurchases = RoundToUnits(r.issue);
 }
 
 void PeriodFlows::maturities(const PositionKey& position, FlowValues& values) {
-    double amount = 0;
-    double rate = 0;
-    QString principalUnit;
-    step("3.3", qMaturity_, "_33.sql", maturityText_, position, [&] {
-        amount = RoundToUnits(qMaturity_.number(QStringLiteral("DOSPETJE")));
-        if (!options_.oracle) rate = qMaturity_.number(QStringLiteral("TECAJ"));
-        principalUnit = qMaturity_.text(QStringLiteral("SFGLVENT")).trimmed();
-    });
+    const FlowResult r = result("3.3", qMaturity_, "_33.sql", maturityText_, position,
+                                [&](FlowResult& f) { readMaturity(qMaturity_, f, options_.oracle); });
+    double amount = RoundToUnits(r.maturity);
     // Only securities whose principal is stated in percent have maturities.
-    if (principalUnit != QLatin1String("%") || amount == 0) {
+    if (r.principalUnit != QLatin1String("%") || amount == 0) {
         values.maturities = 0;
         return;
     }
     if (!options_.oracle) {
-        if (rate == 0 || !std::isfinite(rate)) {
+        if (r.maturityRate == 0 || !std::isfinite(r.maturityRate)) {
             throw MissingRate(QStringLiteral("zapadlih glavnic"), position.securityId, position.isin,
                               run_.period.from, run_.period.to);
         }
-        amount = RoundToUnits(amount / rate);
+        amount = RoundToUnits(amount / r.maturityRate);
     }
     values.maturities = amount;
 }
 
 void PeriodFlows::purchases(const PositionKey& position, FlowValues& values) {
-    step("3.4", qPurchase_, "_34.sql", purchaseText_, position, [&] {
-        values.purchases = RoundToUnits(qPurchase_.number(QStringLiteral("NAKUP")));
-        double commission = RoundToUnits(qPurchase_.number(QStringLiteral("PROVIZIJA")));
-        if (options_.client.zozeRules && options_.euroPeriod)
-            commission += RoundToUnits(qPurchase_.number(QStringLiteral("PROVIZIJA_PSL")));
-        values.commission = commission;
-    });
+    const bool settlementCosts = options_.client.zozeRules && options_.euroPeriod;
+    const FlowResult r = result("3.4", qPurchase_, "_34.sql", purchaseText_, position,
+                                [&](FlowResult& f) { readPurchase(qPurchase_, f, settlementCosts); });
+    values.purchases = RoundToUnits(r.purchase);
+    double commission = RoundToUnits(r.commission);
+    if (settlementCosts) commission += RoundToUnits(r.settlementCosts);
+    values.commission = commission;
 }
 
 void PeriodFlows::sales(const PositionKey& position, FlowValues& values) {
-    step("3.5", qSale_, "_35.sql", saleText_, position,
-         [&] { values.sales = RoundToUnits(std::fabs(qSale_.number(QStringLiteral("PRODAJA")))); });
+    const FlowResult r =
+        result("3.5", qSale_, "_35.sql", saleText_, position, [&](FlowResult& f) { readSale(qSale_, f); });
+    values.sales = RoundToUnits(std::fabs(r.sale));
 }

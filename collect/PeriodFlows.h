@@ -15,6 +15,7 @@ struct FlowOptions {
     QString idpogExclusionList; ///< idpogi.INI contract ids, or empty
     bool euroPeriod = false;
     bool oracle = true; ///< false: the DB2 form of the maturities statement
+    KeyShape shape;     ///< one position, or the positions of a chunk
 };
 
 /// Statement texts of the period flows.
@@ -38,12 +39,28 @@ struct FlowValues {
     double sales = 0;          ///< K35
 };
 
-/// A run's four flow steps, with their statements built once per run and kept prepared.
+/// A flow statement's result for one position, as read (NULL as 0 or empty).
+struct FlowResult {
+    double issue = 0;             ///< IZDAJA
+    double maturity = 0;          ///< DOSPETJE
+    double maturityRate = 0;      ///< TECAJ (DB2)
+    QString principalUnit;        ///< SFGLVENT, trimmed
+    double purchase = 0;          ///< NAKUP
+    double commission = 0;        ///< PROVIZIJA
+    double settlementCosts = 0;   ///< PROVIZIJA_PSL (ZOZE in the euro period)
+    double sale = 0;              ///< PRODAJA
+};
+
+/// A run's four flow steps, with their statements built once per run and kept prepared. Unless
+/// the run asks for the per-row statements, `prepare` reads the flows of a whole chunk of
+/// positions with one statement per kind before its positions are valued.
 class PeriodFlows {
 public:
     /// `lastStatement` receives the text of every statement just before it runs.
     PeriodFlows(const ReportRun& run, const Context& ctx, QString* lastStatement);
 
+    /// Reads the flows of the chunk's positions (set-based statements only).
+    void prepare(const PositionChunk& chunk);
     void issuePurchases(const PositionKey& position, FlowValues& values);
     void maturities(const PositionKey& position, FlowValues& values);
     void purchases(const PositionKey& position, FlowValues& values);
@@ -52,9 +69,14 @@ public:
     static FlowOptions optionsFrom(const ReportRun& run);
 
 private:
-    template <typename Work>
+    /// Runs one statement (for the position, or for the chunk) and reads each of its rows with `read`.
+    template <typename Read>
     void step(const char* number, store::Query& query, const char* traceName, const QString& text,
-              const PositionKey& position, Work&& work);
+              const PositionKey* position, const PositionChunk* chunk, Read&& read);
+    /// The position's result: read by its own statement (per row) or taken from the chunk's.
+    template <typename Read>
+    FlowResult result(const char* number, store::Query& query, const char* traceName, const QString& text,
+                      const PositionKey& position, Read&& read);
 
     const ReportRun& run_;
     const Context& ctx_;
@@ -68,4 +90,5 @@ private:
     store::Query qMaturity_;
     store::Query qPurchase_;
     store::Query qSale_;
+    QHash<PositionIds, FlowResult> chunkResults_; ///< what `prepare` read for its chunk
 };

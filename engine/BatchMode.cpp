@@ -199,7 +199,7 @@ int reportChecks(const ChecksOutcome& checks, bool strict) {
 QString batchUsage() {
     return QStringLiteral(
         "Usage: tevra --batch --from YYYY-MM-DD --to YYYY-MM-DD --out FILE [--activities CODES]\n"
-        "             [--unsectored continue|stop] [--take-over] [--strict] [--no-checks]\n"
+        "             [--unsectored continue|stop] [--take-over] [--strict] [--no-checks] [--per-row]\n"
         "             [ALIAS [USER [PASSWORD]]]\n"
         "       tevra --runs [--last N] [ALIAS [USER [PASSWORD]]]\n"
         "       tevra --check N [--compare-with M] --out FILE [--strict] [--include-unfinished]\n"
@@ -227,6 +227,10 @@ QString batchUsage() {
         "  --strict             a report whose checks find errors ends with status 5\n"
         "                       (the workbook and the findings workbook are written all the same)\n"
         "  --no-checks          no checks after the report\n"
+        "  --per-row            the per-row statements: one statement per position and report row\n"
+        "                       (the same report; by default one statement per kind for a chunk of\n"
+        "                       positions or rows; STATEMENTS=PER ROW in ALIASES.INI asks for them\n"
+        "                       in the window too)\n"
         "  --check N            checks the existing report N without a new run and compares it\n"
         "                       with --compare-with M (default: the latest finished report of the\n"
         "                       month before N's); --out names the findings workbook, under the\n"
@@ -316,7 +320,7 @@ int changeReport(const QString& option, const QString& numberText,
 
 int runBatch(const QStringList& arguments, const QString& programFilePath) {
     QString from, to, output, activities, unsectored = QStringLiteral("stop"), checkText, compareText;
-    bool haveActivities = false, strict = false, noChecks = false, checkMode = false, includeUnfinished = false;
+    bool haveActivities = false, strict = false, noChecks = false, perRow = false, checkMode = false, includeUnfinished = false;
     bool takeOver = false, revision = false;
     bool runs = false;
     QString changeOption, changeNumber, findingId, comment, reason;
@@ -374,6 +378,8 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
             strict = true;
         } else if (a == QLatin1String("--include-unfinished")) {
             includeUnfinished = true;
+        } else if (a == QLatin1String("--per-row")) {
+            perRow = true;
         } else if (a == QLatin1String("--no-checks")) {
             noChecks = true;
         } else if (a == QLatin1String("--check")) {
@@ -464,6 +470,7 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
     for (int i = 0; i < 5; ++i) input.ticked.append(i < codes.size() && (!haveActivities || wanted.contains(codes[i])));
 
     input.runChecks = !noChecks;
+    input.perRowStatements = perRow;
     const RunResult result = engine.runReport(input, false);
     op.clearProgress();
     if (result.status == RunStatus::Failed && !result.unshown.isEmpty())

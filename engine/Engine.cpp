@@ -235,7 +235,9 @@ void Engine::showReportNumber(qint64 number) {
 }
 
 ReportRun Engine::reviewOf(const ShownReport& report) const {
-    return reportRun(report.number, report.from, report.to, report.sfdjvList, QString(), state_);
+    ReportRun review = reportRun(report.number, report.from, report.to, report.sfdjvList, QString(), state_);
+    review.perRowStatements = aliasDefinition_ && aliasDefinition_->perRowStatements;
+    return review;
 }
 
 ReviewRows Engine::completeReview(const ShownReport& report) {
@@ -356,8 +358,10 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
     stopPoint();
 
     // From here on every step works on this one value.
-    const ReportRun& run =
+    ReportRun& built =
         counts.run.emplace(reportRun(registration.number(), input.from, input.to, activities, input.outputPath, state_));
+    built.perRowStatements = input.perRowStatements || (aliasDefinition_ && aliasDefinition_->perRowStatements);
+    const ReportRun& run = built;
     stopsWithinSteps_ = true;
     op_.stepStarted(RunStep::Collecting);
     const int rows = collectDetailRows(run, ctx_);

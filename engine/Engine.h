@@ -37,6 +37,8 @@ struct RunInput {
     bool runChecks = true; ///< check the report once it is written
     /// Whether a run of a period whose report was sent goes on as its revision; unset: the operator is asked.
     std::optional<bool> revision = std::nullopt;
+    /// The per-row statements for this run (also when the alias does not ask for them).
+    bool perRowStatements = false;
 };
 
 /// The outcome of a change to a report after its run (a confirmation, a move of its state), in the

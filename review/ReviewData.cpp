@@ -5,22 +5,49 @@
 #include "store/Query.h"
 #include "run/ReportNumber.h"
 #include "store/RunRegister.h"
+#include "store/KeyList.h"
 #include "store/SqlPieces.h"
 #include "store/WorkTableWriter.h"
 #include "store/WorkTables.h"
 
 namespace {
 
-QString clientStatement() {
+// Each statement is written for one detail row or, with `places`, for the clients and securities
+// of the key lists :SFOSB_1.. and :SFVP_1.. at once, with the keys as KEY_SFOSB and KEY_SFVP.
+
+QString clientsIn(int places, const char* column) {
+    return store::KeyList(QStringLiteral("SFOSB"), places).in(QLatin1String(column));
+}
+QString securitiesIn(int places, const char* column) {
+    return store::KeyList(QStringLiteral("SFVP"), places).in(QLatin1String(column));
+}
+
+QString clientStatement(int places = 0) {
     SqlPieces s(SqlPieces::AsWritten);
-    s << " SELECT " << " O.NZV NAZIV_STRANKE" << ", O.IME IME_STRANKE" << ", O.SEKTORIZACIJA SEKTORIZACIJA "
-      << " FROM OSB O" << " WHERE O.SFOSB = :SFOSB ";
+    s << " SELECT " << " O.NZV NAZIV_STRANKE" << ", O.IME IME_STRANKE" << ", O.SEKTORIZACIJA SEKTORIZACIJA ";
+    if (places) s << ", O.SFOSB KEY_SFOSB " << " FROM OSB O" << " WHERE " << clientsIn(places, "O.SFOSB") << " ";
+    else s << " FROM OSB O" << " WHERE O.SFOSB = :SFOSB ";
     return s.text();
 }
 
-QString securityStatement() {
+QString securityStatement(int places = 0) {
     SqlPieces s(SqlPieces::AsWritten);
-    s << " SELECT KRT FROM SFVP " << " WHERE SFVP = :SFVP ";
+    if (places) s << " SELECT KRT , SFVP KEY_SFVP FROM SFVP " << " WHERE " << securitiesIn(places, "SFVP") << " ";
+    else s << " SELECT KRT FROM SFVP " << " WHERE SFVP = :SFVP ";
+    return s.text();
+}
+
+/// The holding quantities of a client in a security on the day `day` (a placeholder name).
+QString lotStatement(const QString& sfdjvList, const char* day, int places) {
+    const QString d = QLatin1String(day);
+    SqlPieces s(SqlPieces::AsWritten);
+    s << " SELECT Z.LOT0 LOT , Z.SFVP KEY_SFVP, P.SFOSB KEY_SFOSB FROM VPSHST Z "
+      << QStringLiteral(", (SELECT KL.SFTRG, KL.SFVP FROM KTC KL WHERE %1 AND KL.SFKTC=(SELECT MAX(SFKTC) FROM KTC "
+                        "WHERE KTC.DAN <= :%2 AND KTC.SFVP=KL.SFVP)) K ")
+             .arg(securitiesIn(places, "KL.SFVP"), d)
+      << ", POG P " << " WHERE " << securitiesIn(places, "Z.SFVP") << " AND Z.IDPOG=P.IDPOG "
+      << " AND " << clientsIn(places, "P.SFOSB") << " AND Z.DAN = :" << d << " AND Z.SFDJV IN (" << sfdjvList
+      << ")  " << " AND Z.SFVP=K.SFVP";
     return s.text();
 }
 
@@ -126,58 +153,152 @@ void ReviewData::complete(const ReportRun& review) {
     store::Query client(ctx_.db), security(ctx_.db), opening(ctx_.db), closing(ctx_.db);
     const QString openingText = openingLotStatement(review.activities);
     const QString closingText = closingLotStatement(review.activities);
-    const int n = rows.size();
-    for (int i = 0; i < n; ++i) {
-        const DetailKey& row = rows[i];
-        ctx_.op.showProgress(QStringLiteral("STANJE  ") + QString::number(i + 1) + QStringLiteral(" / ") +
-                                 QString::number(n),
-                             i + 1, n);
-        QString sector, name, firstName, code;
-        double openingLot = 0, closingLot = 0;
+
+    // The per-row look-ups: each takes the first row its statement gives.
+    struct ClientValues {
+        QString sector, name, firstName;
+    };
+    auto clientOf = [&](qint32 sfosb) {
+        ClientValues v;
         showingStatementOnFailure(ctx_.op, [&] {
             client.setSql(clientStatement());
-            client.bindInt(QStringLiteral("SFOSB"), row.sfosb);
+            client.bindInt(QStringLiteral("SFOSB"), sfosb);
             client.open();
             if (!client.eof()) {
-                sector = client.text(QStringLiteral("SEKTORIZACIJA"));
-                name = client.text(QStringLiteral("NAZIV_STRANKE"));
-                firstName = client.text(QStringLiteral("IME_STRANKE"));
+                v.sector = client.text(QStringLiteral("SEKTORIZACIJA"));
+                v.name = client.text(QStringLiteral("NAZIV_STRANKE"));
+                v.firstName = client.text(QStringLiteral("IME_STRANKE"));
             }
             client.close();
         });
+        return v;
+    };
+    auto securityOf = [&](qint32 sfvp) {
+        QString code;
         showingStatementOnFailure(ctx_.op, [&] {
             security.setSql(securityStatement());
-            security.bindInt(QStringLiteral("SFVP"), row.sfvp);
+            security.bindInt(QStringLiteral("SFVP"), sfvp);
             security.open();
-            code = security.eof() ? QString() : withoutSuffixS(security.text(QStringLiteral("KRT")));
+            code = security.eof() ? QString() : security.text(QStringLiteral("KRT"));
             security.close();
         });
+        return code;
+    };
+    auto lotOf = [&](store::Query& q, const QString& text, const char* day, const QDate& date, const DetailKey& row) {
+        double lot = 0;
         showingStatementOnFailure(ctx_.op, [&] {
-            opening.setSql(openingText);
-            opening.bindInt(QStringLiteral("SFOSB"), row.sfosb);
-            opening.bindInt(QStringLiteral("SFVP"), row.sfvp);
-            opening.bindDate(QStringLiteral("DAN30"), review.period.priorClose);
-            opening.open();
-            openingLot = opening.eof() ? 0.0 : opening.number(QStringLiteral("LOT"));
-            opening.close();
+            q.setSql(text);
+            q.bindInt(QStringLiteral("SFOSB"), row.sfosb);
+            q.bindInt(QStringLiteral("SFVP"), row.sfvp);
+            q.bindDate(QLatin1String(day), date);
+            q.open();
+            lot = q.eof() ? 0.0 : q.number(QStringLiteral("LOT"));
+            q.close();
         });
+        return lot;
+    };
+
+    // Unless the run asks for the per-row statements, the look-ups of a chunk of rows are read by
+    // one statement per kind. A key with exactly one row takes it; a key with several rows (the
+    // per-row statement takes whichever the engine gives first) is looked up by its own statement,
+    // so that the result never depends on the order of rows.
+    const int places = review.perRowStatements ? 0 : review.chunkPlaces;
+    using Pair = QPair<qint32, qint32>;
+    QHash<qint32, QList<ClientValues>> clients;
+    QHash<qint32, QStringList> securities;
+    QHash<Pair, QList<double>> openings, closings;
+    auto readChunk = [&](store::Query& q, const QString& text, const QList<qint32>& sfvps,
+                         const QList<qint32>& sfosbs, auto&& bindMore, auto&& read) {
         showingStatementOnFailure(ctx_.op, [&] {
-            closing.setSql(closingText);
-            closing.bindInt(QStringLiteral("SFOSB"), row.sfosb);
-            closing.bindInt(QStringLiteral("SFVP"), row.sfvp);
-            closing.bindDate(QStringLiteral("DATUMDO"), review.period.to);
-            closing.open();
-            closingLot = closing.eof() ? 0.0 : closing.number(QStringLiteral("LOT"));
-            closing.close();
+            q.setSql(text);
+            if (text.contains(QLatin1String(":SFVP_1"))) store::KeyList(QStringLiteral("SFVP"), places).bind(q, sfvps);
+            if (text.contains(QLatin1String(":SFOSB_1"))) store::KeyList(QStringLiteral("SFOSB"), places).bind(q, sfosbs);
+            bindMore(q);
+            for (q.open(); !q.eof(); q.next()) read(q);
+            q.close();
         });
-        detail.edit(row.rowIdentity);
-        detail.set(QStringLiteral("K32"), openingLot);
-        detail.set(QStringLiteral("K38"), closingLot);
-        detail.set(QStringLiteral("K310"), openingLot);
-        detail.set(QStringLiteral("SEKTORIZACIJA"), sector);
-        detail.set(QStringLiteral("K16"), name.trimmed() + u' ' + firstName.trimmed());
-        detail.set(QStringLiteral("K26"), code.trimmed());
-        if (row.k15.trimmed().isEmpty()) detail.set(QStringLiteral("K15"), QStringLiteral("S"));
-        showingStatementOnFailure(ctx_.op, [&] { detail.post(); });
+    };
+    auto prepareChunk = [&](const QList<qint32>& sfvps, const QList<qint32>& sfosbs) {
+        clients.clear();
+        securities.clear();
+        openings.clear();
+        closings.clear();
+        auto none = [](store::Query&) {};
+        readChunk(client, clientStatement(places), sfvps, sfosbs, none, [&](store::Query& q) {
+            clients[q.integer(QStringLiteral("KEY_SFOSB"))].append({q.text(QStringLiteral("SEKTORIZACIJA")),
+                                                                    q.text(QStringLiteral("NAZIV_STRANKE")),
+                                                                    q.text(QStringLiteral("IME_STRANKE"))});
+        });
+        readChunk(security, securityStatement(places), sfvps, sfosbs, none, [&](store::Query& q) {
+            securities[q.integer(QStringLiteral("KEY_SFVP"))].append(q.text(QStringLiteral("KRT")));
+        });
+        auto lots = [&](QHash<Pair, QList<double>>& into) {
+            return [&into](store::Query& q) {
+                into[{q.integer(QStringLiteral("KEY_SFVP")), q.integer(QStringLiteral("KEY_SFOSB"))}].append(
+                    q.number(QStringLiteral("LOT")));
+            };
+        };
+        readChunk(opening, lotStatement(review.activities, "DAN30", places), sfvps, sfosbs,
+                  [&](store::Query& q) { q.bindDate(QStringLiteral("DAN30"), review.period.priorClose); }, lots(openings));
+        readChunk(closing, lotStatement(review.activities, "DATUMDO", places), sfvps, sfosbs,
+                  [&](store::Query& q) { q.bindDate(QStringLiteral("DATUMDO"), review.period.to); }, lots(closings));
+    };
+    /// The chunk's one value of a key, its default for none, or the per-row look-up for several.
+    auto pick = [](const auto& found, const auto& key, auto&& perRow) {
+        using Value = std::decay_t<decltype(perRow())>;
+        const auto it = found.constFind(key);
+        if (it == found.cend()) return Value();
+        return it->size() == 1 ? Value(it->first()) : perRow();
+    };
+
+    const int n = rows.size();
+    for (int first = 0; first < n;) {
+        int end = first;
+        if (places) {
+            QList<qint32> sfvps, sfosbs;
+            for (; end < n; ++end) {
+                const bool newSecurity = !sfvps.contains(rows[end].sfvp), newClient = !sfosbs.contains(rows[end].sfosb);
+                if ((newSecurity && sfvps.size() >= places) || (newClient && sfosbs.size() >= places)) break;
+                if (newSecurity) sfvps.append(rows[end].sfvp);
+                if (newClient) sfosbs.append(rows[end].sfosb);
+            }
+            prepareChunk(sfvps, sfosbs);
+        } else {
+            end = first + 1;
+        }
+        for (int i = first; i < end; ++i) {
+            const DetailKey& row = rows[i];
+            ctx_.op.showProgress(QStringLiteral("STANJE  ") + QString::number(i + 1) + QStringLiteral(" / ") +
+                                     QString::number(n),
+                                 i + 1, n);
+            ClientValues c;
+            QString code;
+            double openingLot = 0, closingLot = 0;
+            if (places) {
+                c = pick(clients, row.sfosb, [&] { return clientOf(row.sfosb); });
+                code = pick(securities, row.sfvp, [&] { return securityOf(row.sfvp); });
+                const Pair key{row.sfvp, row.sfosb};
+                openingLot = pick(openings, key, [&] {
+                    return lotOf(opening, openingText, "DAN30", review.period.priorClose, row);
+                });
+                closingLot = pick(closings, key, [&] { return lotOf(closing, closingText, "DATUMDO", review.period.to, row); });
+            } else {
+                c = clientOf(row.sfosb);
+                code = securityOf(row.sfvp);
+                openingLot = lotOf(opening, openingText, "DAN30", review.period.priorClose, row);
+                closingLot = lotOf(closing, closingText, "DATUMDO", review.period.to, row);
+            }
+            code = withoutSuffixS(code);
+            detail.edit(row.rowIdentity);
+            detail.set(QStringLiteral("K32"), openingLot);
+            detail.set(QStringLiteral("K38"), closingLot);
+            detail.set(QStringLiteral("K310"), openingLot);
+            detail.set(QStringLiteral("SEKTORIZACIJA"), c.sector);
+            detail.set(QStringLiteral("K16"), c.name.trimmed() + u' ' + c.firstName.trimmed());
+            detail.set(QStringLiteral("K26"), code.trimmed());
+            if (row.k15.trimmed().isEmpty()) detail.set(QStringLiteral("K15"), QStringLiteral("S"));
+            showingStatementOnFailure(ctx_.op, [&] { detail.post(); });
+        }
+        first = end;
     }
 }

@@ -16,6 +16,13 @@ struct ReportRun {
     QString workbook;      ///< the output workbook as the operator named it
     QString programFolder; ///< with a trailing separator: TEVRA.TXT, the list of clients without a sector
     ReferenceValues reference;
+    /// The bank's statements, one position or report row per statement, instead of one statement
+    /// per kind for a chunk of positions or rows.
+    bool perRowStatements = false;
+    /// The most contracts, securities or clients (report rows' securities and clients) one
+    /// set-based statement names in each of its key lists (Oracle takes at most 1000 expressions
+    /// in one IN list).
+    int chunkPlaces = 500;
 
     /// The fixed-width trace file of the report rows.
     QString traceFile() const { return programFolder + QStringLiteral("TEVRA.TXT"); }

@@ -10,6 +10,7 @@ QHash<QString, AliasDefinition> parseAliases(const QString& text, const QString&
     QHash<QString, AliasDefinition> result;
     struct Pending {
         QString driver, database, driverName;
+        bool perRow = false;
         int line = 0;
     };
     QHash<QString, Pending> sections;
@@ -48,6 +49,9 @@ QHash<QString, AliasDefinition> parseAliases(const QString& text, const QString&
         if (key == QLatin1String("DRIVER")) p.driver = value.toUpper();
         else if (key == QLatin1String("DATABASE")) p.database = value;
         else if (key == QLatin1String("DRIVER NAME")) p.driverName = value;
+        else if (key == QLatin1String("STATEMENTS") && value.toUpper() == QLatin1String("PER ROW")) p.perRow = true;
+        else if (key == QLatin1String("STATEMENTS") && value.toUpper() == QLatin1String("SET")) p.perRow = false;
+        else if (key == QLatin1String("STATEMENTS")) problem(number, QStringLiteral("STATEMENTS must be SET or PER ROW"));
         else problem(number, QStringLiteral("unknown key ") + key);
     }
 
@@ -70,6 +74,7 @@ QHash<QString, AliasDefinition> parseAliases(const QString& text, const QString&
         if (def.kind == AliasDefinition::Kind::Sqlite && QDir::isRelativePath(def.database))
             def.database = QDir(baseFolder).absoluteFilePath(def.database);
         def.driverName = p.driverName;
+        def.perRowStatements = p.perRow;
         result.insert(it.key(), def);
     }
     return result;

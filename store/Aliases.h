@@ -14,6 +14,9 @@ struct AliasDefinition {
     QString database;
     /// The driver name the database-kind test reads; empty = the engine's own name.
     QString driverName;
+    /// STATEMENTS=PER ROW: reports are made with the per-row statements (one position or report
+    /// row per statement) instead of one statement per kind for a chunk of them.
+    bool perRowStatements = false;
 };
 
 /// One problem found while reading the alias file: the line (from 1) and what is wrong with it.
@@ -23,7 +26,7 @@ struct AliasFileProblem {
 };
 
 /// The aliases of an ALIASES.INI text: one section per alias (names compared without letter case),
-/// keys DRIVER (SQLITE or ODBC), DATABASE and optional DRIVER NAME. Relative SQLite paths are taken
+/// keys DRIVER (SQLITE or ODBC), DATABASE and optional DRIVER NAME and STATEMENTS (SET or PER ROW). Relative SQLite paths are taken
 /// relative to `baseFolder`. Unusable lines are skipped and reported in `problems`.
 QHash<QString, AliasDefinition> parseAliases(const QString& text, const QString& baseFolder,
                                              QList<AliasFileProblem>* problems = nullptr);

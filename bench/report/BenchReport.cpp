@@ -11,6 +11,9 @@
 // 0.5 ms in each direction, as a network would (at the scales of --proxy-scales only).
 // With --repeat N every normal run is made N times and the run with the median total is shown.
 //
+// A driver name ending in "-row" (postgres-row, proxy-row, sqlite-row, ...) runs that driver with the
+// bank's per-row statements instead of the set-based ones.
+//
 //   bench-report [--scales 1,10,100] [--large] [--drivers sqlite,script,odbc,postgres,proxy] [--naive-scales LIST]
 //                [--proxy-scales 1,10] [--repeat N] [--keep FOLDER]
 //   bench-report --run --scale N --folder FOLDER --driver sqlite|script|odbc|postgres|proxy [--naive]
@@ -69,9 +72,13 @@ long peakMemoryKb() {
 
 QString demoFile(const QString& folder, int scale) { return folder + QStringLiteral("demo-%1.db").arg(scale); }
 
+/// A driver name with "-row" at its end: that driver with the per-row statements.
+bool perRowDriver(const QString& driver) { return driver.endsWith(QLatin1String("-row")); }
+QString baseDriver(const QString& driver) { return perRowDriver(driver) ? driver.chopped(4) : driver; }
+
 /// The drivers that run against the PostgreSQL server (directly or through the proxy).
 bool serverDriver(const QString& driver) {
-    return driver == QLatin1String("postgres") || driver == QLatin1String("proxy");
+    return baseDriver(driver) == QLatin1String("postgres") || baseDriver(driver) == QLatin1String("proxy");
 }
 
 /// Runs statements on the benchmark's own connection; false with a message on failure.
@@ -139,7 +146,7 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
     QTextStream out(stdout);
     const QString tag = QStringLiteral("%1-%2-%3").arg(driver).arg(scale).arg(naive ? "naive" : "normal");
     const QString runFolder = folder + tag + u'/';
-    const bool scriptTables = driver == QLatin1String("script");
+    const bool scriptTables = baseDriver(driver) == QLatin1String("script");
     QDir().mkpath(runFolder);
     // A fresh copy: every run starts from the same work tables.
     const QString file = runFolder + QStringLiteral("backoffice.db");
@@ -159,7 +166,7 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
         // A fresh copy of the loaded back office on the server, made by the parent for this run.
         alias.kind = store::AliasDefinition::Kind::Odbc;
         alias.database = connection;
-    } else if (driver == QLatin1String("odbc")) {
+    } else if (baseDriver(driver) == QLatin1String("odbc")) {
         alias.kind = store::AliasDefinition::Kind::Odbc;
         alias.database = QStringLiteral("DRIVER=SQLite3;Database=") + file;
     } else {
@@ -193,8 +200,9 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
     const QString workbook = runFolder + QStringLiteral("report.xlsx");
     if (!naive) {
         // The report of the month before, untimed, for the checks' continuity and comparison.
-        const ReportRun earlier = reportRun(prepareReportRun(ctx), periodFrom.addMonths(-1), periodFrom.addDays(-1),
-                                            activities, workbook, startUp);
+        ReportRun earlier = reportRun(prepareReportRun(ctx), periodFrom.addMonths(-1), periodFrom.addDays(-1),
+                                      activities, workbook, startUp);
+        earlier.perRowStatements = perRowDriver(driver);
         collectDetailRows(earlier, ctx);
         groupReportRows(earlier, ctx);
         completeReportRows(earlier, ctx);
@@ -211,6 +219,7 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
         }
     }
     ReportRun run = reportRun(prepareReportRun(ctx), periodFrom, periodTo, activities, workbook, startUp);
+    run.perRowStatements = perRowDriver(driver);
 
     QMap<QString, QString> result;
     auto put = [&](const char* key, auto value) { result.insert(QLatin1String(key), QVariant(value).toString()); };
@@ -299,7 +308,9 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
     timer.start();
     ReviewData review(ctx);
     const qint64 reviewNumber = review.lastReportNumber();
-    review.complete(reportRun(reviewNumber, periodFrom, periodTo, activities, QString(), startUp));
+    ReportRun reviewed = reportRun(reviewNumber, periodFrom, periodTo, activities, QString(), startUp);
+    reviewed.perRowStatements = perRowDriver(driver);
+    review.complete(reviewed);
     put("review", timer.nsecsElapsed() / 1e9);
     put("reviewStatements", db.stats().executions - reviewBefore.executions);
     timer.start();
@@ -392,7 +403,7 @@ int main(int argc, char** argv) {
     QStringList scales = option("--scales", QStringLiteral("1,10,100")).split(u',', Qt::SkipEmptyParts);
     if (args.contains(QStringLiteral("--large"))) scales << QStringLiteral("1000");
     const QStringList drivers =
-        option("--drivers", QStringLiteral("sqlite,script,odbc,postgres,proxy")).split(u',', Qt::SkipEmptyParts);
+        option("--drivers", QStringLiteral("sqlite,script,odbc,postgres,proxy,proxy-row")).split(u',', Qt::SkipEmptyParts);
     const QStringList naiveScales = option("--naive-scales", scales.join(u',')).split(u',', Qt::SkipEmptyParts);
     const QStringList proxyScales = option("--proxy-scales", QStringLiteral("1,10")).split(u',', Qt::SkipEmptyParts);
     const int repeat = std::max(1, option("--repeat", QStringLiteral("1")).toInt());
@@ -417,8 +428,9 @@ int main(int argc, char** argv) {
 
     // The server path: a private cluster for the benchmark's life, each scale loaded once.
     server::PgCluster cluster;
-    const bool throughProxy = drivers.contains(QStringLiteral("proxy"));
-    if (drivers.contains(QStringLiteral("postgres")) || throughProxy) {
+    const bool throughProxy = std::any_of(drivers.cbegin(), drivers.cend(),
+                                          [](const QString& d) { return baseDriver(d) == QLatin1String("proxy"); });
+    if (std::any_of(drivers.cbegin(), drivers.cend(), serverDriver)) {
         QString error;
         if (!cluster.start(&error)) {
             out << "postgres: " << error << Qt::endl;
@@ -462,15 +474,17 @@ int main(int argc, char** argv) {
     int status = 0;
     for (const QString& driver : drivers) {
         for (const QString& scale : std::as_const(scales)) {
-            const bool onlyNormal = driver == QLatin1String("script") || driver == QLatin1String("proxy");
-            if (driver == QLatin1String("proxy") && !proxyScales.contains(scale)) continue;
+            const bool onlyNormal = baseDriver(driver) == QLatin1String("script") ||
+                                    baseDriver(driver) == QLatin1String("proxy") || perRowDriver(driver);
+            if (baseDriver(driver) == QLatin1String("proxy") && !proxyScales.contains(scale)) continue;
             for (bool naive : {false, true}) {
                 if (naive && (onlyNormal || !naiveScales.contains(scale))) continue;
                 QList<Run> made;
                 for (int attempt = 0; attempt < (naive ? 1 : repeat); ++attempt) {
                     QString connection;
                     if (serverDriver(driver)) {
-                        const QString copy = QStringLiteral("bench_%1_%2_%3").arg(scale, driver, naive ? "naive" : "normal");
+                        const QString copy = QStringLiteral("bench_%1_%2_%3")
+                                                 .arg(scale, QString(driver).replace(u'-', u'_'), naive ? "naive" : "normal");
                         const QString failure = cluster.exec(
                             QStringLiteral("postgres"), {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copy),
                                                          QStringLiteral("CREATE DATABASE %1 TEMPLATE bench_%2").arg(copy, scale)});
@@ -480,7 +494,7 @@ int main(int argc, char** argv) {
                             continue;
                         }
                         connection = cluster.connectionString(copy);
-                        if (driver == QLatin1String("proxy"))
+                        if (baseDriver(driver) == QLatin1String("proxy"))
                             connection.replace(QStringLiteral("Port=%1;").arg(cluster.port()),
                                                QStringLiteral("Port=%1;").arg(proxyPort));
                     }
@@ -589,13 +603,17 @@ int main(int argc, char** argv) {
         break;
     }
     for (const QString& scale : std::as_const(proxyScales)) {
-        const Run through = runs.value(key(QStringLiteral("proxy"), scale.toInt(), false));
-        const Run direct = runs.value(key(QStringLiteral("postgres"), scale.toInt(), false));
-        if (through.isEmpty()) continue;
-        out << "proxy: PostgreSQL through the 0.5 ms proxy at scale " << scale << " = " << fixed(num(through, "total"), 2)
-            << " s for " << through.value(QStringLiteral("statements")) << " statements";
-        if (!direct.isEmpty()) out << " (straight to the server " << fixed(num(direct, "total"), 2) << " s)";
-        out << Qt::endl;
+        for (const char* proxied : {"proxy", "proxy-row"}) {
+            const Run through = runs.value(key(QLatin1String(proxied), scale.toInt(), false));
+            const Run direct = runs.value(key(QStringLiteral("postgres"), scale.toInt(), false));
+            if (through.isEmpty()) continue;
+            out << proxied << ": PostgreSQL through the 0.5 ms proxy at scale " << scale
+                << (perRowDriver(QLatin1String(proxied)) ? " with the per-row statements" : "") << " = "
+                << fixed(num(through, "total"), 2) << " s for " << through.value(QStringLiteral("statements"))
+                << " statements";
+            if (!direct.isEmpty()) out << " (set-based, straight to the server " << fixed(num(direct, "total"), 2) << " s)";
+            out << Qt::endl;
+        }
     }
 
     // The targets, for each driver: at scale 100 against scale 10.

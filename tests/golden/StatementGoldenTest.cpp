@@ -43,6 +43,7 @@ struct Variant {
     bool db2;
     bool euro; ///< a period after the changeover
     bool exclusionLists;
+    bool perRow = true; ///< the bank's per-row statements; false: one statement per kind for a chunk
 };
 
 /// What a client variant changes, to tell the variants whose statements differ.
@@ -69,10 +70,32 @@ std::vector<Variant> goldenVariants() {
                                 euro, false});
         }
     }
+    // The same variants with the set-based statements.
+    const size_t perRowVariants = variants.size();
+    for (size_t i = 0; i < perRowVariants; ++i) {
+        Variant set = variants[i];
+        set.name += "-set";
+        set.perRow = false;
+        variants.push_back(set);
+    }
     return variants;
 }
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+
+/// A statement as its golden file shows it: the places of a key list (":SFVP_1, :SFVP_2, ...,
+/// :SFVP_500") as their first and last, once they are checked to be numbered 1 to n in order.
+QString withKeyListsShort(const QString& statement) {
+    static const QRegularExpression list(QStringLiteral(R"(:([A-Z]+)_1(?:, :\1_\d+)+)"));
+    QString out = statement;
+    for (auto m = list.match(out); m.hasMatch(); m = list.match(out, m.capturedStart() + 1)) {
+        const QStringList places = m.captured(0).split(QStringLiteral(", "));
+        for (qsizetype i = 0; i < places.size(); ++i)
+            EXPECT_EQ(places[i], u':' + m.captured(1) + u'_' + QString::number(i + 1)) << statement.toStdString();
+        out.replace(m.capturedStart(), m.capturedLength(), places.first() + QStringLiteral(", ..., ") + places.last());
+    }
+    return out;
+}
 
 void writeFile(const QString& path, const QByteArray& content) {
     QFile f(path);
@@ -114,8 +137,10 @@ protected:
                     EXPECT_TRUE(q.exec(QStringLiteral("DROP INDEX ") + QLatin1String(index)));
             }
         }
-        writeFile(folder + "ALIASES.INI", v.db2 ? "[LB]\nDRIVER=SQLITE\nDATABASE=bo.db\nDRIVER NAME=DB2\n"
-                                                : "[LB]\nDRIVER=SQLITE\nDATABASE=bo.db\n");
+        // The per-row variants ask for the bank's statements as an installation does, in ALIASES.INI
+        // (the report and its review).
+        writeFile(folder + "ALIASES.INI", QByteArray("[LB]\nDRIVER=SQLITE\nDATABASE=bo.db\n") +
+                                              (v.db2 ? "DRIVER NAME=DB2\n" : "") + (v.perRow ? "STATEMENTS=PER ROW\n" : ""));
         if (v.exclusionLists) {
             writeFile(folder + "PREKNJIZBE.CONF", "'PK'\n'ST'\n");
             writeFile(folder + "idpogi.INI", "50838\n4711\n");
@@ -154,7 +179,7 @@ protected:
         }
 
         QByteArray out;
-        for (const QString& s : statements) out += s.toUtf8() + "\n\n";
+        for (const QString& s : statements) out += withKeyListsShort(s).toUtf8() + "\n\n";
         return out;
     }
 

@@ -54,10 +54,14 @@ protected:
     }
     /// Completes the rows of the highest report number for the period and boxes given, as the
     /// review of such a report does; returns that number.
-    qint64 complete(const QDate& from, const QDate& to, const QList<bool>& ticked) {
+    qint64 complete(const QDate& from, const QDate& to, const QList<bool>& ticked, bool perRow = false,
+                    int places = 500) {
         ReviewData review(ctx);
         const qint64 number = review.lastReportNumber();
-        review.complete(reportRun(number, from, to, buildSfdjvList(startUp.activityCodes, ticked), QString(), startUp));
+        ReportRun run = reportRun(number, from, to, buildSfdjvList(startUp.activityCodes, ticked), QString(), startUp);
+        run.perRowStatements = perRow;
+        run.chunkPlaces = places;
+        review.complete(run);
         return number;
     }
     QList<QVariantList> rows(const QString& sql) {
@@ -128,6 +132,33 @@ TEST_F(ReviewDataTest, WithoutTickedBoxesOnlyActivityWCounts) {
     const auto detail = rows(QStringLiteral("SELECT * FROM TEMP_TEVRA1 WHERE IDPOR=5 ORDER BY CTRL"));
     EXPECT_EQ(detail[0][5].toDouble(), 0.0); // contract 1000 holds under L
     EXPECT_EQ(detail[1][5].toDouble(), 3.0); // contract 1001 under W
+}
+
+// The look-ups of a chunk of rows at once give what each row's own look-ups give: also for a client
+// holding the security under two contracts (two lots: the row's own statement decides), a client
+// and a security the back office does not know, one place per key list and many.
+TEST_F(ReviewDataTest, ChunksCompleteTheRowsAsThePerRowStatements) {
+    FixtureDb fixture = FixtureDb::withScript(QString::fromLatin1(kBackOffice) + R"(
+INSERT INTO POG (IDPOG, SFOSB, SFDJV) VALUES (1002, 10, 'L');
+INSERT INTO VPSHST (DAN, IDPOG, SFVP, SFDJV, LOT0) VALUES ('2024-02-29 00:00:00', 1002, 100, 'L', 4);
+INSERT INTO VPSHST (DAN, IDPOG, SFVP, SFDJV, LOT0) VALUES ('2024-03-31 00:00:00', 1001, 100, 'W', 6);
+INSERT INTO TEMP_TEVRA1 (IDPOR, CTRL, OBLIKA, SFOSB, SFVP, K15, K31, K37) VALUES (5, 4, 'TRN', 11, 100, 'A', 0, 0);
+INSERT INTO TEMP_TEVRA1 (IDPOR, CTRL, OBLIKA, SFOSB, SFVP, K15, K31, K37) VALUES (5, 5, 'TRN', 12, 102, 'A', 0, 0);
+INSERT INTO TEMP_TEVRA1 (IDPOR, CTRL, OBLIKA, SFOSB, SFVP, K15, K31, K37) VALUES (5, 6, 'TRN', 10, 101, 'A', 0, 0);
+)");
+    open(fixture);
+    const QString all = QStringLiteral("SELECT * FROM TEMP_TEVRA1 WHERE IDPOR=5 ORDER BY CTRL");
+    complete(QDate(2024, 3, 15), QDate(2024, 3, 31), {true}, true);
+    const auto perRow = rows(all);
+    ASSERT_EQ(perRow.size(), 6);
+    for (const int places : {1, 500}) {
+        store::Query reset(db);
+        reset.setSql(QStringLiteral("UPDATE TEMP_TEVRA1 SET K16=NULL, K26=NULL, K32=NULL, K38=NULL, K310=NULL, "
+                                    "SEKTORIZACIJA=NULL WHERE IDPOR=5"));
+        reset.exec();
+        complete(QDate(2024, 3, 15), QDate(2024, 3, 31), {true}, false, places);
+        EXPECT_EQ(rows(all), perRow) << "places " << places;
+    }
 }
 
 TEST_F(ReviewDataTest, AFailingStatementIsShownAndPassedOn) {

@@ -8,7 +8,8 @@ namespace {
 TEST(Aliases, SectionsKeysAndRelativePaths) {
     QList<store::AliasFileProblem> problems;
     const auto aliases = store::parseAliases(QStringLiteral("; comment\r\n[Prod]\r\nDRIVER=odbc\r\nDATABASE=BACKOFFICE\r\n"
-                                                            "DRIVER NAME = DB2/NT\r\n[local]\nDRIVER=SQLITE\nDATABASE=data/x.db\n"
+                                                            "DRIVER NAME = DB2/NT\r\nSTATEMENTS = per row\r\n[local]\nDRIVER=SQLITE\nDATABASE=data/x.db\n"
+                                                            "STATEMENTS=ROW\n"
                                                             "[broken]\nDRIVER=ORACLE\nDATABASE=y\ngarbage line\n"),
                                              QStringLiteral("/opt/tevra/"), &problems);
     ASSERT_EQ(aliases.size(), 2);
@@ -17,11 +18,14 @@ TEST(Aliases, SectionsKeysAndRelativePaths) {
     EXPECT_EQ(prod->kind, store::AliasDefinition::Kind::Odbc);
     EXPECT_EQ(prod->database, QStringLiteral("BACKOFFICE"));
     EXPECT_EQ(prod->driverName, QStringLiteral("DB2/NT"));
+    EXPECT_TRUE(prod->perRowStatements);
     const auto local = store::resolveAlias(aliases, QStringLiteral("Local"), {});
     ASSERT_TRUE(local);
     EXPECT_EQ(local->database, QStringLiteral("/opt/tevra/data/x.db"));
-    ASSERT_EQ(problems.size(), 2);
-    EXPECT_EQ(problems[0].line, 12); // garbage line
+    EXPECT_FALSE(local->perRowStatements); // an unknown value is told and leaves the set-based statements
+    ASSERT_EQ(problems.size(), 3);
+    EXPECT_EQ(problems[0].line, 10); // STATEMENTS=ROW
+    EXPECT_EQ(problems[1].line, 14); // garbage line
 }
 
 TEST(Aliases, LbFallsBackToTheDemoDatabaseOthersAreUnknown) {
