@@ -65,12 +65,17 @@ BoundStatement candidateGroupsStatement(qint64 idPor, bool sectorGroup, const Re
 
 BoundStatement reportsStatement() {
     QString s;
-    s += QStringLiteral("SELECT R.IDPOR IDPOR, R.PERIOD_FROM PERIOD_FROM, R.PERIOD_TO PERIOD_TO, R.RUN_STATE RUN_STATE,"
-                        " R.RUN_USER RUN_USER, R.STARTED STARTED, R.ENDED ENDED, R.DETAIL_ROWS DETAIL_ROWS,"
-                        " R.REPORT_ROWS REPORT_ROWS FROM TEVRA_RUNS R");
-    s += QStringLiteral(" UNION ALL SELECT T.IDPOR, MAX(T.K11), NULL, NULL, NULL, NULL, NULL, NULL, COUNT(*)"
-                        " FROM TEMP_TEVRA T WHERE NOT EXISTS (SELECT 1 FROM TEVRA_RUNS Q WHERE Q.IDPOR=T.IDPOR)"
-                        " GROUP BY T.IDPOR");
+    // Who moved the report to its state: the approver, the sender or the one who voided it, else who ran it.
+    s += QStringLiteral(
+        "SELECT R.IDPOR IDPOR, R.PERIOD_FROM PERIOD_FROM, R.PERIOD_TO PERIOD_TO, R.RUN_STATE RUN_STATE,"
+        " CASE R.RUN_STATE WHEN 'approved' THEN R.APPROVED_BY WHEN 'sent' THEN R.SENT_BY"
+        " WHEN 'void' THEN R.VOIDED_BY ELSE R.RUN_USER END MOVED_BY, R.REVISES REVISES,"
+        " R.RUN_USER RUN_USER, R.STARTED STARTED, R.ENDED ENDED, R.DETAIL_ROWS DETAIL_ROWS,"
+        " R.REPORT_ROWS REPORT_ROWS FROM TEVRA_RUNS R");
+    s += QStringLiteral(
+        " UNION ALL SELECT T.IDPOR, MAX(T.K11), NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, COUNT(*)"
+        " FROM TEMP_TEVRA T WHERE NOT EXISTS (SELECT 1 FROM TEVRA_RUNS Q WHERE Q.IDPOR=T.IDPOR)"
+        " GROUP BY T.IDPOR");
     s += QStringLiteral(" ORDER BY 1 DESC");
     return {s, {}};
 }

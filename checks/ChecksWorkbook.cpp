@@ -128,16 +128,23 @@ void findingsSheet(Sheet& s, const ReportCheckResult& r) {
     s.width(7, 7, 15);
     s.width(9, 11, 14);
     s.width(12, 12, 90);
+    s.width(13, 13, 14);
+    s.width(14, 15, 18);
+    s.width(16, 16, 60);
     identity(s, QStringLiteral("Kontrole poročila"), r.identity);
-    s.label(0, QStringLiteral("Napake: %1, opozorila: %2, primerjanih vrstic: %3")
+    s.label(0, QStringLiteral("Napake: %1, opozorila: %2 (nepotrjenih %4), primerjanih vrstic: %3. %5")
                    .arg(r.errors())
                    .arg(r.warnings())
-                   .arg(r.rowsCompared()));
+                   .arg(r.rowsCompared())
+                   .arg(r.unconfirmedWarnings())
+                   .arg(r.previousText()));
     s.next();
     s.next();
-    s.titles(QStringList{QStringLiteral("Pravilo"), QStringLiteral("Resnost"), QStringLiteral("Poročilo")} + keyTitles() +
+    s.titles(QStringList{QStringLiteral("Pravilo"), QStringLiteral("Resnost"), QStringLiteral("Poročilo")} +
+             keyTitles() +
              QStringList{QStringLiteral("Polje"), QStringLiteral("Vrednost"), QStringLiteral("Primerjava"),
-                         QStringLiteral("Sporočilo")});
+                         QStringLiteral("Sporočilo"), QStringLiteral("Oznaka"), QStringLiteral("Potrdil"),
+                         QStringLiteral("Potrjeno"), QStringLiteral("Komentar potrditve")});
     s.next();
     for (const Finding& f : r.findings) {
         s.text(0, f.ruleId);
@@ -148,6 +155,15 @@ void findingsSheet(Sheet& s, const ReportCheckResult& r) {
         s.value(10, f.value);
         if (f.reference) s.amount(11, *f.reference);
         s.text(12, f.message);
+        s.text(13, findingId(f));
+        if (f.confirmation) {
+            s.text(14, f.confirmation->by);
+            s.text(15, f.confirmation->at.toString(QStringLiteral("d.M.yyyy HH:mm:ss")) +
+                           (f.confirmation->carriedFrom
+                                ? QStringLiteral(" (poročilo %1)").arg(f.confirmation->carriedFrom)
+                                : QString()));
+            s.text(16, f.confirmation->comment);
+        }
         s.next();
     }
     s.finish();
@@ -171,7 +187,15 @@ void comparisonSheet(Sheet& s, const ReportCheckResult& r) {
         s.next();
         return;
     }
-    s.text(0, QStringLiteral("Primerjano s poročilom št. %1, obdobje %2").arg(c->other).arg(c->otherPeriod));
+    s.text(0, QStringLiteral("Primerjano s poročilom št. %1, obdobje %2%3")
+                  .arg(c->other)
+                  .arg(c->otherPeriod)
+                  .arg(r.previous && *r.previous == c->other
+                           ? (r.previousSent
+                                  ? QStringLiteral(" (poslano poročilo prejšnjega obdobja)")
+                                  : QStringLiteral(
+                                        " (zadnje končano poročilo prejšnjega obdobja; nobeno ni poslano)"))
+                           : QString()));
     s.next();
     s.text(0, QStringLiteral("Enota zneskov: %1, primerjanega poročila: %2%3")
                   .arg(amountUnitText(c->currentUnit), amountUnitText(c->otherUnit),

@@ -1,5 +1,7 @@
 #include "checks/ReportChecks.h"
 
+#include <QCryptographicHash>
+
 #include "checks/ReportHistory.h"
 #include "rules/CheckDigits.h"
 #include "rules/ReportCodes.h"
@@ -248,6 +250,44 @@ int ReportCheckResult::errors() const {
     return int(std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::Error; }));
 }
 
+QString findingValueText(const Finding& f) {
+    auto text = [](const QVariant& v) {
+        if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
+        return v.toString();
+    };
+    return text(f.value) + (f.reference ? u'|' + QString::number(*f.reference, 'g', 15) : QString());
+}
+
+QString findingId(const Finding& f) {
+    const QString identity = f.key.text() + u'\x1f' + f.field + u'\x1f' + findingValueText(f);
+    const QByteArray digest = QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return f.ruleId + u'-' + QString::fromLatin1(digest.left(8));
+}
+
+int ReportCheckResult::unconfirmedWarnings() const {
+    return int(std::count_if(findings.begin(), findings.end(), [](const Finding& f) {
+        return f.severity == Severity::Warning && !f.confirmation;
+    }));
+}
+
+void ReportCheckResult::attach(const QList<store::Confirmation>& confirmations) {
+    for (Finding& f : findings) {
+        const QString id = findingId(f);
+        for (const store::Confirmation& c : confirmations)
+            if (c.findingId == id) f.confirmation = c;
+    }
+}
+
+QString ReportCheckResult::previousText() const {
+    if (!previous) return QStringLiteral("Ni končanega poročila prejšnjega obdobja.");
+    return previousSent
+               ? QStringLiteral("Prejšnje poročilo: št. %1, poslano poročilo prejšnjega obdobja.")
+                     .arg(*previous)
+               : QStringLiteral("Prejšnje poročilo: št. %1, zadnje končano poročilo prejšnjega obdobja "
+                                "(nobeno ni označeno kot poslano).")
+                     .arg(*previous);
+}
+
 int ReportCheckResult::warnings() const {
     return int(std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::Warning; }));
 }
@@ -271,7 +311,10 @@ ReportCheckResult checkReportSnapshot(const Context& ctx, const ReferenceValues&
     CheckSetting setting{&s.countries, thresholds, s.euroChangeover};
     result.findings = checkReportRows(report, setting);
 
-    result.previous = previousReport(ctx, idPor, report.periodCode);
+    if (const auto before = previousReport(ctx, idPor, report.periodCode)) {
+        result.previous = before->number;
+        result.previousSent = before->sent;
+    }
     std::optional<ReportSnapshot> previous;
     if (result.previous) previous = readReportSnapshot(ctx, *result.previous);
     const auto continuity = checkContinuity(report, previous ? &*previous : nullptr, setting);

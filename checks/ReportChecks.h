@@ -1,11 +1,12 @@
 #pragma once
 
-#include "run/Context.h"
-#include "run/RunState.h"
 #include "checks/ReportComparison.h"
 #include "checks/ReportSnapshot.h"
 #include "rules/CheckCatalogue.h"
 #include "rules/CheckThresholds.h"
+#include "run/Context.h"
+#include "run/RunState.h"
+#include "store/Confirmations.h"
 
 #include <QDateTime>
 #include <QVariant>
@@ -22,7 +23,16 @@ struct Finding {
     QVariant value;                  ///< its value: text or number
     std::optional<double> reference; ///< the amount it was measured against, where there is one
     QString message;                 ///< in the program's language
+    /// The operator's confirmation of a warning (taken over from an earlier run of the period, or made here).
+    std::optional<store::Confirmation> confirmation = std::nullopt;
 };
+
+/// The id of a finding that names it from run to run: the rule and a digest of the row key, the
+/// field and the values ("W01-3fa2c81b"). The same finding of a later run of the period has the
+/// same id exactly when its row key and values are unchanged.
+QString findingId(const Finding& f);
+/// The finding's values as the confirmations keep them: the value and the amount it was measured against.
+QString findingValueText(const Finding& f);
 
 /// What the row checks need besides the report.
 struct CheckSetting {
@@ -56,10 +66,17 @@ struct ReportCheckResult {
     ReportIdentity identity;
     std::vector<Finding> findings;            ///< errors first, then warnings, then notices
     std::optional<qint64> previous;           ///< the report of the month before, when there is one
+    bool previousSent = false;                ///< the previous one is the report sent for that month
     std::optional<ReportComparison> comparison;
 
     int errors() const;
     int warnings() const;
+    /// Warnings without a confirmation.
+    int unconfirmedWarnings() const;
+    /// Puts each confirmation beside the finding of its id.
+    void attach(const QList<store::Confirmation>& confirmations);
+    /// Which report the comparison and continuity took as the previous one, in the operator's words.
+    QString previousText() const;
     /// Report row keys the comparison looked at (0 without a comparison).
     int rowsCompared() const { return comparison ? int(comparison->rows.size()) : 0; }
 };

@@ -18,14 +18,19 @@ std::optional<QString> reportPeriod(const Context& ctx, qint64 idPor) {
     return q.text(QStringLiteral("K11")).trimmed();
 }
 
-std::optional<qint64> previousReport(const Context& ctx, qint64 idPor, const QString& periodCode) {
+std::optional<PreviousReport> previousReport(const Context& ctx, qint64 idPor, const QString& periodCode) {
     const bool registered = store::runRegisterExists(ctx.db);
     store::RunRegister runs(ctx.db);
     if (registered) {
         const std::optional<store::RunRecord> self = runs.find(idPor);
         if (self && self->periodFrom.isValid()) {
             const QDate from = self->periodFrom;
-            if (const auto before = runs.latestFinished(from.addMonths(-1), from.addDays(-1))) return before->number;
+            const QDate monthBefore = from.addMonths(-1), dayBefore = from.addDays(-1);
+            if (const auto sent = runs.latestOfPeriod(monthBefore, dayBefore, {store::runstate::sent()}))
+                return PreviousReport{sent->number, true};
+            if (const auto before = runs.latestOfPeriod(
+                    monthBefore, dayBefore, {store::runstate::finished(), store::runstate::approved()}))
+                return PreviousReport{before->number, false};
         }
     }
     const QString before = previousPeriodCode(periodCode);
@@ -39,9 +44,10 @@ std::optional<qint64> previousReport(const Context& ctx, qint64 idPor, const QSt
     QList<qint64> candidates;
     for (q.open(); !q.eof(); q.next()) candidates.append(q.bigInteger(QStringLiteral("IDPOR")));
     for (const qint64 number : std::as_const(candidates)) {
-        if (!registered) return number;
+        if (!registered) return PreviousReport{number, false};
         const std::optional<store::RunRecord> run = runs.find(number);
-        if (!run || run->state == store::runstate::finished()) return number;
+        if (!run || store::runstate::complete(run->state))
+            return PreviousReport{number, run && run->state == store::runstate::sent()};
     }
     return std::nullopt;
 }

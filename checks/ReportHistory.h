@@ -16,7 +16,14 @@
 /// The period (YYYYMM) of report `idPor`; nothing when TEMP_TEVRA holds no row of it.
 std::optional<QString> reportPeriod(const Context& ctx, qint64 idPor);
 
-/// The latest finished report of the period just before report `idPor`'s: from the run register
-/// when it knows `idPor`'s period, otherwise the highest number of a finished report of the month
-/// before `periodCode`; nothing when there is none.
-std::optional<qint64> previousReport(const Context& ctx, qint64 idPor, const QString& periodCode);
+/// The report the checks take as the previous one, and whether it is the one sent.
+struct PreviousReport {
+    qint64 number = 0;
+    bool sent = false;
+};
+
+/// "The previous one" of report `idPor`: from the run register when it knows `idPor`'s period, the
+/// report sent for the month before (the one the central bank holds), else the latest finished or
+/// approved one; otherwise the highest number of a finished report of the month before
+/// `periodCode`. Nothing when there is none. A void report never counts.
+std::optional<PreviousReport> previousReport(const Context& ctx, qint64 idPor, const QString& periodCode);

@@ -4,16 +4,18 @@
 #include "base/platform/Platform.h"
 #include "engine/Engine.h"
 #include "run/ConfigFiles.h"
+#include "run/MonthEnd.h"
 #include "run/PrintableText.h"
 #include "store/RunRegister.h"
 
+#include <atomic>
+#include <cstdio>
+#include <functional>
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTextStream>
-#include <atomic>
-#include <cstdio>
 
 namespace {
 
@@ -134,23 +136,34 @@ int listRuns(Engine& engine, int limit) {
         QTextStream(stderr) << QString::fromStdString(e.what()) << Qt::endl;
         return 1;
     }
-    out() << QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
+    out() << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8\n")
                  .arg(QStringLiteral("Number"), 8)
                  .arg(QStringLiteral("State"), -10)
                  .arg(QStringLiteral("Period"), -23)
                  .arg(QStringLiteral("User"), -20)
                  .arg(QStringLiteral("Start"), -19)
                  .arg(QStringLiteral("Duration"), 8)
-                 .arg(QStringLiteral("Rows (detail/report)"));
+                 .arg(QStringLiteral("Rows (detail/report)"), -20)
+                 .arg(QStringLiteral("Moved by"));
     for (const store::RunRecord& r : std::as_const(runs)) {
-        out() << QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
+        out() << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8\n")
                      .arg(r.number, 8)
                      .arg(printableText(r.state), -10)
-                     .arg(r.periodFrom.toString(Qt::ISODate) + QStringLiteral(" - ") + r.periodTo.toString(Qt::ISODate), -23)
+                     .arg(r.periodFrom.toString(Qt::ISODate) + QStringLiteral(" - ") +
+                              r.periodTo.toString(Qt::ISODate),
+                          -23)
                      .arg(printableText(r.user + u'@' + r.host).left(20), -20)
                      .arg(r.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), -19)
                      .arg(durationText(r), 8)
-                     .arg(countText(r.detailRows) + u'/' + countText(r.reportRows));
+                     .arg(countText(r.detailRows) + u'/' + countText(r.reportRows), -20)
+                     .arg(printableText(r.movedBy()) + QStringLiteral(" ") +
+                          r.movedAt().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        if (r.revises > 0) out() << QStringLiteral("          revises report %1\n").arg(r.revises);
+        if (r.state == store::runstate::voided())
+            out() << QStringLiteral("          void: %1\n").arg(printableText(r.voidReason));
+        if (r.state == store::runstate::sent())
+            out() << QStringLiteral("          sent (SHA-256 of the workbook and TEVRA.TXT): %1\n")
+                         .arg(printableText(r.sentHashes));
         if (r.state == store::runstate::delivering())
             out() << QStringLiteral("          outputs (SHA-256): %1\n").arg(printableText(r.outputHashes));
     }
@@ -192,6 +205,8 @@ QString batchUsage() {
         "       tevra --runs [--last N] [ALIAS [USER [PASSWORD]]]\n"
         "       tevra --check N [--compare-with M] --out FILE [--strict] [--include-unfinished]\n"
         "             [ALIAS [USER [PASSWORD]]]\n"
+        "       tevra --confirm N --finding ID --comment TEXT [ALIAS [USER [PASSWORD]]]\n"
+        "       tevra --approve N | --sent N | --void N --reason TEXT [ALIAS [USER [PASSWORD]]]\n"
         "       tevra [ALIAS [USER [PASSWORD]]]          (opens the main window)\n"
         "\n"
         "Runs the start-up sequence and one report run without any window.\n"
@@ -205,8 +220,11 @@ QString batchUsage() {
         "  --take-over          take over a run of this database that the run register shows in\n"
         "                       progress on another computer (one of this computer whose process\n"
         "                       is gone is taken over without asking)\n"
+        "  --revision           a run of a period whose report was sent is its revision (the\n"
+        "                       register links the two); refused without this option\n"
         "  --runs               list the last runs of the run register (number, state, period,\n"
-        "                       user, start, duration, rows) and end; --last N: how many (20)\n"
+        "                       user, start, duration, rows, who moved it to its state and when)\n"
+        "                       and end; --last N: how many (20)\n"
         "  --strict             a report whose checks find errors ends with status 5\n"
         "                       (the workbook and the findings workbook are written all the same)\n"
         "  --no-checks          no checks after the report\n"
@@ -221,10 +239,21 @@ QString batchUsage() {
         "                       TEVRA.TXT the run register records for a report\n"
         "  --include-unfinished checks a report whose run is running, delivering or failed (refused\n"
         "                       otherwise); the findings workbook's heading names the state\n"
+        "  --confirm N          confirms warning --finding ID (the Oznaka column of the findings\n"
+        "                       workbook) of finished report N with --comment TEXT\n"
+        "  --approve N          finished -> approved: no errors and every warning confirmed; with\n"
+        "                       FourEyes=yes in ODOBRITEV.INI another user than the one who ran it\n"
+        "  --sent N             approved -> sent: records the SHA-256 of the workbook and TEVRA.TXT\n"
+        "                       (they must be the files the run delivered); a sent report is never\n"
+        "                       changed by the program\n"
+        "  --void N             finished, approved or sent -> void, with --reason TEXT\n"
+        "                       (these four end with status 0 when done, 1 when refused)\n"
         "  ALIAS USER PASSWORD  database alias and login, as for the window\n"
         "\n"
         "After every report the checks run, write FILE_checks.xlsx beside the workbook and print\n"
-        "a summary (errors, warnings, rows compared) to standard error.\n"
+        "a summary (errors, warnings, rows compared) to standard error. A period that is not one\n"
+        "whole calendar month, lies in the future or whose month has not ended is told as a notice\n"
+        "and the run goes on.\n"
         "\n"
         "Messages go to standard error; on a terminal the progress is shown as it changes.\n"
         "Dates are exactly YYYY-MM-DD. The output path is checked before any database work: its\n"
@@ -272,13 +301,31 @@ int runChecksOnly(const QString& checkText, const QString& compareText, const QS
     return reportChecks(checks, strict);
 }
 
+/// --confirm, --approve, --sent, --void: start-up, then the one change; 0 done, 1 refused or failed.
+int changeReport(const QString& option, const QString& numberText,
+                 const std::function<ReportChange(Engine&, qint64)>& change, const QStringList& positional,
+                 const QString& programFilePath) {
+    bool ok = false;
+    const qint64 report = numberText.toLongLong(&ok);
+    if (!ok || report < 1) return usageError(option + QStringLiteral(": not a report number: ") + numberText);
+    BatchOperator op({});
+    Engine engine(op, programFolder(programFilePath));
+    const StartUpResult start = engine.startUp(positional, QDate::currentDate());
+    if (!start.connected || !start.completed) return 1;
+    const ReportChange result = change(engine, report);
+    op.showMessage(result.message);
+    return result.done ? 0 : 1;
+}
+
 } // namespace
 
 int runBatch(const QStringList& arguments, const QString& programFilePath) {
     QString from, to, output, activities, unsectored = QStringLiteral("stop"), checkText, compareText;
     bool haveActivities = false, strict = false, noChecks = false, perRow = false, checkMode = false, includeUnfinished = false;
-    bool takeOver = false;
+    bool takeOver = false, revision = false;
     bool runs = false;
+    QString changeOption, changeNumber, findingId, comment, reason;
+    bool haveFinding = false, haveComment = false, haveReason = false;
     QString last = QStringLiteral("20");
     QStringList positional;
     for (int i = 0; i < arguments.size(); ++i) {
@@ -307,6 +354,23 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
             if (!value(&unsectored)) return usageError(QStringLiteral("--unsectored: manjka continue ali stop"));
         } else if (a == QLatin1String("--take-over")) {
             takeOver = true;
+        } else if (a == QLatin1String("--revision")) {
+            revision = true;
+        } else if (a == QLatin1String("--confirm") || a == QLatin1String("--approve") ||
+                   a == QLatin1String("--sent") || a == QLatin1String("--void")) {
+            if (!changeOption.isEmpty())
+                return usageError(changeOption + QStringLiteral(" and ") + a + QStringLiteral(" go apart"));
+            changeOption = a;
+            if (!value(&changeNumber)) return usageError(a + QStringLiteral(" needs a report number"));
+        } else if (a == QLatin1String("--finding")) {
+            if (!value(&findingId)) return usageError(QStringLiteral("--finding: manjka oznaka ugotovitve"));
+            haveFinding = true;
+        } else if (a == QLatin1String("--comment")) {
+            if (!value(&comment)) return usageError(QStringLiteral("--comment: manjka besedilo"));
+            haveComment = true;
+        } else if (a == QLatin1String("--reason")) {
+            if (!value(&reason)) return usageError(QStringLiteral("--reason: manjka besedilo"));
+            haveReason = true;
         } else if (a == QLatin1String("--runs")) {
             runs = true;
         } else if (a == QLatin1String("--last")) {
@@ -331,6 +395,32 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
         }
     }
     if (positional.size() > 3) return usageError(QStringLiteral("preveč argumentov"));
+    if ((haveFinding || haveComment) && changeOption != QLatin1String("--confirm"))
+        return usageError(QStringLiteral("--finding in --comment veljata le skupaj s --confirm"));
+    if (haveReason && changeOption != QLatin1String("--void"))
+        return usageError(QStringLiteral("--reason velja le skupaj s --void"));
+    if (changeOption == QLatin1String("--confirm")) {
+        if (!haveFinding || comment.trimmed().isEmpty())
+            return usageError(QStringLiteral("--confirm potrebuje --finding OZNAKA in --comment BESEDILO"));
+        return changeReport(
+            changeOption, changeNumber,
+            [&](Engine& e, qint64 n) { return e.confirmFinding(n, findingId, comment); }, positional,
+            programFilePath);
+    }
+    if (changeOption == QLatin1String("--void")) {
+        if (reason.trimmed().isEmpty()) return usageError(QStringLiteral("--void potrebuje --reason BESEDILO"));
+        return changeReport(
+            changeOption, changeNumber, [&](Engine& e, qint64 n) { return e.voidReport(n, reason); },
+            positional, programFilePath);
+    }
+    if (changeOption == QLatin1String("--approve"))
+        return changeReport(
+            changeOption, changeNumber, [](Engine& e, qint64 n) { return e.approveReport(n); }, positional,
+            programFilePath);
+    if (changeOption == QLatin1String("--sent"))
+        return changeReport(
+            changeOption, changeNumber, [](Engine& e, qint64 n) { return e.markSent(n); }, positional,
+            programFilePath);
     if (runs) {
         bool ok = false;
         const int limit = last.toInt(&ok);
@@ -365,6 +455,9 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
     input.to = toDate;
     input.outputPath = output;
     input.takeOver = takeOver;
+    input.revision = revision;
+    for (const QString& notice : periodNotices(fromDate, toDate, QDate::currentDate()))
+        op.showMessage(QStringLiteral("Opozorilo: ") + notice);
 
     const QStringList& codes = engine.state().activityCodes;
     QStringList wanted;

@@ -3,10 +3,12 @@
 #include "aggregate/ReportSteps.h"
 #include "checks/ChecksWorkbook.h"
 #include "collect/DetailRows.h"
+#include "review/ReviewData.h"
 #include "rules/ReporterIdentity.h"
 #include "run/ConfigFiles.h"
 #include "run/Credentials.h"
 #include "run/Dates.h"
+#include "run/MonthEnd.h"
 #include "run/OutputFiles.h"
 #include "run/PrintableText.h"
 #include "run/ReferenceData.h"
@@ -17,7 +19,6 @@
 #include "store/Aliases.h"
 #include "store/RunRegister.h"
 #include "store/WorkTables.h"
-#include "review/ReviewData.h"
 #include "workbook/ReportOutput.h"
 
 #include <QDir>
@@ -52,8 +53,8 @@ void keepChecksWorkbook(ChecksOutcome& outcome, const QString& path, const QStri
 
 /// The first configuration file of the program that exists but is not a regular file; empty when none.
 QString irregularConfigFile(const QString& folder) {
-    for (const char* name : {"TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF", "ALIASES.INI", kCheckSettingsFile, "ZEL.INI",
-                             "../ZEL.INI", "../../ZEL.INI"}) {
+    for (const char* name : {"TEVRA.INI", "idpogi.INI", "PREKNJIZBE.CONF", "ALIASES.INI", kCheckSettingsFile,
+                             kApprovalSettingsFile, "ZEL.INI", "../ZEL.INI", "../../ZEL.INI"}) {
         const QString path = folder + QLatin1String(name);
         const QFileInfo info(path);
         if (info.exists() && !info.isFile()) return QDir::cleanPath(path);
@@ -91,6 +92,7 @@ QString Engine::accessPath() const {
 Engine::Engine(Operator& op, QString programFolder)
     : op_(op), trace_(programFolder), ctx_{db_, shown_, trace_} {
     state_.programFolder = std::move(programFolder);
+    operatorName_ = thisProcess().user;
     // Within a step the rows are safe points too: every progress a step reports may end it there.
     shown_.setProgressCheck([this] {
         if (stopsWithinSteps_) stopPoint();
@@ -202,6 +204,7 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
                                                      QStringLiteral(" ni mogoče ustvariti (") + e.reason() +
                                                      QStringLiteral("); ustvarite jo s skripto runregister_*.sql."));
         }
+        store::ensureConfirmations(db_);
         ReporterIdentity reporter = readReporterIdentity(ctx_);
         state_.reference.reporterRegistration = reporter.registration;
         state_.reference.client = reporter.client;
@@ -344,6 +347,7 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
     record.activities = activities.simplified();
     record.workbook = QFileInfo(input.outputPath).absoluteFilePath();
     record.traceFile = state_.programFolder + QStringLiteral("TEVRA.TXT");
+    if (auto refusal = checkAgainstSentReports(input, checksPath, record)) return std::move(*refusal);
     const auto refused = registration.claim(record, [&](const store::RunRecord& other) {
         if (input.takeOver) return *input.takeOver;
         return op_.askYesNo(runInProgressMessage(other) + QChar(13) +
@@ -390,6 +394,7 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
             // A report that zero-row removal left empty has nothing to check.
             if (!report.empty())
                 checks.result = checkReportSnapshot(ctx_, run.reference, report, std::nullopt, checkThresholds());
+            if (checks.result) carryConfirmations(run, *checks.result);
         });
     std::optional<PendingChecksWorkbook> checksWorkbook;
     if (checks.result) checksWorkbook.emplace(checksPath, *checks.result);
@@ -477,10 +482,10 @@ void Engine::deliver(const ReportRun& run, ReportOutput& output, bool showWorkbo
 QStringList Engine::ownFiles() const {
     const QString folder = state_.programFolder;
     QStringList files;
-    for (const char* name : {"TEVRA.TXT", "TEVRA.INI", "idpogi.INI", kCheckSettingsFile, "ZEL.INI", "../ZEL.INI", "../../ZEL.INI",
-                             "PREKNJIZBE.CONF", "ALIASES.INI", "OsbBrezSektorja.txt", "_stanje.sql", "_31dog.sql",
-                             "_tecaj.sql", "_31.sql", "_32.sql", "_33.sql", "_34.sql", "_35.sql", "_37.sql",
-                             "_grupira1.sql", "_38.sql", "_38b.sql", "_312.sql"})
+    for (const char* name : {"TEVRA.TXT", "TEVRA.INI", "idpogi.INI", kCheckSettingsFile, kApprovalSettingsFile, "ZEL.INI",
+                             "../ZEL.INI", "../../ZEL.INI", "PREKNJIZBE.CONF", "ALIASES.INI", "OsbBrezSektorja.txt",
+                             "_stanje.sql", "_31dog.sql", "_tecaj.sql", "_31.sql", "_32.sql", "_33.sql", "_34.sql",
+                             "_35.sql", "_37.sql", "_grupira1.sql", "_38.sql", "_38b.sql", "_312.sql"})
         files.append(folder + QLatin1String(name));
     if (aliasDefinition_ && aliasDefinition_->kind == store::AliasDefinition::Kind::Sqlite)
         files.append(aliasDefinition_->database);
@@ -503,7 +508,7 @@ ChecksOutcome Engine::checkReport(qint64 idPor, std::optional<qint64> compareWit
     QString unfinished;
     readChecks(outcome, idPor, [&] {
         if (const auto run = store::RunRegister(db_).find(idPor);
-            run && run->state != store::runstate::finished() && run->state != store::runstate::abandoned())
+            run && (run->unfinished() || run->state == store::runstate::failed()))
             unfinished = run->state;
     });
     if (!unfinished.isEmpty() && !includeUnfinished)
@@ -515,6 +520,7 @@ ChecksOutcome Engine::checkReport(qint64 idPor, std::optional<qint64> compareWit
         readChecks(outcome, idPor, [&] {
             outcome.result = runReportChecks(ctx_, state_.reference, idPor, compareWith, checkThresholds());
             outcome.result->identity.unfinishedState = unfinished;
+            outcome.result->attach(store::Confirmations(db_).of(idPor));
         });
     if (outcome.result && !workbookPath.isEmpty())
         keepChecksWorkbook(outcome, workbookPath, writeChecksWorkbook(workbookPath, *outcome.result));

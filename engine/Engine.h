@@ -12,13 +12,14 @@
 #include "run/StopRequest.h"
 #include "run/TraceFiles.h"
 #include "store/Database.h"
+#include "store/RunRegister.h"
 
+#include <memory>
+#include <optional>
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <memory>
-#include <optional>
 
 class PendingChecksWorkbook;
 class ReportOutput;
@@ -34,8 +35,27 @@ struct RunInput {
     /// the operator is asked.
     std::optional<bool> takeOver = std::nullopt;
     bool runChecks = true; ///< check the report once it is written
+    /// Whether a run of a period whose report was sent goes on as its revision; unset: the operator is asked.
+    std::optional<bool> revision = std::nullopt;
     /// The per-row statements for this run (also when the alias does not ask for them).
     bool perRowStatements = false;
+};
+
+/// The outcome of a change to a report after its run (a confirmation, a move of its state), in the
+/// operator's words.
+struct ReportChange {
+    bool done = false;
+    QString message;
+};
+
+/// A report's findings as the end of a run and the month-end show them.
+struct ReportFindings {
+    std::shared_ptr<const ReportCheckResult> result; ///< null when the checks could not run
+    QString workbook; ///< the findings workbook the register records (empty: none)
+    QString failure;  ///< why the checks could not run
+    int errors() const { return result ? result->errors() : 0; }
+    int warnings() const { return result ? result->warnings() : 0; }
+    int unconfirmedWarnings() const { return result ? result->unconfirmedWarnings() : 0; }
 };
 
 /// How a run ended; the batch mode's exit status is the enum's value.
@@ -130,6 +150,30 @@ public:
     /// The checks of the last report run (empty before the first, or when the run did not write a report).
     const ChecksOutcome& lastChecks() const { return lastChecks_; }
 
+    /// The month-end of a report after its run (EngineMonthEnd.cpp). Every state change is one
+    /// transaction that re-reads the state it changes: of two operators moving one report at once,
+    /// one wins and the other is told how the report was moved meanwhile.
+    /// The findings of report `report` with their confirmations, and the findings workbook of its run.
+    ReportFindings reportFindings(qint64 report);
+    /// Confirms warning `findingId` of a finished report with a comment (who and when recorded);
+    /// the findings workbook of its run is written again to show it.
+    ReportChange confirmFinding(qint64 report, const QString& findingId, const QString& comment);
+    /// finished -> approved: no errors, every warning confirmed, and with four eyes (ODOBRITEV.INI)
+    /// another user than the one who ran it.
+    ReportChange approveReport(qint64 report);
+    /// approved -> sent, recording the SHA-256 of the workbook and TEVRA.TXT as they are now (they
+    /// must be the files the run delivered).
+    ReportChange markSent(qint64 report);
+    /// finished, approved or sent -> void, with the reason.
+    ReportChange voidReport(qint64 report, const QString& reason);
+    /// Who the operator is, as confirmations and state changes record it (the system's user by default).
+    const QString& operatorName() const { return operatorName_; }
+    void setOperatorName(const QString& name) { operatorName_ = name; }
+    /// Whether approval needs another user than the one who ran the report (ODOBRITEV.INI).
+    bool fourEyesRequired() const;
+    /// The sent report of exactly this period, when there is one (a new run of it is a revision).
+    std::optional<store::RunRecord> sentReportOfPeriod(const QDate& from, const QDate& to);
+
     /// Exit: remembers the output path in TEVRA.INI.
     void exit(const QString& outputPath);
 
@@ -212,6 +256,12 @@ private:
         std::optional<ReportRun> run;
     };
     CheckThresholds checkThresholds();
+    /// Takes over the confirmations of earlier runs of the period whose findings are unchanged.
+    void carryConfirmations(const ReportRun& run, ReportCheckResult& result);
+    /// Whether a run of `input` may go on beside the sent reports: refuses their files as its
+    /// outputs, and makes a run of a sent period a revision (asked, or as `input.revision` says).
+    std::optional<RunResult> checkAgainstSentReports(const RunInput& input, const QString& checksPath,
+                                                     store::RunRecord& record);
     RunResult run(const RunInput& input, bool showWorkbook, RunRegistration& registration, RunCounts& counts);
     /// Sets the report number the window shows and tells the operator.
     void showReportNumber(qint64 number);
@@ -237,6 +287,7 @@ private:
     qint64 reportNumber_ = 0;
     ChecksOutcome lastChecks_;
     StopRequest stop_;
+    QString operatorName_;
 };
 
 /// The message for an operator whose second press comes during a run or review.

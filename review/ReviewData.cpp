@@ -106,7 +106,7 @@ std::optional<ShownReport> ReviewData::lastFinishedReport() {
     store::RunRegister runs(ctx_.db);
     // The newest runs first; a few failed runs after the last finished one are usual, hundreds are not.
     for (const store::RunRecord& run : runs.list(500)) {
-        if (run.state != store::runstate::finished() || run.reportRows == 0) continue;
+        if (!store::runstate::complete(run.state) || run.reportRows == 0) continue;
         ShownReport report;
         report.number = run.number;
         report.from = run.periodFrom;
@@ -121,7 +121,7 @@ std::optional<ShownReport> ReviewData::lastFinishedReport() {
 
 bool ReviewData::unfinishedRun(qint64 number) {
     const std::optional<store::RunRecord> run = store::RunRegister(ctx_.db).find(number);
-    return run && run->state != store::runstate::finished();
+    return run && !store::runstate::complete(run->state) && run->state != store::runstate::voided();
 }
 
 void ReviewData::complete(const ReportRun& review) {

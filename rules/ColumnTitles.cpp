@@ -60,6 +60,8 @@ const QHash<QString, QString>& otherTitles() {
         {QStringLiteral("ENDED"), QStringLiteral("Konec")},
         {QStringLiteral("DETAIL_ROWS"), QStringLiteral("Podrobnih vrstic")},
         {QStringLiteral("REPORT_ROWS"), QStringLiteral("Vrstic poročila")},
+        {QStringLiteral("MOVED_BY"), QStringLiteral("Stanje spremenil")},
+        {QStringLiteral("REVISES"), QStringLiteral("Popravek poročila")},
         // the comparison of two reports
         {QStringLiteral("KLJUC"), QStringLiteral("Ključ")},
         {QStringLiteral("PRISOTNOST"), QStringLiteral("V poročilu")},

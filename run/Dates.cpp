@@ -35,3 +35,5 @@ std::optional<QDate> parseShortDate(const QString& text) {
 }
 
 QString shortDateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
+
+QString periodCodeOf(const QDate& day) { return QString::asprintf("%4.4d%2.2d", day.year(), day.month()); }

@@ -10,7 +10,7 @@ PeriodValues periodValues(const QDate& from, const QDate& to, const QDate& euroC
     const int m = from.month();
     p.monthStart = QDate(y, m, 1);
     p.monthEnd = QDate(y, m, DaysInMonth(y, m));
-    p.code = QString::asprintf("%4.4d%2.2d", y, m);
+    p.code = periodCodeOf(from);
     const int py = m == 1 ? y - 1 : y;
     const int pm = m == 1 ? 12 : m - 1;
     p.priorClose = QDate(py, pm, DaysInMonth(py, pm));

@@ -58,7 +58,7 @@ std::optional<QString> RunRegistration::settle(const store::RunRecord& run, cons
 bool RunRegistration::delivered(qint64 number) {
     const auto run = register_.find(number);
     if (!run) return false;
-    return run->state == store::runstate::finished() ||
+    return store::runstate::complete(run->state) || run->state == store::runstate::voided() ||
            (run->state == store::runstate::delivering() && outputsDelivered(*run));
 }
 

@@ -21,15 +21,36 @@ constexpr int kMessageWidth = 2000;
 
 constexpr int kHashesWidth = 200;
 
-const char* const kColumns = "IDPOR, RUN_STATE, RUN_USER, RUN_HOST, RUN_PROCESS, PERIOD_FROM, PERIOD_TO, ACTIVITIES, "
-                             "WORKBOOK, TRACE_FILE, STARTED, ENDED, DETAIL_ROWS, REPORT_ROWS, MESSAGE, OUTPUT_HASHES, "
-                             "CHECKS_WORKBOOK";
+const char* const kColumns =
+    "IDPOR, RUN_STATE, RUN_USER, RUN_HOST, RUN_PROCESS, PERIOD_FROM, PERIOD_TO, ACTIVITIES, "
+    "WORKBOOK, TRACE_FILE, STARTED, ENDED, DETAIL_ROWS, REPORT_ROWS, MESSAGE, OUTPUT_HASHES, "
+    "CHECKS_WORKBOOK, REVISES, APPROVED_BY, APPROVED_AT, SENT_BY, SENT_AT, SENT_HASHES, "
+    "VOIDED_BY, VOIDED_AT, VOID_REASON";
 
-/// Columns added to the register after its first version: name and type (as in every family).
+/// Columns added to the register after its first version: name and width of a text column (0: a
+/// report number, BIGINT or its family's like).
 const struct {
     const char* name;
     int width;
-} kLaterColumns[] = {{"OUTPUT_HASHES", kHashesWidth}, {"CHECKS_WORKBOOK", kPathWidth}};
+} kLaterColumns[] = {{"OUTPUT_HASHES", kHashesWidth},
+                     {"CHECKS_WORKBOOK", kPathWidth},
+                     {"REVISES", 0},
+                     {"APPROVED_BY", kUserWidth},
+                     {"APPROVED_AT", 19},
+                     {"SENT_BY", kUserWidth},
+                     {"SENT_AT", 19},
+                     {"SENT_HASHES", kHashesWidth},
+                     {"VOIDED_BY", kUserWidth},
+                     {"VOIDED_AT", 19},
+                     {"VOID_REASON", kMessageWidth}};
+
+/// The state captions the operator reads; the register keeps the states in English for programs that read it.
+const struct {
+    const char* state;
+    const char* caption;
+} kStateCaptions[] = {{"running", "v teku"},   {"delivering", "v predaji"}, {"finished", "končano"},
+                      {"failed", "ni uspelo"}, {"abandoned", "opuščeno"},   {"approved", "odobreno"},
+                      {"sent", "poslano"},     {"void", "razveljavljeno"}};
 
 /// The states of a run still in progress, as a condition's list.
 const QString kUnfinishedStates = QStringLiteral("'running','delivering'");
@@ -82,10 +103,34 @@ SqlFamily sqlFamily(const Database& db) {
     return SqlFamily::Oracle;
 }
 
+QString bigType(SqlFamily family) {
+    return family == SqlFamily::Sqlite ? QStringLiteral("INTEGER")
+           : family == SqlFamily::Db2  ? QStringLiteral("BIGINT")
+                                       : QStringLiteral("NUMBER(19)");
+}
+
+QString runStateCaption(const QString& state) {
+    for (const auto& c : kStateCaptions)
+        if (state.trimmed() == QLatin1String(c.state)) return QString::fromUtf8(c.caption);
+    return state;
+}
+
+QString RunRecord::movedBy() const {
+    if (state == runstate::approved()) return approvedBy;
+    if (state == runstate::sent()) return sentBy;
+    if (state == runstate::voided()) return voidedBy;
+    return user;
+}
+
+QDateTime RunRecord::movedAt() const {
+    if (state == runstate::approved()) return approvedAt;
+    if (state == runstate::sent()) return sentAt;
+    if (state == runstate::voided()) return voidedAt;
+    return ended.isValid() ? ended : started;
+}
+
 QString createRunRegisterStatement(SqlFamily family) {
-    const QString big = family == SqlFamily::Sqlite ? QStringLiteral("INTEGER")
-                        : family == SqlFamily::Db2  ? QStringLiteral("BIGINT")
-                                                    : QStringLiteral("NUMBER(19)");
+    const QString big = bigType(family);
     auto text = [](int width) { return QStringLiteral("VARCHAR(%1)").arg(width); };
     return QStringLiteral("CREATE TABLE ") + table() + QStringLiteral(" (\n") +
            QStringLiteral("    IDPOR           %1 NOT NULL,\n").arg(big) +
@@ -105,6 +150,15 @@ QString createRunRegisterStatement(SqlFamily family) {
            QStringLiteral("    MESSAGE         %1,\n").arg(text(kMessageWidth)) +
            QStringLiteral("    OUTPUT_HASHES   %1,\n").arg(text(kHashesWidth)) +
            QStringLiteral("    CHECKS_WORKBOOK %1,\n").arg(text(kPathWidth)) +
+           QStringLiteral("    REVISES         %1,\n").arg(big) +
+           QStringLiteral("    APPROVED_BY     %1,\n").arg(text(kUserWidth)) +
+           QStringLiteral("    APPROVED_AT     %1,\n").arg(text(19)) +
+           QStringLiteral("    SENT_BY         %1,\n").arg(text(kUserWidth)) +
+           QStringLiteral("    SENT_AT         %1,\n").arg(text(19)) +
+           QStringLiteral("    SENT_HASHES     %1,\n").arg(text(kHashesWidth)) +
+           QStringLiteral("    VOIDED_BY       %1,\n").arg(text(kUserWidth)) +
+           QStringLiteral("    VOIDED_AT       %1,\n").arg(text(19)) +
+           QStringLiteral("    VOID_REASON     %1,\n").arg(text(kMessageWidth)) +
            QStringLiteral("    CONSTRAINT TEVRA_RUNS_IDPOR UNIQUE (IDPOR)\n)");
 }
 
@@ -125,8 +179,10 @@ void addLaterColumns(Database& db, const QString& name) {
     Query query(db);
     for (const auto& column : kLaterColumns) {
         if (db.connection().record(name).indexOf(QLatin1String(column.name)) >= 0) continue;
-        query.setSql(QStringLiteral("ALTER TABLE ") + table() + QStringLiteral(" ADD ") + QLatin1String(column.name) +
-                     QStringLiteral(" VARCHAR(%1)").arg(column.width));
+        query.setSql(QStringLiteral("ALTER TABLE ") + table() + QStringLiteral(" ADD ") +
+                     QLatin1String(column.name) +
+                     (column.width ? QStringLiteral(" VARCHAR(%1)").arg(column.width)
+                                   : u' ' + bigType(sqlFamily(db))));
         try {
             query.exec();
         } catch (const SqlError&) {
@@ -214,10 +270,13 @@ qint64 RunRegister::reserve(RunRecord& record) {
     Query query(db_);
     for (int attempt = 0;; ++attempt) {
         const qint64 number = followingReportNumber(db_);
-        query.setSql(QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + QLatin1String(kColumns) +
-                     QStringLiteral(") VALUES (:IDPOR, :RUN_STATE, :RUN_USER, :RUN_HOST, :RUN_PROCESS, :PERIOD_FROM, "
-                                    ":PERIOD_TO, :ACTIVITIES, :WORKBOOK, :TRACE_FILE, :STARTED, :ENDED, :DETAIL_ROWS, "
-                                    ":REPORT_ROWS, :MESSAGE, :OUTPUT_HASHES, :CHECKS_WORKBOOK)"));
+        query.setSql(
+            QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + QLatin1String(kColumns) +
+            QStringLiteral(") VALUES (:IDPOR, :RUN_STATE, :RUN_USER, :RUN_HOST, :RUN_PROCESS, :PERIOD_FROM, "
+                           ":PERIOD_TO, :ACTIVITIES, :WORKBOOK, :TRACE_FILE, :STARTED, :ENDED, :DETAIL_ROWS, "
+                           ":REPORT_ROWS, :MESSAGE, :OUTPUT_HASHES, :CHECKS_WORKBOOK, :REVISES, "
+                           ":APPROVED_BY, :APPROVED_AT, "
+                           ":SENT_BY, :SENT_AT, :SENT_HASHES, :VOIDED_BY, :VOIDED_AT, :VOID_REASON)"));
         query.bindValue(QStringLiteral("IDPOR"), QVariant(number));
         query.bindText(QStringLiteral("RUN_STATE"), runstate::running());
         query.bindText(QStringLiteral("RUN_USER"), record.user.left(kUserWidth));
@@ -235,6 +294,12 @@ qint64 RunRegister::reserve(RunRecord& record) {
         query.bindValue(QStringLiteral("MESSAGE"), QVariant(QMetaType(QMetaType::QString)));
         query.bindValue(QStringLiteral("OUTPUT_HASHES"), QVariant(QMetaType(QMetaType::QString)));
         query.bindValue(QStringLiteral("CHECKS_WORKBOOK"), QVariant(QMetaType(QMetaType::QString)));
+        query.bindValue(QStringLiteral("REVISES"), record.revises > 0
+                                                       ? QVariant(record.revises)
+                                                       : QVariant(QMetaType(QMetaType::LongLong)));
+        for (const char* empty : {"APPROVED_BY", "APPROVED_AT", "SENT_BY", "SENT_AT", "SENT_HASHES",
+                                  "VOIDED_BY", "VOIDED_AT", "VOID_REASON"})
+            query.bindValue(QLatin1String(empty), QVariant(QMetaType(QMetaType::QString)));
         try {
             query.exec();
         } catch (const SqlError&) {
@@ -273,6 +338,15 @@ QList<RunRecord> RunRegister::select(const QString& where, const QString& order,
         r.message = query.text(QStringLiteral("MESSAGE")).trimmed();
         r.outputHashes = query.text(QStringLiteral("OUTPUT_HASHES")).trimmed();
         r.checksWorkbook = query.text(QStringLiteral("CHECKS_WORKBOOK")).trimmed();
+        r.revises = query.isNull(QStringLiteral("REVISES")) ? 0 : query.bigInteger(QStringLiteral("REVISES"));
+        r.approvedBy = query.text(QStringLiteral("APPROVED_BY")).trimmed();
+        r.approvedAt = timeFrom(query.text(QStringLiteral("APPROVED_AT")));
+        r.sentBy = query.text(QStringLiteral("SENT_BY")).trimmed();
+        r.sentAt = timeFrom(query.text(QStringLiteral("SENT_AT")));
+        r.sentHashes = query.text(QStringLiteral("SENT_HASHES")).trimmed();
+        r.voidedBy = query.text(QStringLiteral("VOIDED_BY")).trimmed();
+        r.voidedAt = timeFrom(query.text(QStringLiteral("VOIDED_AT")));
+        r.voidReason = query.text(QStringLiteral("VOID_REASON")).trimmed();
         runs.append(r);
     }
     query.close();
@@ -297,6 +371,66 @@ std::optional<RunRecord> RunRegister::latestFinished(const QDate& from, const QD
                              QStringLiteral(" ORDER BY IDPOR DESC"), 1);
     if (runs.isEmpty()) return std::nullopt;
     return runs.first();
+}
+
+std::optional<RunRecord> RunRegister::latestOfPeriod(const QDate& from, const QDate& to,
+                                                     const QStringList& states) {
+    QStringList quoted;
+    for (const QString& state : states)
+        quoted.append(u'\'' + state + u'\'');
+    const auto runs =
+        select(QStringLiteral(" WHERE RUN_STATE IN (") + quoted.join(u',') +
+                   QStringLiteral(") AND PERIOD_FROM='") + from.toString(Qt::ISODate) +
+                   QStringLiteral("' AND PERIOD_TO='") + to.toString(Qt::ISODate) + QStringLiteral("'"),
+               QStringLiteral(" ORDER BY IDPOR DESC"), 1);
+    if (runs.isEmpty()) return std::nullopt;
+    return runs.first();
+}
+
+bool RunRegister::moveState(qint64 number, const StateMove& move) {
+    QString who, when, extra;
+    if (move.to == runstate::approved()) {
+        who = QStringLiteral("APPROVED_BY"), when = QStringLiteral("APPROVED_AT");
+    } else if (move.to == runstate::sent()) {
+        who = QStringLiteral("SENT_BY"), when = QStringLiteral("SENT_AT"),
+        extra = QStringLiteral("SENT_HASHES");
+    } else if (move.to == runstate::voided()) {
+        who = QStringLiteral("VOIDED_BY"), when = QStringLiteral("VOIDED_AT"),
+        extra = QStringLiteral("VOID_REASON");
+    } else {
+        throw std::invalid_argument("moveState: not a state a report is moved to");
+    }
+    QStringList from;
+    for (const QString& state : move.from)
+        from.append(u'\'' + state + u'\'');
+    Query query(db_);
+    // The condition on the state is the re-reading: of two operators moving the same report at
+    // once, the engine lets one change it, and the other's change finds it moved and changes nothing.
+    query.setSql(QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET RUN_STATE=:RUN_STATE, ") + who +
+                 QStringLiteral("=:BY, ") + when + QStringLiteral("=:AT") +
+                 (extra.isEmpty() ? QString() : QStringLiteral(", ") + extra + QStringLiteral("=:EXTRA")) +
+                 QStringLiteral(" WHERE IDPOR=:IDPOR AND RUN_STATE IN (") + from.join(u',') + u')');
+    query.bindText(QStringLiteral("RUN_STATE"), move.to);
+    query.bindText(QStringLiteral("BY"), move.by.left(kUserWidth));
+    query.bindText(QStringLiteral("AT"), timeText(QDateTime::currentDateTime()));
+    if (!extra.isEmpty())
+        query.bindText(QStringLiteral("EXTRA"),
+                       (move.to == runstate::sent() ? move.hashes : move.reason)
+                           .left(move.to == runstate::sent() ? kHashesWidth : kMessageWidth));
+    query.bindValue(QStringLiteral("IDPOR"), QVariant(number));
+    const bool own = db_.beginBatch();
+    int changed = 0;
+    try {
+        changed = query.exec();
+    } catch (...) {
+        if (own) db_.rollbackBatch();
+        throw;
+    }
+    if (own && !db_.commitBatch())
+        throw SqlError(
+            table(),
+            QStringLiteral("the change of report %1 to %2 could not be committed").arg(number).arg(move.to));
+    return changed > 0;
 }
 
 int RunRegister::setEnd(qint64 number, const QString& state, const QString& message, qint64 detailRows,

@@ -22,7 +22,27 @@ inline const QString delivering() { return QStringLiteral("delivering"); }
 inline const QString finished() { return QStringLiteral("finished"); }
 inline const QString failed() { return QStringLiteral("failed"); }
 inline const QString abandoned() { return QStringLiteral("abandoned"); }
+/// A finished report whose findings were reviewed and that was approved for sending.
+inline const QString approved() {
+    return QStringLiteral("approved");
+}
+/// A report sent to the central bank: never changed or deleted by the program.
+inline const QString sent() {
+    return QStringLiteral("sent");
+}
+/// A report declared wrong (with who, when and why); kept for the record.
+inline const QString voided() {
+    return QStringLiteral("void");
+}
+/// A whole report that counts: finished, approved or sent (not void).
+inline bool complete(const QString& state) {
+    return state == finished() || state == approved() || state == sent();
+}
 } // namespace runstate
+
+/// A state as the operator reads it: one list for every window ("končano", "odobreno", "poslano").
+/// An unknown state is shown as it is stored.
+QString runStateCaption(const QString& state);
 
 /// One registered run.
 struct RunRecord {
@@ -45,9 +65,32 @@ struct RunRecord {
     /// blanks ("-" for a findings workbook the run did not write); recorded with `delivering`.
     QString outputHashes;
     QString checksWorkbook; ///< the findings workbook's path (empty when none)
+    qint64 revises = 0;     ///< the sent report this run revises (0: none)
+    QString approvedBy;
+    QDateTime approvedAt;
+    QString sentBy;
+    QDateTime sentAt;
+    /// SHA-256 (hex) of the workbook and TEVRA.TXT as they were when the report was marked sent.
+    QString sentHashes;
+    QString voidedBy;
+    QDateTime voidedAt;
+    QString voidReason;
 
     /// Still in progress: running or delivering.
     bool unfinished() const { return state == runstate::running() || state == runstate::delivering(); }
+    /// Who moved the report to its present state and when (the run's user and end for a run).
+    QString movedBy() const;
+    QDateTime movedAt() const;
+};
+
+/// A change of a report's state after its run: to `to` from one of `from`, by whom, with the
+/// reason of a void or the hashes of a sent report.
+struct StateMove {
+    QString to;
+    QStringList from;
+    QString by;
+    QString reason;
+    QString hashes;
 };
 
 /// The dialects the register is created in.
@@ -56,6 +99,9 @@ enum class SqlFamily { Sqlite, Oracle, Db2 };
 /// The family of an open connection: SQLite engines, DB2 (and other servers that name a BIGINT type)
 /// by the driver name or a PostgreSQL engine, otherwise Oracle.
 SqlFamily sqlFamily(const Database& db);
+
+/// The type of a report number's column in a family (INTEGER, BIGINT, NUMBER(19)).
+QString bigType(SqlFamily family);
 
 /// The CREATE TABLE statement of the register in a family (the installation scripts hold the same text).
 QString createRunRegisterStatement(SqlFamily family);
@@ -108,6 +154,13 @@ public:
     std::optional<RunRecord> find(qint64 number);
     /// The latest finished run of exactly this period.
     std::optional<RunRecord> latestFinished(const QDate& from, const QDate& to);
+    /// The latest run of exactly this period whose state is one of `states`.
+    std::optional<RunRecord> latestOfPeriod(const QDate& from, const QDate& to, const QStringList& states);
+
+    /// In one transaction: moves report `number` to `move.to` when its state (read again by the
+    /// change itself, under the engine's lock) is still one of `move.from`, recording who and when.
+    /// False when it was not (another operator moved it meanwhile: find() tells how).
+    bool moveState(qint64 number, const StateMove& move);
 
     /// Records that the outputs of a running run are about to be put in place, with their hashes.
     /// False when the run is no longer running (taken over meanwhile). Throws SqlError.

@@ -209,6 +209,14 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
     dateToCheck = new DateFieldCheck(dateToEdit);
     for (DateFieldCheck* check : {dateFromCheck, dateToCheck})
         connect(check, &DateFieldCheck::rejected, this, &MainWindow::showNotice);
+    // A proposed workbook name follows the period; a name of the operator's own stays.
+    auto followPeriod = [this] {
+        const std::optional<QDate> from = parseShortDate(dateFromEdit->text());
+        if (from && isProposedOutputName(outputEdit->text()))
+            outputEdit->setText(proposedOutputPath(outputEdit->text(), *from));
+    };
+    connect(dateFromEdit, &QLineEdit::editingFinished, this, followPeriod);
+    connect(dateFromCheck, &DateFieldCheck::picked, this, followPeriod);
 
     connect(runButton, &QPushButton::clicked, this, &MainWindow::runReportClicked);
     connect(exitButton, &QPushButton::clicked, this, &MainWindow::exitClicked);
@@ -273,6 +281,9 @@ void MainWindow::startUpOnActivation() {
     if (r.dateFrom.isValid()) {
         dateFromEdit->setText(shortDateText(r.dateFrom));
         dateToEdit->setText(shortDateText(r.dateTo));
+        // The workbook of the proposed period, in the folder of the last one.
+        if (r.outputPath && !r.outputPath->trimmed().isEmpty())
+            outputEdit->setText(proposedOutputPath(*r.outputPath, r.dateFrom));
     }
     stateChanged();
 }
@@ -291,6 +302,12 @@ void MainWindow::runReportClicked() {
     if (const QString* rejected = std::get_if<QString>(&input)) {
         showMessage(*rejected);
         lastRun_ = {RunStatus::InputRejected, *rejected};
+        runFinished();
+        return;
+    }
+    // The questions before a run starts: an unusual period, another month's name, a workbook replaced.
+    if (!askBeforeRun(*this, std::get<RunInput>(input), today_, agreedOutputs_)) {
+        lastRun_ = {RunStatus::InputRejected, QString()};
         runFinished();
         return;
     }
@@ -357,6 +374,7 @@ void MainWindow::runFinished() {
         const ReportRun& run = *result.run;
         lastFinished_ = {run.number,  run.period.from, run.period.to, run.activities, QDateTime::currentDateTime(),
                          true,        ShownReport::Origin::MadeHere};
+        agreedOutputs_.append(run.workbook);
         progress_.finish();
         stepBar->setValue(100);
         stepLabel->setText(QStringLiteral("Prepis je končan"));
@@ -549,10 +567,10 @@ void MainWindow::chooseOutputFile() {
     QString path = dialog.selectedFiles().first();
     if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
         path += QStringLiteral(".xlsx");
-    if (QFileInfo::exists(path) &&
-        !askYesNo(QStringLiteral("Datoteka ") + QDir::toNativeSeparators(path) +
-                  QStringLiteral(" že obstaja.\nJo prepišem?")))
-        return;
+    if (QFileInfo::exists(path)) {
+        if (!askYesNo(replaceQuestion(path))) return;
+        agreedOutputs_.append(path);
+    }
     outputEdit->setText(path);
 }
 

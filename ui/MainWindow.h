@@ -170,6 +170,8 @@ private:
     std::unique_ptr<Engine> engine_;
     QStringList arguments_;
     QDate today_;
+    /// Workbooks the operator agreed to replace (in the chooser) or that a run of this window wrote.
+    QStringList agreedOutputs_;
     RunResult lastRun_;
     ChecksOutcome lastChecks_;
     std::unique_ptr<RunThread> runThread_;

@@ -5,15 +5,17 @@
 #include "grid/ToolGrid.h"
 #include "rules/CheckCatalogue.h"
 #include "rules/ColumnTitles.h"
+#include "store/RunRegister.h"
 #include "ui/FormStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QSet>
 #include <QMessageBox>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,15 +26,6 @@ QLabel* whiteLabel(QWidget* parent) {
     lp.setColor(QPalette::WindowText, Qt::white);
     l->setPalette(lp);
     return l;
-}
-
-/// A run's state as the operator reads it.
-QString runStateText(const QString& state) {
-    static const QHash<QString, QString> texts = {{QStringLiteral("running"), QStringLiteral("v teku")},
-                                                  {QStringLiteral("finished"), QStringLiteral("končano")},
-                                                  {QStringLiteral("failed"), QStringLiteral("ni uspelo")},
-                                                  {QStringLiteral("abandoned"), QStringLiteral("opuščeno")}};
-    return texts.value(state.trimmed(), state);
 }
 
 QDate day(const QVariant& v) { return QDate::fromString(v.toString().left(10), Qt::ISODate); }
@@ -56,7 +49,7 @@ QString amountColumn(const QString& label, char side) {
 ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDialog(parent), engine_(engine) {
     setObjectName(QStringLiteral("ReportBrowser"));
     setWindowTitle(QStringLiteral("Poročila"));
-    resize(900, 600);
+    resize(960, 600);
     applyFormStyle(this);
 
     pathBar = new QWidget(this);
@@ -112,11 +105,32 @@ ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDia
     legendTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     legendTable->setWordWrap(true);
     (new QVBoxLayout(legendWindow))->addWidget(legendTable);
+    btnConfirm = new QPushButton(QStringLiteral("P&otrdi"), this);
+    btnConfirm->setObjectName(QStringLiteral("btnConfirm"));
+    btnConfirm->setToolTip(
+        QStringLiteral("Potrdi izbrano opozorilo s komentarjem (preslednica v seznamu ugotovitev)"));
+    connect(btnConfirm, &QPushButton::clicked, this, [this] { confirmFinding(); });
+    btnApprove = new QPushButton(QStringLiteral("O&dobri"), this);
+    btnApprove->setObjectName(QStringLiteral("btnApprove"));
+    btnApprove->setToolTip(QStringLiteral("Odobri izbrano poročilo: brez napak, vsa opozorila potrjena"));
+    connect(btnApprove, &QPushButton::clicked, this, [this] { approveReport(); });
+    btnSent = new QPushButton(QStringLiteral("Posla&no"), this);
+    btnSent->setObjectName(QStringLiteral("btnSent"));
+    btnSent->setToolTip(QStringLiteral("Izbrano odobreno poročilo je poslano"));
+    connect(btnSent, &QPushButton::clicked, this, [this] { markSent(); });
+    btnVoid = new QPushButton(QStringLiteral("&Razveljavi"), this);
+    btnVoid->setObjectName(QStringLiteral("btnVoid"));
+    btnVoid->setToolTip(QStringLiteral("Razveljavi izbrano poročilo z razlogom"));
+    connect(btnVoid, &QPushButton::clicked, this, [this] { voidReport(); });
     btnZapri = new QPushButton(QStringLiteral("&Zapri"), this);
     btnZapri->setFixedSize(75, 25);
     connect(btnZapri, &QPushButton::clicked, this, &QDialog::accept);
+    lstFindings->installEventFilter(this);
     // Enter belongs to the grid and the findings: no button of the window is pressed by it.
-    for (QPushButton* b : {btnComparison, btnTrades, btnHoldings, btnLegend, btnZapri}) b->setAutoDefault(false);
+    for (QPushButton* b :
+         {btnComparison, btnTrades, btnHoldings, btnLegend, btnConfirm, btnApprove, btnSent, btnVoid,
+          btnZapri})
+        b->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
     top->addWidget(pathBar);
@@ -127,6 +141,10 @@ ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDia
     bottom->addWidget(btnTrades);
     bottom->addWidget(btnHoldings);
     bottom->addWidget(btnLegend);
+    bottom->addWidget(btnConfirm);
+    bottom->addWidget(btnApprove);
+    bottom->addWidget(btnSent);
+    bottom->addWidget(btnVoid);
     bottom->addStretch();
     bottom->addWidget(btnZapri);
     bottom->addStretch();
@@ -215,11 +233,28 @@ void ReportBrowserWindow::showFindings() {
     btnComparison->setEnabled(rows && step.checks->comparison && !comparing);
     btnTrades->setEnabled(step.level == Level::DetailRows);
     btnHoldings->setEnabled(step.level == Level::DetailRows);
+    btnConfirm->setEnabled(rows);
+    for (QPushButton* b : {btnApprove, btnSent, btnVoid})
+        b->setEnabled(step.level == Level::Reports);
     if (!rows) return;
     for (const Finding& f : step.checks->findings) {
-        const QString text = f.ruleId + u' ' + f.field + u' ' + f.key.isin + QStringLiteral(": ") + f.message;
+        QString text = f.ruleId + u' ' + f.field + u' ' + f.key.isin + QStringLiteral(": ") + f.message;
+        if (f.confirmation) text += QStringLiteral(" [potrdil %1]").arg(f.confirmation->by);
         auto* item = new QListWidgetItem(text, lstFindings);
-        item->setToolTip(f.key == ReportKey{} ? text : text + u'\n' + f.key.text()); // the whole text where the list cuts it
+        QString tip = f.key == ReportKey{}
+                          ? text
+                          : text + u'\n' + f.key.text(); // the whole text where the list cuts it
+        tip += QStringLiteral("\nOznaka: ") + findingId(f);
+        if (f.confirmation)
+            tip += QStringLiteral("\nPotrdil %1, %2: %3")
+                       .arg(f.confirmation->by, f.confirmation->at.toString(QStringLiteral("d.M.yyyy HH:mm")),
+                            f.confirmation->comment);
+        item->setToolTip(tip);
+        // A warning shows whether it is confirmed in a box of its own (ticked by confirming, not by a click).
+        if (f.severity == Severity::Warning) {
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+            item->setCheckState(f.confirmation ? Qt::Checked : Qt::Unchecked);
+        }
     }
 }
 
@@ -345,7 +380,8 @@ void ReportBrowserWindow::labelFields() {
     }
     // The register keeps a run's state in English for programs that read it; the operator reads Slovenian.
     if (GridField* state = dataset_->findField(QStringLiteral("RUN_STATE")))
-        state->setOnGetText([](const GridField&, const QVariant& value) { return runStateText(value.toString()); });
+        state->setOnGetText(
+            [](const GridField&, const QVariant& value) { return store::runStateCaption(value.toString()); });
     const bool reportRows = level() == Level::ReportRows;
     const bool comparison = level() == Level::Comparison;
     for (GridField* f : dataset_->fields()) {
@@ -467,6 +503,11 @@ bool ReportBrowserWindow::drillDown(bool otherSide) {
 }
 
 bool ReportBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lstFindings && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        confirmFinding();
+        return true;
+    }
     if (watched == grid && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -488,4 +529,83 @@ bool ReportBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+qint64 ReportBrowserWindow::chosenReport() const {
+    if (steps_.empty() || level() != Level::Reports || !dataset_ || dataset_->recordCount() == 0 ||
+        dataset_->recNo() < 0)
+        return 0;
+    return dataset_->value(QStringLiteral("IDPOR")).toLongLong();
+}
+
+std::optional<QString> ReportBrowserWindow::askText(const QString& title, const QString& label) {
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("textDialog"));
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setOkButtonText(QStringLiteral("V redu"));
+    dialog.setCancelButtonText(QStringLiteral("Prekliči"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
+}
+
+bool ReportBrowserWindow::afterChange(const ReportChange& change) {
+    if (change.done) {
+        QMessageBox::information(this, windowTitle(), change.message);
+    } else {
+        QMessageBox::warning(this, windowTitle(), change.message);
+        return false;
+    }
+    // The list (or the findings) again, on the same row.
+    const int row = dataset_ ? dataset_->recNo() : -1;
+    if (level() == Level::ReportRows) {
+        Step& step = steps_.back();
+        const ReportFindings findings = engine_.reportFindings(step.report);
+        if (findings.result) step.checks = findings.result;
+        const int finding = lstFindings->currentRow();
+        showFindings();
+        lstFindings->setCurrentRow(finding);
+        return true;
+    }
+    openStep();
+    if (row >= 0 && row < dataset_->recordCount()) dataset_->setRecNo(row);
+    return true;
+}
+
+bool ReportBrowserWindow::confirmFinding() {
+    if (steps_.empty() || level() != Level::ReportRows || !steps_.back().checks) return false;
+    const Step& step = steps_.back();
+    const int index = lstFindings->currentRow();
+    if (index < 0 || index >= int(step.checks->findings.size())) {
+        lblStatus->setText(QStringLiteral("Izberite opozorilo v seznamu ugotovitev."));
+        return false;
+    }
+    const Finding& f = step.checks->findings[size_t(index)];
+    if (f.severity != Severity::Warning) {
+        lblStatus->setText(QStringLiteral("Potrdijo se le opozorila; napake je treba popraviti."));
+        return false;
+    }
+    const auto comment =
+        askText(QStringLiteral("Potrditev opozorila"),
+                QStringLiteral("%1 %2 %3\nKomentar potrditve:").arg(f.ruleId, f.field, f.key.text()));
+    if (!comment) return false;
+    return afterChange(engine_.confirmFinding(step.report, findingId(f), *comment));
+}
+
+bool ReportBrowserWindow::approveReport() {
+    const qint64 report = chosenReport();
+    return report > 0 && afterChange(engine_.approveReport(report));
+}
+
+bool ReportBrowserWindow::markSent() {
+    const qint64 report = chosenReport();
+    return report > 0 && afterChange(engine_.markSent(report));
+}
+
+bool ReportBrowserWindow::voidReport() {
+    const qint64 report = chosenReport();
+    if (report <= 0) return false;
+    const auto reason = askText(QStringLiteral("Razveljavitev poročila"),
+                                QStringLiteral("Razlog razveljavitve poročila št. %1:").arg(report));
+    return reason && afterChange(engine_.voidReport(report, *reason));
 }

@@ -49,6 +49,14 @@ public:
     /// Goes back to step `depth` of the path (0 the reports); false when already there or above.
     bool goBack(int depth);
 
+    /// The month-end of the chosen report (the list of reports) and of the chosen finding. Each
+    /// asks what it needs (a comment, a reason), tells the outcome in a message and shows the
+    /// report's new state; false when nothing changed.
+    bool confirmFinding();
+    bool approveReport();
+    bool markSent();
+    bool voidReport();
+
     Level level() const { return steps_.back().level; }
     int depth() const { return static_cast<int>(steps_.size()) - 1; }
     GridDataset* dataset() const { return dataset_.get(); }
@@ -68,6 +76,11 @@ public:
     QTableWidget* legendTable = nullptr;
     /// Shows the legend of the columns shown now.
     void showLegend();
+    QPushButton* btnConfirm;    ///< Potrdi: confirms the chosen warning with a comment (also the space key in
+                                ///< the findings)
+    QPushButton* btnApprove;    ///< Odobri the chosen report
+    QPushButton* btnSent;       ///< Poslano: the chosen report went to the central bank
+    QPushButton* btnVoid;       ///< Razveljavi the chosen report, with a reason
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +106,12 @@ private:
     void openStep();
     void rebuildPath();
     void labelFields();
+    /// The chosen report of the list of reports (0 when none).
+    qint64 chosenReport() const;
+    /// Tells the outcome of a month-end change and, when done, shows the list again on the same report.
+    bool afterChange(const ReportChange& change);
+    /// Asks for a text (a comment, a reason); nothing when cancelled.
+    std::optional<QString> askText(const QString& title, const QString& label);
 
     Engine& engine_;
     std::vector<Step> steps_;

@@ -1,8 +1,12 @@
 -- The run register of the report: one row per run, keyed by its report number. The program
 -- creates it at start-up when it is missing; run this once where tables are created by script.
 -- A run reserves its number by inserting its row (the unique key refuses a number taken twice;
--- start-up refuses a register without it). A register of an earlier version gets the columns
--- OUTPUT_HASHES and CHECKS_WORKBOOK added at start-up (ALTER TABLE TEVRA_RUNS ADD name VARCHAR(n)).
+-- start-up refuses a register without it). A register of an earlier version gets the columns it
+-- lacks added at start-up (ALTER TABLE TEVRA_RUNS ADD name VARCHAR(n), REVISES as a number).
+-- After its run a report moves finished -> approved -> sent, or to void from any of them; the
+-- columns APPROVED_*, SENT_* and VOIDED_* record who and when, REVISES the sent report a
+-- revision replaces. The confirmations of its warnings are in TEVRA_CONFIRMATIONS
+-- (confirmations_*.sql).
 
 CREATE TABLE TEVRA_RUNS (
     IDPOR           NUMBER(19) NOT NULL,
@@ -22,5 +26,14 @@ CREATE TABLE TEVRA_RUNS (
     MESSAGE         VARCHAR(2000),
     OUTPUT_HASHES   VARCHAR(200),
     CHECKS_WORKBOOK VARCHAR(1000),
+    REVISES         NUMBER(19),
+    APPROVED_BY     VARCHAR(64),
+    APPROVED_AT     VARCHAR(19),
+    SENT_BY         VARCHAR(64),
+    SENT_AT         VARCHAR(19),
+    SENT_HASHES     VARCHAR(200),
+    VOIDED_BY       VARCHAR(64),
+    VOIDED_AT       VARCHAR(19),
+    VOID_REASON     VARCHAR(2000),
     CONSTRAINT TEVRA_RUNS_IDPOR UNIQUE (IDPOR)
 );

@@ -1,15 +1,21 @@
-#include "rules/ClientVariants.h"
-#include "engine/BatchMode.h"
 #include "engine/Engine.h"
-#include "run/ReferenceData.h"
 #include "demo/DemoBackOffice.h"
+#include "engine/BatchMode.h"
+#include "rules/ClientVariants.h"
+#include "run/MonthEnd.h"
+#include "run/ReferenceData.h"
 
+#include <array>
+#include <atomic>
+#include <functional>
+#include <gtest/gtest.h>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -269,13 +275,360 @@ TEST_F(EngineTest, BatchModeChecksItsOptions) {
         {{"--batch", "--from", "2024-12-01", "--to", "2024-12-31"}, 2},
         {{"--batch", "--from", "2024-02-30", "--to", "2024-12-31", "--out", "x.xlsx"}, 2},
         {{"--batch", "--from", "2024-12-01", "--to", "2024-11-30", "--out", "x.xlsx"}, 2},
-        {{"--batch", "--from", "2024-12-01", "--to", "2024-12-31", "--out", "x.xlsx", "--unsectored", "maybe"}, 2},
-        {{"--batch", "--from", "2024-12-01", "--to", "2024-12-31", "--out", "x.xlsx", "--activities", "Z"}, 2},
+        {{"--batch", "--from", "2024-12-01", "--to", "2024-12-31", "--out", "x.xlsx", "--unsectored",
+          "maybe"},
+         2},
+        {{"--batch", "--from", "2024-12-01", "--to", "2024-12-31", "--out", "x.xlsx", "--activities", "Z"},
+         2},
         {{"--batch", "--from", "2024-12-01", "--to", "2024-12-31", "--out", "x.xlsx", "--bogus"}, 2},
         {{"--batch", "--from", "2024-12-01", "--to", "2024-12-31", "--out", "x.xlsx", "NOWHERE"}, 1},
+        {{"--approve"}, 2},
+        {{"--approve", "x"}, 2},
+        {{"--void", "3"}, 2},
+        {{"--void", "3", "--reason", " "}, 2},
+        {{"--confirm", "3", "--finding", "W04-1"}, 2},
+        {{"--sent", "3", "--reason", "why"}, 2},
+        {{"--approve", "3", "--sent", "3"}, 2},
+        {{"--approve", "3", "NOWHERE"}, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(runBatch(c.args, program), c.status) << c.args.join(u' ').toStdString();
     qunsetenv("TEVRA_HOME");
+}
+
+/// Two reports of the register, as their runs left them: April (report 1) and May (report 2) of
+/// 2024, run by "ana". May lost April's holding of US0378331005 (a warning, W04) and has no errors;
+/// its workbook and TEVRA.TXT are in the program folder with the hashes its run recorded.
+class MonthEndTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        sql(QStringLiteral("UPDATE DRZ SET KRT='SVN'"));
+        Engine engine(op, folder); // creates the register and the confirmations
+        ASSERT_TRUE(engine.startUp({}, QDate(2024, 6, 15)).completed) << op.messages.join(u'|').toStdString();
+        reportRow(1, "202404", "SI0031102120", 0, 1000);
+        reportRow(1, "202404", "US0378331005", 0, 500);
+        reportRow(2, "202405", "SI0031102120", 1000, 1100);
+        registered(1, "2024-04-01", "2024-04-30", "ana");
+        registered(2, "2024-05-01", "2024-05-31", "ana");
+    }
+
+    void reportRow(int idPor, const char* period, const char* isin, double opening, double closing) {
+        sql(QStringLiteral(
+                "INSERT INTO TEMP_TEVRA (DATUM, IDPOR, K11, K12, K13, K14, K15, K16, K17, K18, K21, K24, "
+                "K25, "
+                "K31, K32, K33, K34, K35, K36, K37, K38, K39, K310, K311, K313, ZACLOT) VALUES "
+                "('2024-05-31 10:00:00', %1, '%2', ' 5860571', '2', 'TRR', 'SVN', 'Zupan d.o.o.', '5043611', "
+                "'S.11', 'SVN', 'S.11', '%3', %4, 0, 0, 0, 0, %5, %6, 0, 0, 0, 10, 'S', 10)")
+                .arg(idPor)
+                .arg(QLatin1String(period), QLatin1String(isin))
+                .arg(opening)
+                .arg(closing - opening)
+                .arg(closing));
+    }
+
+    /// A finished run of report `n` whose workbook and TEVRA.TXT are files of its own.
+    void registered(int n, const char* from, const char* to, const char* user) {
+        const QString workbook = folder + QStringLiteral("TEVRA_%1.xlsx").arg(n);
+        writeFile(workbook, QByteArray("workbook of ") + QByteArray::number(n));
+        writeFile(folder + "TEVRA.TXT", QByteArray("trace of ") + QByteArray::number(n));
+        sql(QStringLiteral("INSERT INTO TEVRA_RUNS (IDPOR, RUN_STATE, RUN_USER, RUN_HOST, PERIOD_FROM, "
+                           "PERIOD_TO, WORKBOOK, "
+                           "TRACE_FILE, STARTED, ENDED, REPORT_ROWS, OUTPUT_HASHES) VALUES (%1, 'finished', "
+                           "'%2', 'pc', '%3', "
+                           "'%4', '%5', '%6', '2024-06-03 09:00:00', '2024-06-03 09:01:00', 2, '%7 %8 -')")
+                .arg(n)
+                .arg(QLatin1String(user), QLatin1String(from), QLatin1String(to), workbook,
+                     folder + "TEVRA.TXT", sha256(workbook), sha256(folder + "TEVRA.TXT")));
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    static QString sha256(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+    }
+
+    /// The register's value of `column` for report `n`.
+    QString registerValue(int n, const char* column) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        QString value;
+        {
+            db.setDatabaseName(database);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT %1 FROM TEVRA_RUNS WHERE IDPOR=%2")
+                                   .arg(QLatin1String(column))
+                                   .arg(n)));
+            if (q.next()) value = q.value(0).toString();
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("look"));
+        return value;
+    }
+
+    /// The id of the one finding of report `n` with rule `rule`.
+    static QString findingOf(Engine& engine, qint64 n, const char* rule) {
+        const ReportFindings findings = engine.reportFindings(n);
+        EXPECT_TRUE(findings.result) << findings.failure.toStdString();
+        if (!findings.result) return {};
+        for (const Finding& f : findings.result->findings)
+            if (f.ruleId == QLatin1String(rule)) return findingId(f);
+        return {};
+    }
+
+    std::unique_ptr<Engine> startedEngine(const QString& user) {
+        auto engine = std::make_unique<Engine>(op, folder);
+        EXPECT_TRUE(engine->startUp({}, QDate(2024, 6, 15)).completed);
+        engine->setOperatorName(user);
+        return engine;
+    }
+};
+
+TEST_F(MonthEndTest, ReportMovesFromFinishedToApprovedToSentAndVoid) {
+    auto engine = startedEngine(QStringLiteral("bor"));
+    const QString warning = findingOf(*engine, 2, "W04");
+    ASSERT_FALSE(warning.isEmpty());
+    {
+        const ReportFindings findings = engine->reportFindings(2);
+        EXPECT_EQ(findings.errors(), 0);
+        EXPECT_EQ(findings.warnings(), 1);
+        EXPECT_EQ(findings.result->previous, 1);
+        EXPECT_FALSE(findings.result->previousSent);
+    }
+    // Each step: what is asked, whether it is done, and a piece of the message the operator reads.
+    const struct {
+        std::function<ReportChange()> change;
+        bool done;
+        const char* says;
+    } steps[] = {
+        {[&] { return engine->approveReport(2); }, false, "1 opozorilo ni potrjeno"},
+        {[&] { return engine->markSent(2); }, false, "je končano"},
+        {[&] { return engine->confirmFinding(2, warning, QStringLiteral(" ")); }, false,
+         "potrebuje komentar"},
+        {[&] { return engine->confirmFinding(2, QStringLiteral("W04-00000000"), QStringLiteral("ok")); },
+         false, "nima ugotovitve"},
+        {[&] { return engine->confirmFinding(9, warning, QStringLiteral("ok")); }, false, "ni v registru"},
+        {[&] { return engine->confirmFinding(2, warning, QStringLiteral("prodano konec aprila")); }, true,
+         "je potrjena"},
+        {[&] { return engine->confirmFinding(2, warning, QStringLiteral("znova")); }, false,
+         "je že potrjena"},
+        {[&] { return engine->approveReport(2); }, true, "je odobreno"},
+        {[&] { return engine->approveReport(2); }, false, "je odobreno (bor, "},
+        {[&] { return engine->confirmFinding(2, warning, QStringLiteral("pozneje")); }, false, "je odobreno"},
+        {[&] { return engine->markSent(2); }, true, "označeno kot poslano"},
+        {[&] { return engine->voidReport(2, QStringLiteral("  ")); }, false, "potrebuje razlog"},
+        {[&] { return engine->voidReport(2, QStringLiteral("napačen tečaj")); }, true, "razveljavljeno"},
+        {[&] { return engine->approveReport(2); }, false, "je razveljavljeno (bor, "},
+        {[&] { return engine->voidReport(2, QStringLiteral("znova")); }, false, "je razveljavljeno"},
+    };
+    int i = 0;
+    for (const auto& step : steps) {
+        const ReportChange r = step.change();
+        EXPECT_EQ(r.done, step.done) << "step " << i << ": " << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(step.says)))
+            << "step " << i << ": " << r.message.toStdString();
+        ++i;
+    }
+    EXPECT_EQ(registerValue(2, "APPROVED_BY"), QStringLiteral("bor"));
+    EXPECT_EQ(registerValue(2, "SENT_BY"), QStringLiteral("bor"));
+    EXPECT_EQ(registerValue(2, "SENT_HASHES"),
+              sha256(folder + "TEVRA_2.xlsx") + u' ' + sha256(folder + "TEVRA.TXT"))
+        << "the files' own SHA-256";
+    EXPECT_EQ(registerValue(2, "VOID_REASON"), QStringLiteral("napačen tečaj"));
+    const ReportFindings findings = engine->reportFindings(2);
+    ASSERT_TRUE(findings.result);
+    ASSERT_TRUE(findings.result->findings.front().confirmation);
+    EXPECT_EQ(findings.result->findings.front().confirmation->comment,
+              QStringLiteral("prodano konec aprila"));
+    EXPECT_EQ(findings.result->findings.front().confirmation->by, QStringLiteral("bor"));
+}
+
+TEST_F(MonthEndTest, ApprovalNeedsNoErrorsAndWithFourEyesAnotherUser) {
+    reportRow(2, "202405", "SI0031102121", 0, 5); // a wrong check digit: an error
+    auto engine = startedEngine(QStringLiteral("ana"));
+    const QString warning = findingOf(*engine, 2, "W04");
+    ASSERT_TRUE(engine->confirmFinding(2, warning, QStringLiteral("ok")).done);
+    EXPECT_FALSE(engine->confirmFinding(2, findingOf(*engine, 2, "E01"), QStringLiteral("ok")).done)
+        << "errors are mended, not confirmed";
+    ReportChange r = engine->approveReport(2);
+    EXPECT_FALSE(r.done);
+    EXPECT_TRUE(r.message.contains(QLatin1String("napake (1)"))) << r.message.toStdString();
+
+    sql(QStringLiteral("DELETE FROM TEMP_TEVRA WHERE K25='SI0031102121'"));
+    writeFile(folder + "ODOBRITEV.INI", "# four eyes\nFourEyes = yes ; since 2025\n");
+    EXPECT_TRUE(engine->fourEyesRequired());
+    r = engine->approveReport(2);
+    EXPECT_FALSE(r.done);
+    EXPECT_TRUE(r.message.contains(QLatin1String("izdelal ga je ana"))) << r.message.toStdString();
+    engine->setOperatorName(QStringLiteral("bor"));
+    EXPECT_TRUE(engine->approveReport(2).done);
+}
+
+TEST_F(MonthEndTest, SentRecordsOnlyTheFilesTheRunDelivered) {
+    auto engine = startedEngine(QStringLiteral("bor"));
+    ASSERT_TRUE(engine->confirmFinding(2, findingOf(*engine, 2, "W04"), QStringLiteral("ok")).done);
+    ASSERT_TRUE(engine->approveReport(2).done);
+    writeFile(folder + "TEVRA.TXT", "trace of a later run");
+    ReportChange r = engine->markSent(2);
+    EXPECT_FALSE(r.done);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("TEVRA.TXT ni več taka"))) << r.message.toStdString();
+    writeFile(folder + "TEVRA.TXT", "trace of 2");
+    QFile::remove(folder + "TEVRA_2.xlsx");
+    r = engine->markSent(2);
+    EXPECT_FALSE(r.done);
+    EXPECT_TRUE(r.message.contains(QLatin1String("TEVRA_2.xlsx ni."))) << r.message.toStdString();
+    EXPECT_EQ(registerValue(2, "RUN_STATE"), QStringLiteral("approved"));
+}
+
+TEST_F(MonthEndTest, TheSentReportOfTheMonthBeforeIsThePreviousOne) {
+    registered(3, "2024-04-01", "2024-04-30", "ana"); // a later run of April
+    reportRow(3, "202404", "SI0031102120", 0, 1000);
+    auto engine = startedEngine(QStringLiteral("bor"));
+    EXPECT_EQ(engine->reportFindings(2).result->previous, 3) << "the latest finished";
+    sql(QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='sent' WHERE IDPOR=1"));
+    ReportFindings findings = engine->reportFindings(2);
+    EXPECT_EQ(findings.result->previous, 1);
+    EXPECT_TRUE(findings.result->previousSent);
+    EXPECT_TRUE(findings.result->previousText().contains(QLatin1String("poslano")))
+        << findings.result->previousText().toStdString();
+    sql(QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='void' WHERE IDPOR IN (1, 3)"));
+    EXPECT_FALSE(engine->reportFindings(2).result->previous) << "a void report is never the previous one";
+}
+
+/// Two operators, bor (0) and cene (1), each with a program of their own (a connection, an engine
+/// and a thread), making `change` to report 2 at the same moment; what each was told.
+std::array<ReportChange, 2> atOnce(const QString& folder,
+                                   const std::function<ReportChange(Engine&, int)>& change) {
+    std::array<ReportChange, 2> results;
+    std::atomic<int> ready{0};
+    auto operatorAt = [&](int who) {
+        RecordingOperator o;
+        Engine engine(o, folder);
+        if (!engine.startUp({}, QDate(2024, 6, 15)).completed) return;
+        engine.setOperatorName(who ? QStringLiteral("cene") : QStringLiteral("bor"));
+        ++ready;
+        while (ready < 2)
+            std::this_thread::yield();
+        results[size_t(who)] = change(engine, who);
+    };
+    std::thread first(operatorAt, 0), second(operatorAt, 1);
+    first.join();
+    second.join();
+    return results;
+}
+
+TEST_F(MonthEndTest, OfTwoOperatorsMovingOneReportAtOnceOneWins) {
+    {
+        auto engine = startedEngine(QStringLiteral("bor"));
+        ASSERT_TRUE(engine->confirmFinding(2, findingOf(*engine, 2, "W04"), QStringLiteral("ok")).done);
+    }
+    for (int round = 0; round < 3; ++round) {
+        // An approval and a void at once: either the approval comes first (both done) or the void (the
+        // approval refused).
+        sql(QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='finished' WHERE IDPOR=2"));
+        auto results = atOnce(folder, [](Engine& e, int who) {
+            return who ? e.voidReport(2, QStringLiteral("napaka")) : e.approveReport(2);
+        });
+        EXPECT_TRUE(results[1].done) << results[1].message.toStdString();
+        EXPECT_EQ(registerValue(2, "RUN_STATE"), QStringLiteral("void"));
+        if (!results[0].done) {
+            EXPECT_TRUE(results[0].message.contains(QLatin1String("razveljavljeno (cene")))
+                << results[0].message.toStdString();
+        }
+        // Two approvals at once: one approves, the other is told who did.
+        sql(QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='finished' WHERE IDPOR=2"));
+        results = atOnce(folder, [](Engine& e, int) { return e.approveReport(2); });
+        EXPECT_NE(results[0].done, results[1].done)
+            << results[0].message.toStdString() << " / " << results[1].message.toStdString();
+        const ReportChange& lost = results[0].done ? results[1] : results[0];
+        EXPECT_TRUE(lost.message.contains(QLatin1String("je odobreno ("))) << lost.message.toStdString();
+    }
+}
+
+TEST(MonthEndRules, PeriodNoticesOutputNamesAndTheApprovalSetting) {
+    const QDate today(2024, 6, 15);
+    const struct {
+        QDate from, to;
+        QStringList says;
+    } periods[] = {
+        {QDate(2024, 5, 1), QDate(2024, 5, 31), {}},
+        {QDate(2024, 2, 1), QDate(2024, 2, 29), {}},
+        {QDate(2024, 5, 1), QDate(2024, 5, 30), {"ni cel koledarski mesec"}},
+        {QDate(2024, 5, 2), QDate(2024, 5, 31), {"ni cel koledarski mesec"}},
+        {QDate(2024, 4, 1), QDate(2024, 5, 31), {"ni cel koledarski mesec"}},
+        {QDate(2024, 6, 1), QDate(2024, 6, 30), {"se še ni končal"}},
+        {QDate(2024, 5, 31), QDate(2024, 6, 15), {"ni cel koledarski mesec"}},
+        {QDate(2024, 7, 1), QDate(2024, 7, 31), {"v prihodnosti"}},
+        {QDate(2024, 7, 1), QDate(2024, 7, 10), {"ni cel koledarski mesec", "v prihodnosti"}},
+    };
+    for (const auto& p : periods) {
+        const QStringList notices = periodNotices(p.from, p.to, today);
+        ASSERT_EQ(notices.size(), p.says.size())
+            << p.from.toString().toStdString() << ": " << notices.join(u'|').toStdString();
+        for (qsizetype i = 0; i < notices.size(); ++i)
+            EXPECT_TRUE(notices[i].contains(p.says[i])) << notices[i].toStdString();
+    }
+    EXPECT_EQ(periodNotices(QDate(2024, 6, 1), QDate(2024, 6, 30), QDate(2024, 6, 30)).size(), 1)
+        << "the last day has not ended";
+    EXPECT_TRUE(periodNotices(QDate(2024, 6, 1), QDate(2024, 6, 30), QDate(2024, 7, 1)).isEmpty());
+
+    EXPECT_EQ(proposedWorkbookName(QDate(2024, 5, 1)), QStringLiteral("TEVRA_202405.xlsx"));
+    const struct {
+        const char* path;
+        const char* other;
+    } names[] = {{"/a/TEVRA_202405.xlsx", ""},         {"/a/TEVRA_202404.xlsx", "202404"},
+                 {"/a/202405_202404.xlsx", "202404"},  {"/a/TEVRA_2024051.xlsx", ""},
+                 {"/202404/TEVRA.xlsx", ""},           {"/a/TEVRA_202413.xlsx", ""},
+                 {"/a/popravek 202312.xlsx", "202312"}};
+    for (const auto& n : names)
+        EXPECT_EQ(otherMonthInName(QLatin1String(n.path), QStringLiteral("202405")), QLatin1String(n.other))
+            << n.path;
+
+    const struct {
+        const char* text;
+        bool required;
+    } settings[] = {{"", false},
+                    {"FourEyes=yes", true},
+                    {"foureyes = DA ; dva", true},
+                    {"FourEyes=1\n", true},
+                    {"# FourEyes=yes", false},
+                    {"FourEyes=no", false},
+                    {"FourEyes=yes\nFourEyes=no", false},
+                    {"Four Eyes=yes", false}};
+    for (const auto& s : settings)
+        EXPECT_EQ(fourEyesRequired(QLatin1String(s.text)), s.required) << s.text;
+}
+
+TEST(FindingIds, NameTheRowKeyFieldAndValues) {
+    Finding f{QStringLiteral("W03"),
+              Severity::Warning,
+              2,
+              ReportKey{"TRR", "SVN", "Zupan d.o.o.", "5043611", "SI0031102120", "S"},
+              QStringLiteral("3.1."),
+              1000.0,
+              900.0,
+              QStringLiteral("message")};
+    const QString id = findingId(f);
+    EXPECT_TRUE(id.startsWith(QLatin1String("W03-"))) << id.toStdString();
+    Finding other = f;
+    other.idPor = 7;
+    other.message = QStringLiteral("another text");
+    EXPECT_EQ(findingId(other), id) << "the same finding of another run of the period";
+    const std::function<void(Finding&)> changes[] = {
+        [](Finding& g) { g.value = 1001.0; },       [](Finding& g) { g.reference = 901.0; },
+        [](Finding& g) { g.reference.reset(); },    [](Finding& g) { g.key.isin = "SI0031102138"; },
+        [](Finding& g) { g.key.client = "Zupan"; }, [](Finding& g) { g.field = "3.7."; },
+        [](Finding& g) { g.ruleId = "W05"; }};
+    for (const auto& change : changes) {
+        Finding g = f;
+        change(g);
+        EXPECT_NE(findingId(g), id);
+    }
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "ModalWindows.h"
+
 #include <functional>
 #include <memory>
 
@@ -62,21 +64,10 @@ protected:
         return form;
     }
 
-    /// Runs `check` on the modal window of kind T that the next action opens, once it is shown
-    /// (the windows let events run while they work, so the check waits for the window itself).
+    /// Runs `check` on the modal window of kind T that the next action opens, once it is shown.
     template <typename T = QWidget>
     static void onModal(std::function<void(T*)> check) {
-        auto* timer = new QTimer;
-        auto tries = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, [timer, tries, check] {
-            T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!modal && ++*tries < 1000) return;
-            timer->stop();
-            timer->deleteLater();
-            EXPECT_NE(modal, nullptr) << "no modal window came";
-            if (modal) check(modal);
-        });
-        timer->start(10);
+        ::onModal<T>(std::move(check));
     }
     static void onModal(std::function<void(QWidget*)> check) { onModal<QWidget>(std::move(check)); }
 

@@ -341,6 +341,46 @@ TEST_F(OperatorWindow, OutputChooserSavesIntoTheCurrentFolderAddsXlsxAndAsksBefo
     EXPECT_EQ(form->outputEdit->text(), outFolder + "star.xlsx");
 }
 
+/// Before a run: a typed name of an existing workbook, a name of another month and an unusual period
+/// are each asked about; No leaves everything as it was.
+TEST_F(OperatorWindow, RunAsksBeforeReplacingAWorkbookAndAboutOtherMonthsAndPeriods) {
+    auto form = startedForm();
+    const auto answer = [](QMessageBox::StandardButton which, QString* text) {
+        onModal<QMessageBox>([=](QMessageBox* box) {
+            *text = box->text();
+            QTest::mouseClick(box->button(which), Qt::LeftButton);
+        });
+    };
+    write("TEVRA_202412.xlsx", "the workbook of an earlier run");
+    form->outputEdit->clear();
+    QTest::keyClicks(form->outputEdit, folder + "TEVRA_202412.xlsx");
+    QString question;
+    answer(QMessageBox::No, &question);
+    QTest::mouseClick(form->runButton, Qt::LeftButton);
+    EXPECT_EQ(question,
+              QStringLiteral("Datoteka %1 že obstaja.\nJo prepišem?").arg(folder + "TEVRA_202412.xlsx"));
+    EXPECT_EQ(form->lastRun().status, RunStatus::InputRejected);
+    QFile kept(folder + "TEVRA_202412.xlsx");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the workbook of an earlier run"));
+
+    form->outputEdit->setText(folder + "TEVRA_202411.xlsx");
+    answer(QMessageBox::No, &question);
+    QTest::mouseClick(form->runButton, Qt::LeftButton);
+    EXPECT_TRUE(question.contains(QStringLiteral("vsebuje mesec 202411, poročilo pa je za mesec 202412")))
+        << question.toStdString();
+    EXPECT_EQ(form->lastRun().status, RunStatus::InputRejected);
+
+    form->outputEdit->setText(folder + "januar.xlsx");
+    form->dateFromEdit->setText(QStringLiteral("01.01.2025"));
+    form->dateToEdit->setText(QStringLiteral("31.01.2025"));
+    answer(QMessageBox::No, &question);
+    QTest::mouseClick(form->runButton, Qt::LeftButton);
+    EXPECT_TRUE(question.contains(QStringLiteral("se še ni končal"))) << question.toStdString();
+    EXPECT_EQ(form->lastRun().status, RunStatus::InputRejected);
+    EXPECT_FALSE(QFile::exists(folder + "januar.xlsx"));
+}
+
 TEST_F(OperatorWindow, ClosingTheWindowRemembersTheOutputPathAsIzhodDoes) {
     auto form = startedForm();
     form->outputEdit->setText(QStringLiteral("/srv/porocila/dec.xlsx"));

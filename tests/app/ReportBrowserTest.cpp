@@ -2,17 +2,23 @@
 #include "grid/GridDataset.h"
 #include "grid/GridToolBar.h"
 #include "grid/ToolGrid.h"
+#include "ModalWindows.h"
+#include "WindowRun.h"
 #include "ui/MainWindow.h"
 #include "ui/ReportBrowserWindow.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QSqlQuery>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -235,6 +241,106 @@ TEST(ReportBrowser, FindingsLeadToTheirRowsAndTheComparisonToBothReports) {
     QTest::keyClick(browser->grid, Qt::Key_Return);
     EXPECT_EQ(browser->level(), Level::DetailRows);
     EXPECT_GT(browser->dataset()->recordCount(), 0);
+}
+
+/// The text of the next message box, closed with its button `which`.
+void answer(QString* text, QMessageBox::StandardButton which = QMessageBox::Ok) {
+    onModal<QMessageBox>([=](QMessageBox* box) {
+        *text = box->text();
+        QAbstractButton* button = box->button(which);
+        if (!button) button = box->buttons().first();
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+}
+
+/// Types `text` into the next text dialog and presses Enter.
+void typeInto(const QString& text) {
+    onModal<QInputDialog>([=](QInputDialog* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+/// The month-end of a report as the operator does it: approval refused while a warning is
+/// unconfirmed, the warnings confirmed with a comment, approved, marked sent, and a new run of the
+/// period asks whether it is the report's revision.
+TEST(ReportBrowser, MonthEndOfAReportByClicksAndKeys) {
+    BrowserSession session({{"2024-05-01", "2024-05-31"}});
+    ReportBrowserWindow* browser = session.browser;
+    ASSERT_NE(browser, nullptr);
+    // The demo's errors go, so that approval waits for the warnings alone.
+    {
+        QSqlQuery remove(session.form->engine().database().connection());
+        for (const Finding& f : session.form->engine().reportFindings(1).result->findings) {
+            if (f.severity != Severity::Error) continue;
+            ASSERT_TRUE(remove.exec(
+                QStringLiteral("DELETE FROM TEMP_TEVRA WHERE IDPOR=1 AND K25='%1'").arg(f.key.isin)));
+        }
+    }
+    ASSERT_EQ(browser->level(), Level::Reports);
+    EXPECT_FALSE(browser->btnConfirm->isEnabled());
+    QString told;
+    answer(&told);
+    QTest::mouseClick(browser->btnApprove, Qt::LeftButton);
+    EXPECT_TRUE(told.contains(QStringLiteral("ni mogoče odobriti"))) << told.toStdString();
+
+    browser->grid->setFocus();
+    QTest::keyClick(browser->grid, Qt::Key_Return);
+    ASSERT_EQ(browser->level(), Level::ReportRows);
+    EXPECT_FALSE(browser->btnApprove->isEnabled());
+    int confirmed = 0;
+    for (int i = 0; i < browser->lstFindings->count(); ++i) {
+        if (!browser->lstFindings->item(i)->text().startsWith(u'W')) continue;
+        browser->lstFindings->setFocus();
+        browser->lstFindings->setCurrentRow(i);
+        typeInto(QStringLiteral("preverjeno s skrbnikom"));
+        answer(&told);
+        if (confirmed == 0)
+            QTest::mouseClick(browser->btnConfirm, Qt::LeftButton);
+        else
+            QTest::keyClick(browser->lstFindings, Qt::Key_Space);
+        EXPECT_TRUE(told.contains(QStringLiteral("je potrjena"))) << told.toStdString();
+        EXPECT_TRUE(browser->lstFindings->item(i)->text().contains(QStringLiteral("[potrdil "))) << i;
+        EXPECT_EQ(browser->lstFindings->item(i)->checkState(), Qt::Checked) << i;
+        EXPECT_TRUE(
+            browser->lstFindings->item(i)->toolTip().contains(QStringLiteral("preverjeno s skrbnikom")));
+        ++confirmed;
+    }
+    EXPECT_GT(confirmed, 1);
+    keepPicture(browser, "browser-confirmed.png");
+
+    QTest::keyClick(browser->grid, Qt::Key_Backspace);
+    ASSERT_EQ(browser->level(), Level::Reports);
+    answer(&told);
+    QTest::mouseClick(browser->btnApprove, Qt::LeftButton);
+    EXPECT_TRUE(told.contains(QStringLiteral("je odobreno"))) << told.toStdString();
+    GridDataset* reports = browser->dataset();
+    EXPECT_EQ(reports->displayText(reports->fieldByName(QStringLiteral("RUN_STATE"))),
+              QStringLiteral("odobreno"));
+    EXPECT_EQ(reports->value(QStringLiteral("MOVED_BY")).toString(), session.form->engine().operatorName());
+    EXPECT_EQ(reports->fieldByName(QStringLiteral("MOVED_BY")).displayLabel(),
+              QStringLiteral("Stanje spremenil"));
+    answer(&told);
+    QTest::mouseClick(browser->btnSent, Qt::LeftButton);
+    EXPECT_TRUE(told.contains(QStringLiteral("označeno kot poslano"))) << told.toStdString();
+    EXPECT_EQ(browser->dataset()->displayText(browser->dataset()->fieldByName(QStringLiteral("RUN_STATE"))),
+              QStringLiteral("poslano"));
+    keepPicture(browser, "browser-sent.png");
+
+    // A new run of May: the window asks whether it is the sent report's revision; No leaves it unstarted.
+    browser->close();
+    MainWindow& form = *session.form;
+    form.dateFromEdit->setText(QStringLiteral("01.05.2024"));
+    form.dateToEdit->setText(QStringLiteral("31.05.2024"));
+    form.outputEdit->setText(session.home.path(QStringLiteral("TEVRA_202405_popravek.xlsx")));
+    answer(&told, QMessageBox::No);
+    runAndWait(form);
+    EXPECT_TRUE(told.contains(QStringLiteral("popravek poročila št. 1"))) << told.toStdString();
+    EXPECT_EQ(form.lastRun().status, RunStatus::InputRejected);
+    EXPECT_FALSE(QFile::exists(session.home.path(QStringLiteral("TEVRA_202405_popravek.xlsx"))));
+    EXPECT_EQ(form.engine().reportNumber(), 2) << "no number used";
 }
 
 } // namespace

@@ -46,7 +46,8 @@ TEST(MainWindow, StartUpShowsWhatTheDatabaseHolds) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("TEVRA - Demo banka d.d."));
     EXPECT_EQ(form.dateFromEdit->text(), QStringLiteral("01.12.2024"));
     EXPECT_EQ(form.dateToEdit->text(), QStringLiteral("31.12.2024"));
-    EXPECT_EQ(form.outputEdit->text(), QStringLiteral("/srv/porocila/tevra.xlsx"));
+    EXPECT_EQ(form.outputEdit->text(), QStringLiteral("/srv/porocila/TEVRA_202412.xlsx"))
+        << "the period's workbook in the last folder";
     EXPECT_EQ(form.activityBoxes[0]->text(), QStringLiteral("L - Lastni posli"));
     EXPECT_TRUE(form.activityBoxes[0]->isChecked());
     EXPECT_EQ(form.activityBoxes[1]->text(), QStringLiteral("X - Skrbniški posli"));

@@ -147,9 +147,15 @@ TEST(ReportBrowse, ReportsListTheRegisterAndEarlierReports) {
     open(q, browse::reportsStatement());
     QStringList seen;
     for (; !q.eof(); q.next())
-        seen.append(q.text(QStringLiteral("IDPOR")) + u':' + q.text(QStringLiteral("RUN_STATE")) + u':' +
-                    q.text(QStringLiteral("PERIOD_FROM")));
-    EXPECT_EQ(seen, (QStringList{"1:finished:2024-05-01", "0::202404"}));
+        seen.append(
+            q.text(QStringLiteral("IDPOR")) + u':' + q.text(QStringLiteral("RUN_STATE")) + u':' +
+            q.text(QStringLiteral("PERIOD_FROM")) + u':' +
+            (q.text(QStringLiteral("MOVED_BY")) == q.text(QStringLiteral("RUN_USER")) ? "run" : "other"));
+    EXPECT_EQ(seen, (QStringList{"1:finished:2024-05-01:run", "0::202404:run"}));
+    ASSERT_TRUE(
+        copy.exec(QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='sent', SENT_BY='ana' WHERE IDPOR=1")));
+    open(q, browse::reportsStatement());
+    EXPECT_EQ(q.text(QStringLiteral("MOVED_BY")), QStringLiteral("ana")) << "who sent it";
 }
 
 TEST(ReportBrowse, EmptyKeyFieldsMatchNullAndEmptyTextAlike) {

@@ -1,17 +1,22 @@
 #include "../aggregate/ReportHarness.h"
-#include "engine/BatchMode.h"
 #include "checks/ChecksWorkbook.h"
 #include "checks/ReportChecks.h"
 #include "checks/ReportHistory.h"
 #include "DemoHome.h"
+#include "engine/BatchMode.h"
+#include "engine/Engine.h"
+#include "run/ConfigFiles.h"
+#include "store/Confirmations.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -54,9 +59,10 @@ TEST(ChecksRun, PreviousReportFromTheWorkTablesAndTheWorkbook) {
 
     EXPECT_EQ(reportPeriod(h.ctx, 3), QStringLiteral("202403"));
     EXPECT_EQ(reportPeriod(h.ctx, 9), std::nullopt);
-    EXPECT_EQ(previousReport(h.ctx, 3, QStringLiteral("202403")), 2) << "the latest of the month before";
-    EXPECT_EQ(previousReport(h.ctx, 1, QStringLiteral("202402")), 4);
-    EXPECT_EQ(previousReport(h.ctx, 4, QStringLiteral("202401")), std::nullopt);
+    EXPECT_EQ(previousReport(h.ctx, 3, QStringLiteral("202403"))->number, 2)
+        << "the latest of the month before";
+    EXPECT_EQ(previousReport(h.ctx, 1, QStringLiteral("202402"))->number, 4);
+    EXPECT_FALSE(previousReport(h.ctx, 4, QStringLiteral("202401")));
 
     const ReportCheckResult r = runReportChecks(h.ctx, h.run.reference, 3, std::nullopt, CheckThresholds{});
     EXPECT_EQ(r.identity.periodCode, QStringLiteral("202403"));
@@ -90,7 +96,7 @@ TEST(ChecksRun, PreviousReportFromTheWorkTablesAndTheWorkbook) {
     const QStringList lines = shown.split(u'\n');
     ASSERT_GE(lines.size(), 9) << shown.toStdString();
     SCOPED_TRACE(shown.toStdString());
-    EXPECT_EQ(lines[0], QStringLiteral("Ugotovitve A8 A7:M10"));
+    EXPECT_EQ(lines[0], QStringLiteral("Ugotovitve A8 A7:Q10"));
     EXPECT_EQ(lines[1], QStringLiteral("Poročilo št. 3, obdobje 202403"));
     EXPECT_EQ(lines[2], QStringLiteral("Primerjava A9 A8:AY12"));
     EXPECT_EQ(lines[4], QStringLiteral("E01 SI0031102121 SI0031102121 General"));
@@ -166,6 +172,99 @@ TEST(ChecksRun, DemoReportsShowFindingsInTheBatchMode) {
     EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("7"), QStringLiteral("--out"), alone}), 1) << "no such report";
     EXPECT_EQ(run({QStringLiteral("--check"), QStringLiteral("x"), QStringLiteral("--out"), alone}), 2);
     EXPECT_TRUE(QDir(home.folder()).entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty());
+}
+
+/// The operator of an engine beside the batch runs: answers No, keeps what it is told.
+class QuietOperator : public Operator {
+public:
+    void showMessage(const QString& text) override { messages.append(text); }
+    bool askYesNo(const QString&) override { return false; }
+    void setProgressText(const QString&) override {}
+    void processEvents() override {}
+    void requestTermination() override {}
+    QStringList messages;
+};
+
+/// Runs SQL on the demo back office through a connection of its own.
+void onDemo(const DemoHome& home, const QString& statement) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo-poke"));
+        db.setDatabaseName(home.database());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo-poke"));
+}
+
+/// A run of a period whose report was sent is its revision; the confirmations of the sent report's
+/// warnings go with it where the row key and the values are unchanged, and its findings workbook shows them.
+TEST(ChecksRun, ConfirmationsGoToARevisionOnlyWhereUnchanged) {
+    ensureCoreApplication();
+    DemoHome home;
+    const QString may = home.path(QStringLiteral("TEVRA_202405.xlsx"));
+    ASSERT_EQ(home.report("2024-05-01", "2024-05-31", may), 0);
+    int confirmed = 0, renamed = 0;
+    {
+        QuietOperator op;
+        Engine engine(op, programFolder(home.path(QStringLiteral("tevra"))));
+        ASSERT_TRUE(engine.startUp({}, QDate(2024, 6, 15)).completed) << op.messages.join(u'|').toStdString();
+        const ReportFindings findings = engine.reportFindings(1);
+        ASSERT_TRUE(findings.result);
+        EXPECT_EQ(findings.workbook, home.path(QStringLiteral("TEVRA_202405_checks.xlsx")));
+        for (const Finding& f : findings.result->findings) {
+            if (f.severity != Severity::Warning) continue;
+            const ReportChange r = engine.confirmFinding(1, findingId(f), QStringLiteral("preverjeno"));
+            ASSERT_TRUE(r.done) << r.message.toStdString();
+            ++confirmed;
+            if (f.key.client == QLatin1String("Preverba d.o.o.")) ++renamed;
+        }
+        EXPECT_EQ(engine.reportFindings(1).unconfirmedWarnings(), 0);
+    }
+    ASSERT_GT(renamed, 0);
+    ASSERT_GT(confirmed, renamed);
+    // The confirmations are in the findings workbook of the report at once.
+    const QString shown =
+        inspectWorkbook(home.path(QStringLiteral("TEVRA_202405_checks.xlsx")),
+                        QStringLiteral("f = book['Ugotovitve']\n"
+                                       "print(sum(1 for r in f.iter_rows(min_row=8) if r[1].value == "
+                                       "'Opozorilo' and r[16].value == 'preverjeno'))\n"));
+    EXPECT_EQ(shown.trimmed(), QString::number(confirmed));
+
+    onDemo(home, QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='sent', SENT_BY='ana', SENT_AT='2024-06-10 "
+                                "10:00:00' WHERE IDPOR=1"));
+    onDemo(home, QStringLiteral("UPDATE OSB SET NZV='Preverba d.o.o. (nova)' WHERE NZV='Preverba d.o.o.'"));
+    const QString revision = home.path(QStringLiteral("TEVRA_202405_popravek.xlsx"));
+    EXPECT_EQ(home.report("2024-05-01", "2024-05-31", revision), 2) << "a revision needs --revision";
+    EXPECT_EQ(home.report("2024-05-01", "2024-05-31", may, {QStringLiteral("--revision")}), 2)
+        << "the sent report's workbook is never replaced";
+    EXPECT_FALSE(QFile::exists(revision));
+    ASSERT_EQ(home.report("2024-05-01", "2024-05-31", revision, {QStringLiteral("--revision")}), 0);
+
+    QuietOperator op;
+    Engine engine(op, programFolder(home.path(QStringLiteral("tevra"))));
+    ASSERT_TRUE(engine.startUp({}, QDate(2024, 6, 15)).completed);
+    const auto run = store::RunRegister(engine.database()).find(2);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->revises, 1);
+    const QList<store::Confirmation> carried = store::Confirmations(engine.database()).of(2);
+    EXPECT_EQ(carried.size(), confirmed - renamed);
+    for (const store::Confirmation& c : carried) {
+        EXPECT_EQ(c.carriedFrom, 1);
+        EXPECT_EQ(c.comment, QStringLiteral("preverjeno"));
+        EXPECT_FALSE(c.rowKey.contains(QLatin1String("Preverba"))) << c.rowKey.toStdString();
+    }
+    const QString revised = inspectWorkbook(
+        home.path(QStringLiteral("TEVRA_202405_popravek_checks.xlsx")),
+        QStringLiteral("f = book['Ugotovitve']\n"
+                       "for r in f.iter_rows(min_row=8):\n"
+                       "    if r[1].value == 'Opozorilo': print(r[5].value, '|', r[15].value)\n"));
+    for (const QString& line : revised.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("Preverba")))
+            EXPECT_TRUE(line.endsWith(QLatin1String("| None"))) << line.toStdString();
+        else
+            EXPECT_TRUE(line.contains(QStringLiteral("(poročilo 1)"))) << line.toStdString();
+    }
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "ReliabilitySupport.h"
+#include "run/Dates.h"
+#include "run/MonthEnd.h"
 
 #include "grid/ToolGrid.h"
 #include "ui/RunForm.h"
@@ -193,8 +195,14 @@ TEST(BadInput, DatesTypedInTheWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " .. " + c.to);
         op.clear();
+        // The window's question about an unusual period is answered Yes: the engine's answer is tested here.
+        const auto from = parseShortDate(QString::fromUtf8(c.from)),
+                   to = parseShortDate(QString::fromUtf8(c.to));
+        op.answers = {from && to && *from <= *to && !periodNotices(*from, *to, demoToday()).isEmpty()};
+        if (!op.answers.first()) op.answers.clear();
         const RunResult r = runReportFromForm(
-            engine, op, {QString::fromUtf8(c.from), QString::fromUtf8(c.to), home.output(), {true, true}}, false);
+            engine, op, {QString::fromUtf8(c.from), QString::fromUtf8(c.to), home.output(), {true, true}},
+            false, demoToday(), {home.output()});
         EXPECT_EQ(r.status, c.status) << op.all().toStdString() << r.message.toStdString();
         if (c.message) {
             EXPECT_EQ(op.messages, QStringList{QString::fromUtf8(c.message)});

@@ -3,13 +3,14 @@
 
 #include "demo/DemoBackOffice.h"
 
+#include <gtest/gtest.h>
+#include <QCryptographicHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSysInfo>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 using namespace reliability;
@@ -277,6 +278,76 @@ TEST(ServerRuns, RegisterWithoutItsUniqueKeyIsRefused) {
     EXPECT_TRUE(run.err().contains(QLatin1String("runregister_db2.sql"))) << run.err().toStdString();
     EXPECT_EQ(s.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS"), 1);
     EXPECT_EQ(fileBytes(output), workbook);
+}
+
+/// The month-end under the server's transactions: warnings confirmed, two operators approving at
+/// once (one wins, the other is told), sent with the files' own hashes, a revision only on request,
+/// and two voids at once.
+TEST(ServerRuns, MonthEndStateChangesOneAtATime) {
+    ServerHome s(QStringLiteral("runs_month_end"));
+    const QString output = s.home().output();
+    ASSERT_EQ(runBatchIn(s.folder(), mayOptions(output)), 0);
+    const qint64 n = s.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS");
+    const QString number = QString::number(n);
+    {
+        RecordingOperator op;
+        Engine engine(op, s.folder());
+        ASSERT_TRUE(engine.startUp({}, server::demoToday()).completed) << op.all().toStdString();
+        // The demo's errors go, so that approval waits for the warnings alone.
+        for (const Finding& f : engine.reportFindings(n).result->findings) {
+            if (f.severity != Severity::Error) continue;
+            ASSERT_EQ(s.exec({QStringLiteral("DELETE FROM TEMP_TEVRA WHERE IDPOR=%1 AND K25='%2'")
+                                  .arg(n)
+                                  .arg(f.key.isin)}),
+                      QString());
+        }
+        const ReportFindings findings = engine.reportFindings(n);
+        ASSERT_EQ(findings.errors(), 0);
+        ASSERT_GT(findings.warnings(), 0);
+        EXPECT_FALSE(engine.approveReport(n).done);
+        for (const Finding& f : findings.result->findings) {
+            if (f.severity != Severity::Warning) continue;
+            const ReportChange r = engine.confirmFinding(n, findingId(f), QStringLiteral("preverjeno"));
+            ASSERT_TRUE(r.done) << r.message.toStdString();
+        }
+    }
+    EXPECT_EQ(s.number(QStringLiteral("SELECT COUNT(*) FROM TEVRA_CONFIRMATIONS WHERE IDPOR=%1").arg(n)) > 0,
+              true);
+
+    auto oneWins = [&](const QStringList& first, const QStringList& second, const char* loserReads) {
+        BatchProcess a(s.folder(), first), b(s.folder(), second);
+        const int sa = a.finish(), sb = b.finish();
+        EXPECT_EQ(std::min(sa, sb), 0) << a.err().toStdString() << b.err().toStdString();
+        EXPECT_EQ(std::max(sa, sb), 1) << a.err().toStdString() << b.err().toStdString();
+        const QString lost = sa == 1 ? a.err() : b.err();
+        EXPECT_TRUE(lost.contains(QString::fromUtf8(loserReads))) << lost.toStdString();
+    };
+    oneWins({"--approve", number}, {"--approve", number}, "je odobreno");
+    EXPECT_EQ(s.runState(n), QStringLiteral("approved"));
+
+    BatchProcess sent(s.folder(), {"--sent", number});
+    ASSERT_EQ(sent.finish(), 0) << sent.err().toStdString();
+    auto sha256 = [](const QString& path) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256).toHex());
+    };
+    EXPECT_EQ(s.select(QStringLiteral("SELECT SENT_HASHES FROM TEVRA_RUNS WHERE IDPOR=%1").arg(n)),
+              QStringList{sha256(output) + u' ' + sha256(s.home().traceFile())});
+
+    const QString revision = s.folder() + QStringLiteral("out/popravek.xlsx");
+    BatchProcess refused(s.folder(), mayOptions(revision));
+    EXPECT_EQ(refused.finish(), 2) << refused.err().toStdString();
+    EXPECT_TRUE(refused.err().contains(QLatin1String("--revision"))) << refused.err().toStdString();
+    BatchProcess revised(s.folder(), mayOptions(revision) << QStringLiteral("--revision"));
+    ASSERT_EQ(revised.finish(), 0) << revised.err().toStdString();
+    EXPECT_EQ(
+        s.number(QStringLiteral("SELECT REVISES FROM TEVRA_RUNS WHERE IDPOR=%1").arg(revised.reportNumber())),
+        n);
+    EXPECT_EQ(s.runState(n), QStringLiteral("sent"));
+
+    oneWins({"--void", number, "--reason", "prvi"}, {"--void", number, "--reason", "drugi"},
+            "razveljavljeno");
+    EXPECT_EQ(s.runState(n), QStringLiteral("void"));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-#include "store/Database.h"
 #include "store/RunRegister.h"
-#include "store/SqlError.h"
 #include "FixtureDb.h"
+#include "store/Confirmations.h"
+#include "store/Database.h"
+#include "store/SqlError.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -176,6 +177,13 @@ TEST_F(RunRegisterTest, StartUpChecksTheRegistersColumnsKeyAndNumbers) {
     const qint64 one = reg.reserve(a);
     EXPECT_TRUE(reg.markDelivering(one, QStringLiteral("h"), QStringLiteral("/x_checks.xlsx")));
     EXPECT_EQ(reg.find(one)->checksWorkbook, QStringLiteral("/x_checks.xlsx"));
+    EXPECT_TRUE(reg.markFinished(one, 1, 1));
+    EXPECT_TRUE(
+        reg.moveState(one, {store::runstate::voided(), {store::runstate::finished()}, "ana", "wrong", {}}));
+    EXPECT_EQ(reg.find(one)->voidReason, QStringLiteral("wrong"));
+    store::RunRecord revision = may();
+    revision.revises = one;
+    EXPECT_EQ(reg.find(reg.reserve(revision))->revises, one) << "REVISES added as a number";
 
     exec({"INSERT INTO TEMP_TEVRA (IDPOR) VALUES (9223372036854775807)"});
     EXPECT_THROW(store::followingReportNumber(db), store::ReportNumberError);
@@ -205,6 +213,13 @@ TEST(RunRegisterScripts, InstallationScriptsHoldTheStatementTheProgramRuns) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s.file;
         EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(store::createRunRegisterStatement(s.family) + u';'))
             << s.file;
+        QFile confirmations(FixtureDb::sourceDir() + QStringLiteral("/store/sql/") +
+                            QString::fromLatin1(s.file).replace(QLatin1String("runregister"),
+                                                                QLatin1String("confirmations")));
+        ASSERT_TRUE(confirmations.open(QIODevice::ReadOnly)) << confirmations.fileName().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(confirmations.readAll())
+                        .contains(store::createConfirmationsStatement(s.family) + u';'))
+            << confirmations.fileName().toStdString();
     }
 }
 
