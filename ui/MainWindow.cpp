@@ -10,6 +10,7 @@
 #include "grid/GridDataset.h"
 #include "ui/ReviewWindow.h"
 
+#include <initializer_list>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -232,6 +233,10 @@ MainWindow::MainWindow(QString programFolder, QStringList arguments, QWidget* pa
 
 MainWindow::~MainWindow() {
     if (qApp) qApp->removeEventFilter(this);
+    // The date fields lose their focus while the window's widgets go and then say they were edited:
+    // nothing of this window may answer them any more.
+    for (QObject* sender : std::initializer_list<QObject*>{dateFromEdit, dateToEdit, dateFromCheck, dateToCheck})
+        sender->disconnect(this);
     // A run still going (the program ends without its window's close) stops without asking anyone.
     runThread_.reset();
     // The review's and the browser's grids read through the engine's connection: they go first.

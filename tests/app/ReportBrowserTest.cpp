@@ -273,7 +273,8 @@ TEST(ReportBrowser, MonthEndOfAReportByClicksAndKeys) {
     // The demo's errors go, so that approval waits for the warnings alone.
     {
         QSqlQuery remove(session.form->engine().database().connection());
-        for (const Finding& f : session.form->engine().reportFindings(1).result->findings) {
+        const auto findings = session.form->engine().reportFindings(1); // the findings live as long as it
+        for (const Finding& f : findings.result->findings) {
             if (f.severity != Severity::Error) continue;
             ASSERT_TRUE(remove.exec(
                 QStringLiteral("DELETE FROM TEMP_TEVRA WHERE IDPOR=1 AND K25='%1'").arg(f.key.isin)));
