@@ -434,11 +434,9 @@ void MainWindow::showWrittenSummary(const ReportRun& run, int reportRows, qint64
     font.setBold(false);
     QString text;
     if (checks.result) {
-        static const char* const errorForms[4] = {"napaka", "napaki", "napake", "napak"};
-        static const char* const warningForms[4] = {"opozorilo", "opozorili", "opozorila", "opozoril"};
         const int errors = checks.result->errors();
-        text = QStringLiteral("Kontrole: ") + countedWord(errors, errorForms) + QStringLiteral(", ") +
-               countedWord(checks.result->warnings(), warningForms);
+        text = QStringLiteral("Kontrole: ") + countedWord(errors, count_forms::errors) + QStringLiteral(", ") +
+               countedWord(checks.result->warnings(), count_forms::warnings);
         if (errors > 0) {
             // Errors make the report unfit to send: they are shown so that nobody misses them.
             text = QStringLiteral("POZOR, poročilo ima napake! ") + text + QStringLiteral(". Poročilo ni primerno za pošiljanje.");

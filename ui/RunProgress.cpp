@@ -27,10 +27,12 @@ QString groupedNumber(qint64 value) {
     return value < 0 ? u'-' + digits : digits;
 }
 
+QString countedWord(qint64 count, const CountForms& forms) {
+    return groupedNumber(count) + u' ' + countForm(count, forms);
+}
+
 QString countedWord(qint64 count, const char* const (&forms)[4]) {
-    const qint64 last = count % 100;
-    const int form = last == 1 ? 0 : last == 2 ? 1 : (last == 3 || last == 4) ? 2 : 3;
-    return groupedNumber(count) + u' ' + QString::fromUtf8(forms[form]);
+    return countedWord(count, CountForms{forms[0], forms[1], forms[2], forms[3]});
 }
 
 void RunProgress::start(qint64 nowMs) {

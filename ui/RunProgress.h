@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CountedText.h"
 #include "run/RunSteps.h"
 
 #include <QString>
@@ -42,6 +43,8 @@ private:
 /// A whole number with dots between thousands, as Slovenian texts write it ("3.589").
 QString groupedNumber(qint64 value);
 
-/// A count with the word of its number, Slovenian style: `forms` are the forms for 1, 2, 3 or 4, and
-/// 5 or more ("1 napaka", "2 napaki", "3 napake", "5 napak"; 101 as 1, 102 as 2, 111 as 5).
+/// A count with its thousands grouped and the word in the form of its number (base's countForm):
+/// "1 napaka", "2 napaki", "3 napake", "1.205 napak".
+QString countedWord(qint64 count, const CountForms& forms);
+/// The same with the four forms as a list (1, 2, 3 or 4, 5 or more).
 QString countedWord(qint64 count, const char* const (&forms)[4]);
