@@ -159,11 +159,12 @@ int completeReportRows(const ReportRun& run, const Context& ctx) {
     store::BatchScope batch(ctx.db);
     IncomeFields incomeFields(run, ctx);
     int completed = 0;
+    store::WorkTableWriter target(ctx.db, QStringLiteral("TEMP_TEVRA"));
     try {
         const std::vector<VisitedRow> rows = readRows(run, ctx);
         const QString total = QString::number(rows.size());
-        store::WorkTableWriter target(ctx.db, QStringLiteral("TEMP_TEVRA"));
         target.open(grouping::reportRows(run.number));
+        target.writeTogether(run.rowsWrittenTogether());
         store::Query issuerQuery(ctx.db);
         auto progress = [&](const QString& text) { op.showProgress(text, completed, qint64(rows.size())); };
         // The rows of a chunk at once: their issuers, income and marks read first, one statement
@@ -212,7 +213,9 @@ int completeReportRows(const ReportRun& run, const Context& ctx) {
                 progress(QStringLiteral("Polja: ") + QString::number(completed) + QStringLiteral(" / ") + total);
             }
         }
+        target.flush();
     } catch (const std::exception&) {
+        target.flushAfterError();
         op.showMessage(QStringLiteral("Napaka pri azuriranju ostalih polj!") + QChar(13) + incomeFields.lastStatement());
         throw;
     }

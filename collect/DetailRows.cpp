@@ -123,6 +123,7 @@ int DetailTransfer::run() {
         remove.exec();
         last_ = detailRowsStatement(run_.number);
         writer_.open(last_);
+        writer_.writeTogether(run_.rowsWrittenTogether());
     });
     try {
         select();
@@ -145,7 +146,14 @@ int DetailTransfer::run() {
             if (run_.perRowStatements) writeChunk();
         }
         writeChunk();
+        try {
+            writer_.flush();
+        } catch (const std::exception&) {
+            ctx_.op.showMessage(QStringLiteral("Napaka pri dodajanju v tabelo TEMP_TEVRA"));
+            throw;
+        }
     } catch (const std::exception& e) {
+        writer_.flushAfterError();
         const auto* sqlError = dynamic_cast<const store::SqlError*>(&e);
         const QString statement = sqlError ? sqlError->statement() : last_;
         ctx_.op.showMessage(statement);

@@ -150,6 +150,7 @@ void ReviewData::complete(const ReportRun& review) {
     });
 
     store::BatchScope batch(ctx_.db);
+    detail.writeTogether(review.rowsWrittenTogether());
     store::Query client(ctx_.db), security(ctx_.db), opening(ctx_.db), closing(ctx_.db);
     const QString openingText = openingLotStatement(review.activities);
     const QString closingText = closingLotStatement(review.activities);
@@ -251,54 +252,61 @@ void ReviewData::complete(const ReportRun& review) {
         return it->size() == 1 ? Value(it->first()) : perRow();
     };
 
-    const int n = rows.size();
-    for (int first = 0; first < n;) {
-        int end = first;
-        if (places) {
-            QList<qint32> sfvps, sfosbs;
-            for (; end < n; ++end) {
-                const bool newSecurity = !sfvps.contains(rows[end].sfvp), newClient = !sfosbs.contains(rows[end].sfosb);
-                if ((newSecurity && sfvps.size() >= places) || (newClient && sfosbs.size() >= places)) break;
-                if (newSecurity) sfvps.append(rows[end].sfvp);
-                if (newClient) sfosbs.append(rows[end].sfosb);
-            }
-            prepareChunk(sfvps, sfosbs);
-        } else {
-            end = first + 1;
-        }
-        for (int i = first; i < end; ++i) {
-            const DetailKey& row = rows[i];
-            ctx_.op.showProgress(QStringLiteral("STANJE  ") + QString::number(i + 1) + QStringLiteral(" / ") +
-                                     QString::number(n),
-                                 i + 1, n);
-            ClientValues c;
-            QString code;
-            double openingLot = 0, closingLot = 0;
+    try {
+        const int n = rows.size();
+        for (int first = 0; first < n;) {
+            int end = first;
             if (places) {
-                c = pick(clients, row.sfosb, [&] { return clientOf(row.sfosb); });
-                code = pick(securities, row.sfvp, [&] { return securityOf(row.sfvp); });
-                const Pair key{row.sfvp, row.sfosb};
-                openingLot = pick(openings, key, [&] {
-                    return lotOf(opening, openingText, "DAN30", review.period.priorClose, row);
-                });
-                closingLot = pick(closings, key, [&] { return lotOf(closing, closingText, "DATUMDO", review.period.to, row); });
+                QList<qint32> sfvps, sfosbs;
+                for (; end < n; ++end) {
+                    const bool newSecurity = !sfvps.contains(rows[end].sfvp), newClient = !sfosbs.contains(rows[end].sfosb);
+                    if ((newSecurity && sfvps.size() >= places) || (newClient && sfosbs.size() >= places)) break;
+                    if (newSecurity) sfvps.append(rows[end].sfvp);
+                    if (newClient) sfosbs.append(rows[end].sfosb);
+                }
+                prepareChunk(sfvps, sfosbs);
             } else {
-                c = clientOf(row.sfosb);
-                code = securityOf(row.sfvp);
-                openingLot = lotOf(opening, openingText, "DAN30", review.period.priorClose, row);
-                closingLot = lotOf(closing, closingText, "DATUMDO", review.period.to, row);
+                end = first + 1;
             }
-            code = withoutSuffixS(code);
-            detail.edit(row.rowIdentity);
-            detail.set(QStringLiteral("K32"), openingLot);
-            detail.set(QStringLiteral("K38"), closingLot);
-            detail.set(QStringLiteral("K310"), openingLot);
-            detail.set(QStringLiteral("SEKTORIZACIJA"), c.sector);
-            detail.set(QStringLiteral("K16"), c.name.trimmed() + u' ' + c.firstName.trimmed());
-            detail.set(QStringLiteral("K26"), code.trimmed());
-            if (row.k15.trimmed().isEmpty()) detail.set(QStringLiteral("K15"), QStringLiteral("S"));
-            showingStatementOnFailure(ctx_.op, [&] { detail.post(); });
+            for (int i = first; i < end; ++i) {
+                const DetailKey& row = rows[i];
+                ctx_.op.showProgress(QStringLiteral("STANJE  ") + QString::number(i + 1) + QStringLiteral(" / ") +
+                                         QString::number(n),
+                                     i + 1, n);
+                ClientValues c;
+                QString code;
+                double openingLot = 0, closingLot = 0;
+                if (places) {
+                    c = pick(clients, row.sfosb, [&] { return clientOf(row.sfosb); });
+                    code = pick(securities, row.sfvp, [&] { return securityOf(row.sfvp); });
+                    const Pair key{row.sfvp, row.sfosb};
+                    openingLot = pick(openings, key, [&] {
+                        return lotOf(opening, openingText, "DAN30", review.period.priorClose, row);
+                    });
+                    closingLot = pick(closings, key, [&] { return lotOf(closing, closingText, "DATUMDO", review.period.to, row); });
+                } else {
+                    c = clientOf(row.sfosb);
+                    code = securityOf(row.sfvp);
+                    openingLot = lotOf(opening, openingText, "DAN30", review.period.priorClose, row);
+                    closingLot = lotOf(closing, closingText, "DATUMDO", review.period.to, row);
+                }
+                code = withoutSuffixS(code);
+                detail.edit(row.rowIdentity);
+                detail.set(QStringLiteral("K32"), openingLot);
+                detail.set(QStringLiteral("K38"), closingLot);
+                detail.set(QStringLiteral("K310"), openingLot);
+                detail.set(QStringLiteral("SEKTORIZACIJA"), c.sector);
+                detail.set(QStringLiteral("K16"), c.name.trimmed() + u' ' + c.firstName.trimmed());
+                detail.set(QStringLiteral("K26"), code.trimmed());
+                if (row.k15.trimmed().isEmpty()) detail.set(QStringLiteral("K15"), QStringLiteral("S"));
+                showingStatementOnFailure(ctx_.op, [&] { detail.post(); });
+            }
+            first = end;
         }
-        first = end;
+    } catch (...) {
+        // The rows completed before the failure are written, as when each is written at once.
+        detail.flushAfterError();
+        throw;
     }
+    showingStatementOnFailure(ctx_.op, [&] { detail.flush(); });
 }

@@ -23,6 +23,12 @@ struct ReportRun {
     /// set-based statement names in each of its key lists (Oracle takes at most 1000 expressions
     /// in one IN list).
     int chunkPlaces = 500;
+    /// The most rows one statement writes to a work table (fewer where their values would pass
+    /// the writer's budget of placeholders).
+    int rowsPerWrite = 100;
+
+    /// Rows written to a work table by one statement: one with the per-row statements.
+    int rowsWrittenTogether() const { return perRowStatements ? 1 : rowsPerWrite; }
 
     /// The fixed-width trace file of the report rows.
     QString traceFile() const { return programFolder + QStringLiteral("TEVRA.TXT"); }

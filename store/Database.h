@@ -90,6 +90,12 @@ public:
     bool commitBatch();
     /// Rolls back the transaction begun by beginBatch.
     void rollbackBatch();
+    bool inBatch() const { return inBatch_; }
+    /// True when a refused statement ends the whole transaction (PostgreSQL): nothing more can be
+    /// done in it but roll it back.
+    bool endsTransactionOnError() const {
+        return engineName_.contains(QLatin1String("POSTGRES"), Qt::CaseInsensitive);
+    }
 
 private:
     QString connectionName_;

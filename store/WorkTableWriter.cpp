@@ -4,6 +4,10 @@
 #include "store/WorkTables.h"
 
 #include <QRegularExpression>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <exception>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -71,8 +75,17 @@ int WorkTableWriter::width(const QString& column) const {
     return i < 0 ? 0 : widths_[i];
 }
 
+WorkTableWriter::~WorkTableWriter() {
+    // Rows kept and never written would be missing from the work table without a word: a step
+    // that ends normally flushes. Dropping them is right only while an error ends the step.
+    if (!kept_.isEmpty() && std::uncaught_exceptions() == 0)
+        qFatal("rows posted to %s were never written", qPrintable(table_));
+}
+
 void WorkTableWriter::close() {
     cancel();
+    kept_.clear();
+    keptMode_ = Mode::None;
     open_ = false;
 }
 
@@ -109,43 +122,163 @@ void WorkTableWriter::set(const QString& column, const QVariant& value) {
     setValues_[i] = std::move(v);
 }
 
-void WorkTableWriter::post() {
+void WorkTableWriter::writeTogether(int rows) {
+    flush();
+    rowsTogether_ = std::max(1, rows);
+}
+
+int WorkTableWriter::rowsPerStatement(const QList<int>& columns) const {
+    const qsizetype perRow = keptMode_ == Mode::Edit ? 2 * columns.size() + 1 : columns.size();
+    return std::clamp(int(kParameterBudget / std::max<qsizetype>(1, perRow)), 1, rowsTogether_);
+}
+
+void WorkTableWriter::post(const QString& label) {
     if (mode_ == Mode::None) return;
     if (mode_ == Mode::Edit && setColumns_.isEmpty()) {
         cancel();
         return;
     }
-    if (mode_ != lastMode_ || setColumns_ != lastColumns_) {
-        lastText_ = statementText();
-        lastMode_ = mode_;
-        lastColumns_ = setColumns_;
-    }
-    statement_.setSql(lastText_);
-    for (const int c : std::as_const(setColumns_)) statement_.bindValue(columns_[c], setValues_[c]);
-    const bool editing = mode_ == Mode::Edit;
-    if (editing) statement_.bindValue(QStringLiteral("ROW_IDENTITY"), rowIdentity_);
+    const Mode mode = mode_;
+    KeptRow row{rowIdentity_, {}, label};
+    row.values.reserve(setColumns_.size());
+    for (const int c : std::as_const(setColumns_)) row.values.append(setValues_[c]);
+    const QList<int> columns = setColumns_;
     cancel();
-    const int changed = statement_.exec();
-    if (editing && changed == 0)
-        throw SqlError(lastText_, QStringLiteral("the edited row of ") + table_ + QStringLiteral(" is no longer there"));
+    // Appended rows go in the order posted; edited rows of different columns are written apart.
+    if (keptMode_ != mode || (mode == Mode::Append && !kept_.isEmpty() && kept_.first().columns != columns)) flush();
+    keptMode_ = mode;
+    auto group = std::find_if(kept_.begin(), kept_.end(), [&](const Group& g) { return g.columns == columns; });
+    if (group == kept_.end()) {
+        kept_.append(Group{columns, {}});
+        group = kept_.end() - 1;
+    }
+    group->rows.append(std::move(row));
+    if (group->rows.size() >= rowsPerStatement(columns)) writeGroup(*group);
 }
 
-QString WorkTableWriter::statementText() const {
-    QString text;
-    if (mode_ == Mode::Append) {
-        QStringList names;
-        QStringList params;
-        for (const int c : std::as_const(setColumns_)) {
-            names.append(columns_[c]);
-            params.append(u':' + columns_[c]);
-        }
-        text = QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") + names.join(u',') +
-               QStringLiteral(") VALUES (") + params.join(u',') + u')';
-    } else {
-        QStringList assignments;
-        for (const int c : std::as_const(setColumns_)) assignments.append(columns_[c] + QStringLiteral("=:") + columns_[c]);
-        text = updateByRowIdentity(db_, table_, assignments.join(u','));
+void WorkTableWriter::flush() {
+    for (Group& group : kept_) writeGroup(group);
+    kept_.clear();
+    keptMode_ = Mode::None;
+}
+
+void WorkTableWriter::flushAfterError() noexcept {
+    try {
+        flush();
+    } catch (const std::exception&) {
+        kept_.clear();
+        keptMode_ = Mode::None;
     }
+}
+
+void WorkTableWriter::writeGroup(Group& group) {
+    try {
+        for (qsizetype first = 0; first < group.rows.size();) {
+            const qsizetype count = std::min<qsizetype>(rowsPerStatement(group.columns), group.rows.size() - first);
+            int changed = 0;
+            try {
+                changed = execute(group, first, count);
+            } catch (const SqlError& e) {
+                if (count == 1) throw RowWriteError(e, group.rows[first].label);
+                writeOneByOne(group, first, count, e, true);
+                first += count;
+                continue;
+            }
+            if (keptMode_ == Mode::Edit && changed < count)
+                writeOneByOne(group, first, count, SqlError(statement_.sql(), QStringLiteral("edited rows are no longer there")),
+                              false);
+            first += count;
+        }
+    } catch (...) {
+        kept_.clear();
+        keptMode_ = Mode::None;
+        throw;
+    }
+    group.rows.clear();
+}
+
+void WorkTableWriter::writeOneByOne(const Group& group, qsizetype first, qsizetype count, const SqlError& refused,
+                                    bool engineRefused) {
+    // An engine that ends the transaction at a refused statement has undone the step's rows
+    // written before it: they are written again only to name the row at fault.
+    const bool undone = engineRefused && db_.endsTransactionOnError() && db_.inBatch();
+    if (undone) {
+        db_.rollbackBatch();
+        db_.beginBatch();
+    }
+    for (qsizetype r = first; r < first + count; ++r) {
+        try {
+            execute(group, r, 1);
+        } catch (const SqlError& e) {
+            throw RowWriteError(e, group.rows[r].label);
+        }
+    }
+    if (undone) throw RowWriteError(refused, group.rows[first].label);
+    // Every row was written alone: this engine refuses the statement of several rows.
+    if (engineRefused) rowsTogether_ = 1;
+}
+
+int WorkTableWriter::execute(const Group& group, qsizetype first, qsizetype count) {
+    const bool editing = keptMode_ == Mode::Edit;
+    const QString& text = statementText(keptMode_, group.columns, int(count));
+    statement_.setSql(text);
+    for (qsizetype r = 0; r < count; ++r) {
+        const KeptRow& row = group.rows[first + r];
+        const QString suffix = count == 1 ? QString() : u'_' + QString::number(r + 1);
+        for (qsizetype i = 0; i < group.columns.size(); ++i) {
+            const QString& column = columns_[group.columns[i]];
+            statement_.bindValue(column + suffix, row.values[i]);
+            if (editing && count > 1) statement_.bindValue(QStringLiteral("ROW_IDENTITY") + suffix + u'_' + column, row.rowIdentity);
+        }
+        if (editing) statement_.bindValue(QStringLiteral("ROW_IDENTITY") + suffix, row.rowIdentity);
+    }
+    const int changed = statement_.exec();
+    if (editing && count == 1 && changed == 0)
+        throw SqlError(text, QStringLiteral("the edited row of ") + table_ + QStringLiteral(" is no longer there"));
+    return changed;
+}
+
+QString WorkTableWriter::statementText(Mode mode, const QList<int>& columns, int rows) {
+    QString key = QString::number(int(mode)) + u':' + QString::number(rows);
+    for (const int c : columns) key += u':' + QString::number(c);
+    auto it = texts_.find(key);
+    if (it != texts_.end()) return it.value();
+    QStringList names;
+    for (const int c : columns) names.append(columns_[c]);
+    auto placeholders = [&](int row) {
+        QStringList list;
+        for (const QString& name : std::as_const(names)) list.append(u':' + name + (rows == 1 ? QString() : u'_' + QString::number(row)));
+        return list;
+    };
+    QString text;
+    if (mode == Mode::Append) {
+        QList<QStringList> values;
+        for (int r = 1; r <= rows; ++r) values.append(placeholders(r));
+        text = rows == 1 ? QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") + names.join(u',') +
+                               QStringLiteral(") VALUES (") + values.first().join(u',') + u')'
+                         : insertRows(db_, table_, names, values);
+    } else if (rows == 1) {
+        QStringList assignments;
+        for (const QString& name : std::as_const(names)) assignments.append(name + QStringLiteral("=:") + name);
+        text = updateByRowIdentity(db_, table_, assignments.join(u','));
+    } else {
+        // Each column takes the value of the row whose identity it is; ELSE never applies to a
+        // row of the list, and gives the CASE the column's type.
+        const RowIdentityForm form = rowIdentityForm(db_, table_);
+        QStringList assignments;
+        for (const QString& name : std::as_const(names)) {
+            QString cases = name + QStringLiteral("=CASE ") + form.identity;
+            for (int r = 1; r <= rows; ++r)
+                cases += QStringLiteral(" WHEN ") + form.parameter(QStringLiteral("ROW_IDENTITY_%1_").arg(r) + name) +
+                         QStringLiteral(" THEN :") + name + u'_' + QString::number(r);
+            assignments.append(cases + QStringLiteral(" ELSE ") + name + QStringLiteral(" END"));
+        }
+        QStringList identities;
+        for (int r = 1; r <= rows; ++r) identities.append(form.parameter(QStringLiteral("ROW_IDENTITY_") + QString::number(r)));
+        text = QStringLiteral("UPDATE ") + form.target + QStringLiteral(" SET ") + assignments.join(u',') +
+               QStringLiteral(" WHERE ") + form.identity + QStringLiteral(" IN (") + identities.join(u',') + u')';
+    }
+    texts_.insert(key, text);
     return text;
 }
 

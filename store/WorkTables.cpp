@@ -115,15 +115,35 @@ QString rowIdentityColumn(const store::Database& db) {
     return QStringLiteral("T.ROWID ROW_IDENTITY");
 }
 
-QString updateByRowIdentity(const store::Database& db, const QString& table, const QString& assignments) {
+RowIdentityForm rowIdentityForm(const store::Database& db, const QString& table) {
     switch (identityKind(db)) {
-    case IdentityKind::Ctid:
-        return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments +
-               QStringLiteral(" WHERE CTID=CAST(:ROW_IDENTITY AS TID)");
-    case IdentityKind::RidBit:
-        return QStringLiteral("UPDATE ") + table + QStringLiteral(" T SET ") + assignments +
-               QStringLiteral(" WHERE RID_BIT(T)=:ROW_IDENTITY");
+    case IdentityKind::Ctid: return {table, QStringLiteral("CTID"), QStringLiteral("CAST(:"), QStringLiteral(" AS TID)")};
+    case IdentityKind::RidBit: return {table + QStringLiteral(" T"), QStringLiteral("RID_BIT(T)"), QStringLiteral(":"), {}};
     case IdentityKind::RowId: break;
     }
-    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments + QStringLiteral(" WHERE ROWID=:ROW_IDENTITY");
+    return {table, QStringLiteral("ROWID"), QStringLiteral(":"), {}};
+}
+
+QString updateByRowIdentity(const store::Database& db, const QString& table, const QString& assignments) {
+    const RowIdentityForm form = rowIdentityForm(db, table);
+    return QStringLiteral("UPDATE ") + form.target + QStringLiteral(" SET ") + assignments + QStringLiteral(" WHERE ") +
+           form.identity + u'=' + form.parameter(QStringLiteral("ROW_IDENTITY"));
+}
+
+QString insertRows(const store::Database& db, const QString& table, const QStringList& columns,
+                   const QList<QStringList>& rows) {
+    const QString into = table + QStringLiteral(" (") + columns.join(u',') + QStringLiteral(") VALUES (");
+    QString text;
+    if (db.engineName().contains(QLatin1String("ORACLE"), Qt::CaseInsensitive)) {
+        // Oracle before 23 has no VALUES list of several rows; INSERT ALL writes them in one statement.
+        text = QStringLiteral("INSERT ALL");
+        for (const QStringList& row : rows) text += QStringLiteral(" INTO ") + into + row.join(u',') + u')';
+        return text + QStringLiteral(" SELECT 1 FROM DUAL");
+    }
+    text = QStringLiteral("INSERT INTO ") + into;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i) text += QStringLiteral("),(");
+        text += rows[i].join(u',');
+    }
+    return text + u')';
 }

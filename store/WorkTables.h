@@ -33,5 +33,19 @@ QString reportNumberCondition(qint64 idPor, const char* alias = nullptr);
 /// table with the alias T: a row is then written by its identity, which every engine finds
 /// without an index (SQLite's and Oracle's ROWID, PostgreSQL's CTID, DB2's RID_BIT).
 QString rowIdentityColumn(const store::Database& db);
+/// How an UPDATE of `table` names a row by its identity on this engine.
+struct RowIdentityForm {
+    QString target;   ///< what follows UPDATE: the table, with the alias T where the identity needs it
+    QString identity; ///< the identity as an expression of the updated row (ROWID, CTID, RID_BIT(T))
+    QString parameterPrefix;
+    QString parameterSuffix;
+    /// The placeholder `name` as a value comparable with `identity` (":NAME", "CAST(:NAME AS TID)").
+    QString parameter(const QString& name) const { return parameterPrefix + name + parameterSuffix; }
+};
+RowIdentityForm rowIdentityForm(const store::Database& db, const QString& table);
 /// "UPDATE <table> SET <assignments> WHERE <the row's identity>=:ROW_IDENTITY" for this engine.
 QString updateByRowIdentity(const store::Database& db, const QString& table, const QString& assignments);
+/// One statement inserting a row into `table` for each list of placeholders in `rows` (one per
+/// column of `columns`), in the form this engine takes.
+QString insertRows(const store::Database& db, const QString& table, const QStringList& columns,
+                   const QList<QStringList>& rows);

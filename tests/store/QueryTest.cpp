@@ -226,6 +226,143 @@ TEST_P(QueryTest, WriterCutsTextToItsColumnAndStoresEmptyAsNull) {
     EXPECT_THROW(w.set(QStringLiteral("NO_SUCH"), 1), store::SqlError);
 }
 
+/// The rows of WORK as text, in the order written.
+QStringList workRows(store::Database& db) {
+    store::Query q(db);
+    q.setSql(QStringLiteral("SELECT IDPOR, CTRL, K14, K16, K31 FROM WORK ORDER BY ROWID"));
+    QStringList rows;
+    for (q.open(); !q.eof(); q.next())
+        rows.append(QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(q.text(QStringLiteral("IDPOR")), q.text(QStringLiteral("CTRL")), q.text(QStringLiteral("K14")),
+                             q.text(QStringLiteral("K16")), q.text(QStringLiteral("K31"))));
+    return rows;
+}
+
+QList<QVariant> identities(store::Database& db, const QString& condition) {
+    store::Query q(db);
+    q.setSql(QStringLiteral("SELECT ") + rowIdentityColumn(db) + QStringLiteral(" FROM WORK T WHERE ") + condition +
+             QStringLiteral(" ORDER BY CTRL"));
+    QList<QVariant> list;
+    for (q.open(); !q.eof(); q.next()) list.append(q.value(QStringLiteral("ROW_IDENTITY")));
+    return list;
+}
+
+// Rows kept and written several to a statement end as the same rows as when each is written at
+// once: appended in the order posted (also when a row sets other columns), edited by the columns
+// each sets, and a group's last statement with fewer rows.
+TEST_P(QueryTest, WriterWritesRowsTogetherAsOneByOne) {
+    QStringList expected;
+    qint64 statementsOneByOne = 0;
+    for (const int together : {1, 3, 100}) {
+        store::Query clear(db);
+        clear.setSql(QStringLiteral("DELETE FROM WORK"));
+        clear.exec();
+        const qint64 before = db.stats().executions;
+        store::WorkTableWriter w(db, QStringLiteral("WORK"));
+        w.open(QStringLiteral("SELECT * FROM WORK WHERE IDPOR=1"));
+        w.writeTogether(together);
+        for (int i = 1; i <= 8; ++i) {
+            w.append();
+            w.set(QStringLiteral("IDPOR"), 1);
+            w.set(QStringLiteral("CTRL"), i);
+            w.set(QStringLiteral("K14"), QStringLiteral("R%1").arg(i));
+            if (i != 5) w.set(QStringLiteral("K31"), i * 1.5);
+            w.post();
+        }
+        w.flush();
+        const QList<QVariant> rows = identities(db, QStringLiteral("IDPOR=1"));
+        ASSERT_EQ(rows.size(), 8);
+        for (int i = 0; i < 8; ++i) {
+            w.edit(rows[i]);
+            w.set(QStringLiteral("K31"), i % 3 ? QVariant(i * 10.25) : QVariant());
+            if (i % 2) w.set(QStringLiteral("K16"), QStringLiteral("S.%1 and more").arg(i));
+            w.post();
+        }
+        w.flush();
+        const QStringList written = workRows(db);
+        if (together == 1) {
+            expected = written;
+            statementsOneByOne = db.stats().executions - before;
+        } else {
+            EXPECT_EQ(written, expected) << together << " rows a statement";
+            EXPECT_LT(db.stats().executions - before, statementsOneByOne) << together << " rows a statement";
+        }
+    }
+    EXPECT_EQ(expected.size(), 8);
+    EXPECT_EQ(expected[1], QStringLiteral("1 2 R2 S.1 a 10.25"));
+    EXPECT_EQ(expected[4], QStringLiteral("1 5 R5  41"));
+}
+
+// A row the engine refuses is named by its label, however many rows its statement wrote: the rows
+// posted before it are written, and none after it; an edited row gone meanwhile is named the same way.
+TEST_P(QueryTest, WriterNamesTheRefusedRowAmongRowsWrittenTogether) {
+    store::Query trigger(db);
+    trigger.setSql(QStringLiteral("CREATE TRIGGER REFUSE BEFORE INSERT ON WORK WHEN NEW.K14='BAD' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    trigger.exec();
+    store::WorkTableWriter w(db, QStringLiteral("WORK"));
+    w.open(QStringLiteral("SELECT * FROM WORK WHERE IDPOR=1"));
+    w.writeTogether(4);
+    try {
+        for (const char* k14 : {"A", "B", "BAD", "C"}) {
+            w.append();
+            w.set(QStringLiteral("IDPOR"), 1);
+            w.set(QStringLiteral("K14"), QLatin1String(k14));
+            w.post(QStringLiteral("row ") + QLatin1String(k14));
+        }
+        FAIL() << "the refused row must be reported";
+    } catch (const store::RowWriteError& e) {
+        EXPECT_EQ(e.label(), QStringLiteral("row BAD"));
+        EXPECT_TRUE(e.reason().contains(QStringLiteral("refused"))) << e.what();
+    }
+    EXPECT_EQ(workRows(db), QStringList({"1  A  ", "1  B  "}));
+    w.flush(); // nothing kept after the refusal
+
+    const QList<QVariant> rows = identities(db, QStringLiteral("IDPOR=1"));
+    store::Query removal(db);
+    removal.setSql(QStringLiteral("DELETE FROM WORK WHERE K14='B'"));
+    removal.exec();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        w.edit(rows[i]);
+        w.set(QStringLiteral("K31"), 1);
+        w.post(QStringLiteral("edit %1").arg(i));
+    }
+    try {
+        w.flush();
+        FAIL() << "an edited row that is gone must be reported";
+    } catch (const store::RowWriteError& e) {
+        EXPECT_EQ(e.label(), QStringLiteral("edit 1"));
+    }
+}
+
+// Rows of many columns: a statement holds no more placeholders than the budget.
+TEST_P(QueryTest, WriterKeepsStatementsWithinThePlaceholderBudget) {
+    QStringList columns;
+    for (int c = 1; c <= 120; ++c) columns.append(QStringLiteral("C%1 FLOAT").arg(c));
+    store::Query create(db);
+    create.setSql(QStringLiteral("CREATE TABLE WIDE (IDPOR INTEGER, ") + columns.join(u',') + u')');
+    create.exec();
+    store::WorkTableWriter w(db, QStringLiteral("WIDE"));
+    w.open(QStringLiteral("SELECT * FROM WIDE"));
+    w.writeTogether(100);
+    QString longest;
+    db.setStatementObserver([&](const QString& text) { if (text.size() > longest.size()) longest = text; });
+    for (int i = 0; i < 30; ++i) {
+        w.append();
+        w.set(QStringLiteral("IDPOR"), i);
+        for (int c = 1; c <= 120; ++c) w.set(QStringLiteral("C%1").arg(c), i + c);
+        w.post();
+    }
+    w.flush();
+    db.setStatementObserver({});
+    EXPECT_LE(longest.count(u':'), store::WorkTableWriter::kParameterBudget);
+    store::Query count(db);
+    count.setSql(QStringLiteral("SELECT COUNT(*) N, SUM(C120) S FROM WIDE"));
+    count.open();
+    EXPECT_EQ(count.integer(QStringLiteral("N")), 30);
+    EXPECT_DOUBLE_EQ(count.number(QStringLiteral("S")), 30 * 120 + 435);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, QueryTest,
                          testing::Values(Path::Sqlite, Path::OdbcConnectionString, Path::OdbcDsn), pathName);
 
