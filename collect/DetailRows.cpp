@@ -89,6 +89,8 @@ private:
     void writeRow(const SelectionRow& row, const QString& formCode);
     bool labelWithoutS(qint32 securityId);
     QString clientName(qint32 clientId);
+    /// Names and registration numbers of the chunk's clients not read yet, by one statement.
+    void readClientIdentities();
     QString clientRegistration(qint32 clientId);
 
     const Context& ctx_;
@@ -218,6 +220,19 @@ QString DetailTransfer::clientName(qint32 clientId) {
     return it.value();
 }
 
+void DetailTransfer::readClientIdentities() {
+    QList<qint32> unread;
+    for (const qint32 client : chunk_.clients())
+        if (!names_.contains(client) || !registrations_.contains(client)) unread.append(client);
+    if (unread.isEmpty()) return;
+    last_ = personIdentityStatement(run_.chunkPlaces);
+    const QHash<qint32, PersonIdentity> identities = personIdentities(ctx_, unread, run_.chunkPlaces);
+    for (auto it = identities.cbegin(); it != identities.cend(); ++it) {
+        names_.insert(it.key(), it->name);
+        registrations_.insert(it.key(), it->registration);
+    }
+}
+
 QString DetailTransfer::clientRegistration(qint32 clientId) {
     auto it = registrations_.constFind(clientId);
     if (it == registrations_.cend()) it = registrations_.insert(clientId, personRegistrationNumber(ctx_, clientId));
@@ -229,6 +244,7 @@ void DetailTransfer::writeChunk() {
     try {
         holdings_.prepare(chunk_);
         flows_.prepare(chunk_);
+        if (!run_.perRowStatements) readClientIdentities();
     } catch (const std::exception&) {
         // As when the statement of one row fails: the rows being filled are not written.
         ctx_.op.showMessage(QStringLiteral("Napaka pri dodajanju v tabelo TEMP_TEVRA"));

@@ -3,6 +3,7 @@
 #include "rules/ClientVariants.h"
 
 #include "run/StepErrors.h"
+#include "store/KeyList.h"
 #include "store/Query.h"
 #include "store/SqlPieces.h"
 
@@ -63,4 +64,35 @@ QString personRegistrationNumber(const Context& ctx, qint32 personId) {
     query.setSql(s.text());
     query.open();
     return query.eof() ? QString() : query.text(QStringLiteral("MTS")).trimmed();
+}
+
+QString personIdentityStatement(int places) {
+    SqlPieces s(SqlPieces::AsWritten);
+    s << "SELECT NZV, IME, MTS, SFOSB KEY_SFOSB FROM OSB WHERE " << store::KeyList(QStringLiteral("SFOSB"), places).in(QStringLiteral("SFOSB"));
+    return s.text();
+}
+
+QHash<qint32, PersonIdentity> personIdentities(const Context& ctx, const QList<qint32>& personIds, int places) {
+    QHash<qint32, PersonIdentity> found;
+    QList<qint32> several;
+    store::Query query(ctx.db);
+    query.setSql(personIdentityStatement(places));
+    store::KeyList(QStringLiteral("SFOSB"), places).bind(query, personIds);
+    for (query.open(); !query.eof(); query.next()) {
+        const qint32 person = query.integer(QStringLiteral("KEY_SFOSB"));
+        if (found.contains(person)) {
+            several.append(person);
+            continue;
+        }
+        found.insert(person, {query.text(QStringLiteral("NZV")).trimmed() + u' ' + query.text(QStringLiteral("IME")).trimmed(),
+                              query.text(QStringLiteral("MTS")).trimmed()});
+    }
+    query.close();
+    // Which of several rows the per-person look-ups read is the engine's choice: theirs decides.
+    for (const qint32 person : std::as_const(several))
+        found.insert(person, {personName(ctx, person), personRegistrationNumber(ctx, person)});
+    // A person without a row in OSB.
+    for (const qint32 person : personIds)
+        if (!found.contains(person)) found.insert(person, {QStringLiteral(" "), QString()});
+    return found;
 }

@@ -78,13 +78,13 @@ int WorkTableWriter::width(const QString& column) const {
 WorkTableWriter::~WorkTableWriter() {
     // Rows kept and never written would be missing from the work table without a word: a step
     // that ends normally flushes. Dropping them is right only while an error ends the step.
-    if (!kept_.isEmpty() && std::uncaught_exceptions() == 0)
+    if (!kept_.rows.isEmpty() && std::uncaught_exceptions() == 0)
         qFatal("rows posted to %s were never written", qPrintable(table_));
 }
 
 void WorkTableWriter::close() {
     cancel();
-    kept_.clear();
+    kept_.rows.clear();
     keptMode_ = Mode::None;
     open_ = false;
 }
@@ -144,21 +144,17 @@ void WorkTableWriter::post(const QString& label) {
     for (const int c : std::as_const(setColumns_)) row.values.append(setValues_[c]);
     const QList<int> columns = setColumns_;
     cancel();
-    // Appended rows go in the order posted; edited rows of different columns are written apart.
-    if (keptMode_ != mode || (mode == Mode::Append && !kept_.isEmpty() && kept_.first().columns != columns)) flush();
+    // Rows are written in the order posted: on some engines an edit moves the row, and rows of
+    // equal sort keys then come out in the order of their edits.
+    if (keptMode_ != mode || kept_.columns != columns) flush();
     keptMode_ = mode;
-    auto group = std::find_if(kept_.begin(), kept_.end(), [&](const Group& g) { return g.columns == columns; });
-    if (group == kept_.end()) {
-        kept_.append(Group{columns, {}});
-        group = kept_.end() - 1;
-    }
-    group->rows.append(std::move(row));
-    if (group->rows.size() >= rowsPerStatement(columns)) writeGroup(*group);
+    kept_.columns = columns;
+    kept_.rows.append(std::move(row));
+    if (kept_.rows.size() >= rowsPerStatement(columns)) writeGroup(kept_);
 }
 
 void WorkTableWriter::flush() {
-    for (Group& group : kept_) writeGroup(group);
-    kept_.clear();
+    writeGroup(kept_);
     keptMode_ = Mode::None;
 }
 
@@ -166,7 +162,7 @@ void WorkTableWriter::flushAfterError() noexcept {
     try {
         flush();
     } catch (const std::exception&) {
-        kept_.clear();
+        kept_.rows.clear();
         keptMode_ = Mode::None;
     }
 }
@@ -190,7 +186,7 @@ void WorkTableWriter::writeGroup(Group& group) {
             first += count;
         }
     } catch (...) {
-        kept_.clear();
+        group.rows.clear();
         keptMode_ = Mode::None;
         throw;
     }

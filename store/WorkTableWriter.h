@@ -52,8 +52,8 @@ public:
     /// kept before, also when an edited row is no longer there (nothing would have been written).
     void post(const QString& label = QString());
     /// Rows posted are written by one statement for up to `rows` rows (at most as many as
-    /// kParameterBudget placeholders hold): appended rows in the order posted, edited rows by
-    /// the columns they set. 1, the default, writes each row as it is posted.
+    /// kParameterBudget placeholders hold), in the order posted: rows setting other columns than
+    /// the row before start a statement of their own. 1, the default, writes each row as it is posted.
     void writeTogether(int rows);
     /// Writes the rows kept. Throws as post().
     void flush();
@@ -80,7 +80,7 @@ private:
         QList<QVariant> values; ///< of the group's columns, in their order
         QString label;
     };
-    /// Kept rows that set the same columns.
+    /// Kept rows, all setting the same columns.
     struct Group {
         QList<int> columns;
         QList<KeptRow> rows;
@@ -115,7 +115,7 @@ private:
     Query statement_;
     int rowsTogether_ = 1;
     Mode keptMode_ = Mode::None;
-    QList<Group> kept_;
+    Group kept_;
     /// Statement texts built, by mode, columns and number of rows.
     QHash<QString, QString> texts_;
 };
