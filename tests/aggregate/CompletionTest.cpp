@@ -111,6 +111,19 @@ const char* const kDeals =
     "(12, 1201, 10, 'L', '=', NULL, '2024-03-10 00:00:00', 1, 1, 60, 0, NULL),"
     "(13, 1205, 10, 'L', '=', NULL, '2024-03-10 00:00:00', 1, 1, 1000, 0, NULL)";
 
+/// A position of the income tests: a client of the sector families (not 202 or 203) carries its
+/// sector as K16, any other client its number.
+Detail incomePosition(int sfosb, int sfvp, const char* sector, const char* country) {
+    Detail d;
+    d.sfosb = sfosb, d.sfvp = sfvp, d.sektor = QString::fromLatin1(sector);
+    d.k15 = QString::fromLatin1(country), d.k37 = 1;
+    d.k25 = QStringLiteral("SI00000000%1").arg(sfvp);
+    d.k16 = d.sektor.toString().startsWith(QLatin1String("S.1")) && sfosb != 202 && sfosb != 203
+                ? d.sektor.toString()
+                : QString::number(sfosb);
+    return d;
+}
+
 TEST(completeReportRows, IncomeOfTheRowsClientsOrSectorAndDividends) {
     const struct {
         bool euro;
@@ -135,13 +148,7 @@ TEST(completeReportRows, IncomeOfTheRowsClientsOrSectorAndDividends) {
         // All clients' positions are in the run, so that a sector row could take what is not its own.
         QList<Detail> all;
         for (const auto& o : cases) {
-            Detail d;
-            d.sfosb = o.sfosb, d.sfvp = o.sfvp, d.sektor = QString::fromLatin1(o.sector);
-            d.k15 = QString::fromLatin1(o.country), d.k37 = 1;
-            d.k25 = QStringLiteral("SI00000000%1").arg(o.sfvp);
-            d.k16 = d.sektor.toString().startsWith(QLatin1String("S.1")) && o.sfosb != 202 && o.sfosb != 203
-                        ? d.sektor.toString()
-                        : QString::number(o.sfosb);
+            const Detail d = incomePosition(o.sfosb, o.sfvp, o.sector, o.country);
             if (!all.isEmpty() && all.last().sfosb == d.sfosb && all.last().sfvp == d.sfvp) continue;
             all.append(d);
         }
@@ -207,14 +214,7 @@ TEST(completeReportRows, SectorRowsGetWhatTheirOwnStatementsGiveInBothModes) {
                               "(12, '2024-03-05 00:00:00', '2024-03-20 00:00:00', 2, 0, 1.5),"
                               "(14, '2024-03-05 00:00:00', '2024-03-20 00:00:00', 2, 0, 1.5)"));
         QList<Detail> details;
-        for (const auto& c : cases) {
-            Detail d;
-            d.sfosb = c.sfosb, d.sfvp = c.sfvp, d.sektor = QString::fromLatin1(c.sector);
-            d.k15 = QString::fromLatin1(c.country), d.k37 = 1;
-            d.k25 = QStringLiteral("SI00000000%1").arg(c.sfvp);
-            d.k16 = c.sfosb == 202 ? QStringLiteral("Zupan d.o.o.") : d.sektor.toString();
-            details.append(d);
-        }
+        for (const auto& c : cases) details.append(incomePosition(c.sfosb, c.sfvp, c.sector, c.country));
         h.addDetails(details);
         groupReportRows(h.run, h.ctx);
         Outcome o;
