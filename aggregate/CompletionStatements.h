@@ -34,8 +34,8 @@ QString incomeStatement(const IncomeFilter& filter, bool euroPeriod);
 QString dividendStatement(const IncomeFilter& filter);
 /// The securities of the key list :SFVP_1.. (as KEY_SFVP) with a deal of the period that the income
 /// statement's conditions on the deal itself pass, whoever its client (parameters DATUMOD, DATUMDO).
-/// A row's income and dividend statements sum deals of its security that pass these conditions and
-/// more, so for any other security they give no deal, that is 0.
+/// A row's income and dividend statements sum only deals of its security that pass these
+/// conditions (and more), so for any other security they find none and give 0.
 QString securitiesWithIncomeDeals(const QString& sfdjvList, int places);
 /// The securities of the key list :SFVP_1.. (as KEY_SFVP) with a dividend (KPN) of the period
 /// (parameters DATUMOD, DATUMDO); the dividend statement of any other security sums nothing.
