@@ -128,7 +128,8 @@ QHash<qint32, IssuerValues> readIssuers(const ReportRun& run, const Context& ctx
     return issuers;
 }
 
-/// Report rows completed together: their securities, and the clients of their client-group rows.
+/// Report rows completed together: their securities, the clients of their client-group rows and
+/// the securities of their sector-group rows.
 class RowChunk {
 public:
     explicit RowChunk(int places) : places_(places) {}
@@ -139,10 +140,12 @@ public:
         if ((newSecurity && securities.size() >= places_) || (newClient && clients.size() >= places_)) return false;
         if (newSecurity) securities.append(row.keys.sfvp);
         if (newClient) clients.append(row.keys.sfosb);
+        if (row.keys.sectorGroup && !sectorSecurities.contains(row.keys.sfvp)) sectorSecurities.append(row.keys.sfvp);
         return true;
     }
     QList<qint32> securities;
     QList<qint32> clients;
+    QList<qint32> sectorSecurities; ///< a part of `securities`
 
 private:
     int places_;
@@ -174,7 +177,7 @@ int completeReportRows(const ReportRun& run, const Context& ctx) {
             size_t end = next;
             while (end < rows.size() && !(run.perRowStatements && end > next) && chunk.add(rows[end])) ++end;
             const QHash<qint32, IssuerValues> issuers = readIssuers(run, ctx, issuerQuery, chunk.securities);
-            incomeFields.prepare(chunk.securities, chunk.clients);
+            incomeFields.prepare(chunk.securities, chunk.clients, chunk.sectorSecurities);
             for (; next < end; ++next) {
                 const VisitedRow& row = rows[next];
                 const QString counts = QString::number(completed) + QStringLiteral(" / ") + total;

@@ -15,12 +15,26 @@ QString clientsIn(int places, const char* column) {
     return store::KeyList(QStringLiteral("SFOSB"), places).in(QLatin1String(column));
 }
 
+/// The deal's activity and its settlement in the period (parameters DATUMOD, DATUMDO).
+void addDealActivityAndPeriod(SqlPieces& s, const QString& sfdjvList) {
+    s << " AND D.SFDJV IN (" << sfdjvList << ")  ";
+    s << " AND D.ZPD >= :DATUMOD ";
+    s << " AND D.ZPD <= :DATUMDO ";
+}
+
+/// The deal's kind: settled ('=' or '@') and not a 'G' deal.
+void addDealKind(SqlPieces& s) {
+    s << " AND D.SFPDG IN ('=', '@') ";
+    s << " AND (D.SFFIS IS NULL OR D.SFFIS<>'G') ";
+}
+
+/// What follows a KPN row's security: its dividend falls in the period.
+const char* const kDividendInPeriod = " AND PRVDAN>= :DATUMOD AND ZDNDAN <= :DATUMDO";
+
 /// The pieces that follow each income and dividend statement's own WHERE pieces.
 void addRowFilter(SqlPieces& s, const IncomeFilter& f) {
     s << " AND D.IDPOG=P.IDPOG ";
-    s << " AND D.SFDJV IN (" << f.sfdjvList << ")  ";
-    s << " AND D.ZPD >= :DATUMOD ";
-    s << " AND D.ZPD <= :DATUMDO ";
+    addDealActivityAndPeriod(s, f.sfdjvList);
     if (f.sectorGroup) {
         s << " AND P.SFOSB=O.SFOSB ";
         // The clients of the report row itself: those whose detail rows were grouped into it.
@@ -34,8 +48,7 @@ void addRowFilter(SqlPieces& s, const IncomeFilter& f) {
     } else {
         s << " AND P.SFOSB=:SFOSB ";
     }
-    s << " AND D.SFPDG IN ('=', '@') ";
-    s << " AND (D.SFFIS IS NULL OR D.SFFIS<>'G') ";
+    addDealKind(s);
     if (f.sectorGroup && f.veruvi) s << " " << veruviFilterPiece("D") << " ";
     if (f.places) s << " GROUP BY D.SFVP, P.SFOSB";
 }
@@ -99,14 +112,28 @@ QString dividendStatement(const IncomeFilter& filter) {
     s << ", POG P ";
     if (filter.places)
         s << ", (SELECT OBROBRBRT, STRTUJ, OBROBR,  SFVP FROM KPN WHERE " << securitiesIn(filter.places, "SFVP")
-          << " AND PRVDAN>= :DATUMOD AND ZDNDAN <= :DATUMDO) K ";
+          << kDividendInPeriod << ") K ";
     else
-        s << ", (SELECT OBROBRBRT, STRTUJ, OBROBR,  SFVP FROM KPN WHERE SFVP= :SFVP AND PRVDAN>= :DATUMOD "
-             "AND ZDNDAN <= :DATUMDO) K ";
+        s << ", (SELECT OBROBRBRT, STRTUJ, OBROBR,  SFVP FROM KPN WHERE SFVP= :SFVP" << kDividendInPeriod << ") K ";
     if (filter.sectorGroup) s << ", OSB O ";
     s << securityCondition(filter);
     s << " AND D.SFVP = K.SFVP ";
     addRowFilter(s, filter);
+    return s.text();
+}
+
+QString securitiesWithIncomeDeals(const QString& sfdjvList, int places) {
+    SqlPieces s(SqlPieces::AsWritten);
+    s << " SELECT DISTINCT D.SFVP KEY_SFVP FROM DOG D ";
+    s << " WHERE " << securitiesIn(places, "D.SFVP") << " ";
+    addDealActivityAndPeriod(s, sfdjvList);
+    addDealKind(s);
+    return s.text();
+}
+
+QString securitiesWithDividends(int places) {
+    SqlPieces s(SqlPieces::AsWritten);
+    s << " SELECT DISTINCT SFVP KEY_SFVP FROM KPN WHERE " << securitiesIn(places, "SFVP") << kDividendInPeriod;
     return s.text();
 }
 

@@ -89,8 +89,41 @@ void IncomeFields::readChunk(store::Query& q, const QString& traceFile, const QS
     }
 }
 
-void IncomeFields::prepare(const QList<qint32>& securities, const QList<qint32>& clients) {
-    if (run_.perRowStatements || securities.isEmpty() || clients.isEmpty()) return;
+QSet<qint32> IncomeFields::readSecurities(store::Query& q, const QString& traceFile, const QString& statement,
+                                          const QString& failure, const QList<qint32>& securities) {
+    last_ = statement;
+    QSet<qint32> found;
+    try {
+        ctx_.trace.write(traceFile, statement);
+        q.setSql(statement);
+        store::KeyList(QStringLiteral("SFVP"), run_.chunkPlaces).bind(q, securities);
+        q.bindDate(QStringLiteral("DATUMOD"), run_.period.from);
+        q.bindDate(QStringLiteral("DATUMDO"), run_.period.to);
+        for (q.open(); !q.eof(); q.next()) found.insert(q.integer(QStringLiteral("KEY_SFVP")));
+        q.close();
+    } catch (const std::exception&) {
+        ctx_.op.showMessage(failure + QChar(13) + statement);
+        throw;
+    }
+    return found;
+}
+
+void IncomeFields::prepare(const QList<qint32>& securities, const QList<qint32>& clients,
+                           const QList<qint32>& sectorSecurities) {
+    if (run_.perRowStatements) return;
+    securitiesWithDeals_.clear();
+    securitiesWithDividends_.clear();
+    if (!sectorSecurities.isEmpty()) {
+        securitiesWithDeals_ =
+            readSecurities(income_, QStringLiteral("_38.sql"),
+                           completion::securitiesWithIncomeDeals(run_.activities, run_.chunkPlaces),
+                           QStringLiteral("3.8"), sectorSecurities);
+        if (!securitiesWithDeals_.isEmpty())
+            securitiesWithDividends_ = readSecurities(dividends_, QStringLiteral("_38b.sql"),
+                                                      completion::securitiesWithDividends(run_.chunkPlaces),
+                                                      QStringLiteral("3.8b"), sectorSecurities);
+    }
+    if (securities.isEmpty() || clients.isEmpty()) return;
     const completion::IncomeFilter filter = filterFor(false, true);
     readChunk(income_, QStringLiteral("_38.sql"), completion::incomeStatement(filter, run_.euroPeriod),
               QStringLiteral("3.8"), securities, clients, "DOHODEK", chunkIncome_);
@@ -109,13 +142,19 @@ double IncomeFields::income(const IncomeRowKeys& row) {
         return gross != 0 ? gross : RoundToUnits(chunkIncome_.value(key, 0.0));
     }
     const completion::IncomeFilter filter = filterFor(row.sectorGroup, false);
+    // A row's statement of a security that `prepare` found without deals (or dividends) would sum
+    // nothing and give 0, so it is not run.
+    const bool deals = s.perRowStatements || securitiesWithDeals_.contains(row.sfvp);
+    const bool dividends = deals && (s.perRowStatements || securitiesWithDividends_.contains(row.sfvp));
 
-    double result = RoundToUnits(openSingle(income_, QStringLiteral("_38.sql"),
-                                            completion::incomeStatement(filter, s.euroPeriod), QStringLiteral("3.8"),
-                                            row, "DOHODEK"));
-    const double gross = RoundToUnits(openSingle(dividends_, QStringLiteral("_38b.sql"),
-                                                 completion::dividendStatement(filter), QStringLiteral("3.8b"), row,
-                                                 "BRUTODIVIDENDE"));
+    double result = !deals ? 0.0
+                           : RoundToUnits(openSingle(income_, QStringLiteral("_38.sql"),
+                                                     completion::incomeStatement(filter, s.euroPeriod),
+                                                     QStringLiteral("3.8"), row, "DOHODEK"));
+    const double gross = !dividends ? 0.0
+                                    : RoundToUnits(openSingle(dividends_, QStringLiteral("_38b.sql"),
+                                                              completion::dividendStatement(filter),
+                                                              QStringLiteral("3.8b"), row, "BRUTODIVIDENDE"));
     if (gross != 0) result = gross;
     return result;
 }

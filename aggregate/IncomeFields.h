@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 
 /// The report row's values the income and direct-investment statements are bound with, as
 /// grouping wrote them (read before completion rewrites K15 and K16).
@@ -25,14 +26,18 @@ struct IncomeRowKeys {
 /// Income (field 3.8.) and direct-investment mark (field 3.12.) of report rows. Keeps its
 /// query objects, so the statements of a run are prepared once. Unless the run asks for the
 /// per-row statements, `prepare` reads the values of the client-group rows of a chunk with one
-/// statement per kind; rows of the sector group keep their own statements.
+/// statement per kind; rows of the sector group keep their own statements, run only for a security
+/// with a deal (and for dividends a KPN row) of the period that those statements could sum.
 class IncomeFields {
 public:
     IncomeFields(const ReportRun& run, const Context& ctx);
 
-    /// Reads income, dividends and marks of every pair of the securities and clients given
-    /// (set-based statements only; at most the run's chunk places each, at least one each).
-    void prepare(const QList<qint32>& securities, const QList<qint32>& clients);
+    /// Set-based statements only (at most the run's chunk places in each list): reads income,
+    /// dividends and marks of every pair of `securities` and `clients` (none without clients), and
+    /// which of `sectorSecurities`, those of the chunk's sector-group rows, can give such a row
+    /// income or dividends at all.
+    void prepare(const QList<qint32>& securities, const QList<qint32>& clients,
+                 const QList<qint32>& sectorSecurities);
 
     /// Whole-unit income of a row: the gross dividends when they are not 0, otherwise the income
     /// of the row's deals. A failing statement is shown ("3.8" or "3.8b") and passed on.
@@ -52,6 +57,9 @@ private:
     void readChunk(store::Query& q, const QString& traceFile, const QString& statement, const QString& failure,
                    const QList<qint32>& securities, const QList<qint32>& clients, const char* column,
                    QHash<QPair<qint32, qint32>, double>& into);
+    /// Runs a statement over the key list :SFVP_1.. and gives the securities (KEY_SFVP) it names.
+    QSet<qint32> readSecurities(store::Query& q, const QString& traceFile, const QString& statement,
+                                const QString& failure, const QList<qint32>& securities);
     double openSingle(store::Query& q, const QString& traceFile, const QString& statement, const QString& failure,
                       const IncomeRowKeys& row, const char* column);
 
@@ -65,4 +73,8 @@ private:
     QHash<QPair<qint32, qint32>, double> chunkIncome_;
     QHash<QPair<qint32, qint32>, double> chunkDividends_;
     QHash<QPair<qint32, qint32>, double> chunkMarks_;
+    // Of the chunk's sector-group securities: those with a deal the income statement could sum,
+    // and those with a dividend of the period.
+    QSet<qint32> securitiesWithDeals_;
+    QSet<qint32> securitiesWithDividends_;
 };

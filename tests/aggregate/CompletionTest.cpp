@@ -111,6 +111,19 @@ const char* const kDeals =
     "(12, 1201, 10, 'L', '=', NULL, '2024-03-10 00:00:00', 1, 1, 60, 0, NULL),"
     "(13, 1205, 10, 'L', '=', NULL, '2024-03-10 00:00:00', 1, 1, 1000, 0, NULL)";
 
+/// A position of the income tests: a client of the sector families (not 202 or 203) carries its
+/// sector as K16, any other client its number.
+Detail incomePosition(int sfosb, int sfvp, const char* sector, const char* country) {
+    Detail d;
+    d.sfosb = sfosb, d.sfvp = sfvp, d.sektor = QString::fromLatin1(sector);
+    d.k15 = QString::fromLatin1(country), d.k37 = 1;
+    d.k25 = QStringLiteral("SI00000000%1").arg(sfvp);
+    d.k16 = d.sektor.toString().startsWith(QLatin1String("S.1")) && sfosb != 202 && sfosb != 203
+                ? d.sektor.toString()
+                : QString::number(sfosb);
+    return d;
+}
+
 TEST(completeReportRows, IncomeOfTheRowsClientsOrSectorAndDividends) {
     const struct {
         bool euro;
@@ -135,13 +148,7 @@ TEST(completeReportRows, IncomeOfTheRowsClientsOrSectorAndDividends) {
         // All clients' positions are in the run, so that a sector row could take what is not its own.
         QList<Detail> all;
         for (const auto& o : cases) {
-            Detail d;
-            d.sfosb = o.sfosb, d.sfvp = o.sfvp, d.sektor = QString::fromLatin1(o.sector);
-            d.k15 = QString::fromLatin1(o.country), d.k37 = 1;
-            d.k25 = QStringLiteral("SI00000000%1").arg(o.sfvp);
-            d.k16 = d.sektor.toString().startsWith(QLatin1String("S.1")) && o.sfosb != 202 && o.sfosb != 203
-                        ? d.sektor.toString()
-                        : QString::number(o.sfosb);
+            const Detail d = incomePosition(o.sfosb, o.sfvp, o.sector, o.country);
             if (!all.isEmpty() && all.last().sfosb == d.sfosb && all.last().sfvp == d.sfvp) continue;
             all.append(d);
         }
@@ -156,6 +163,82 @@ TEST(completeReportRows, IncomeOfTheRowsClientsOrSectorAndDividends) {
         }
         EXPECT_EQ(found, 1) << label;
     }
+}
+
+/// Deals of sector-group clients (household 200, non-profit 201, household abroad 205) in March
+/// 2024 for the sector rows' income; each security tells a filter over securities apart.
+const char* const kSectorDeals =
+    "INSERT INTO DOG (IDDOG, IDPOG, SFVP, SFDJV, SFPDG, SFFIS, ZPD, LOT, TCJVLT, GOT, OBRVLT, SFGLVENT) VALUES "
+    // security 10: each sector row its own clients' income, and a client row beside them
+    "(1, 1200, 10, 'L', '=', NULL, '2024-03-10 00:00:00', 1, 1, 40, 0, NULL),"
+    "(2, 1201, 10, 'L', '@', 'F', '2024-03-10 00:00:00', 1, 1, 60, 0, NULL),"
+    "(3, 1205, 10, 'L', '=', NULL, '2024-03-10 00:00:00', 1, 1, 1000, 0, NULL),"
+    "(4, 1202, 10, 'L', '=', NULL, '2024-03-10 00:00:00', 1, 1, 100, 0, NULL),"
+    // security 11 only on the first day of the period, security 13 only on the last
+    "(5, 1201, 11, 'L', '=', NULL, '2024-03-01 00:00:00', 1, 1, 8, 0, NULL),"
+    "(6, 1205, 13, 'W', '=', NULL, '2024-03-31 00:00:00', 1, 1, 9, 0, NULL),"
+    // security 12: income 5, but gross dividends 100 * 2
+    "(7, 1200, 12, 'L', '=', NULL, '2024-03-20 00:00:00', 100, 1, 5, 0, NULL),"
+    // security 14: deals of other kinds only, though it pays a dividend in the period
+    "(8, 1200, 14, 'L', 'X', NULL, '2024-03-10 00:00:00', 10, 1, 500, 0, NULL),"
+    "(9, 1200, 14, 'L', '=', 'G', '2024-03-10 00:00:00', 10, 1, 500, 0, NULL),"
+    "(10, 1200, 14, 'K', '=', NULL, '2024-03-10 00:00:00', 10, 1, 500, 0, NULL),"
+    // security 15: income only outside the period
+    "(11, 1201, 15, 'L', '=', NULL, '2024-02-29 00:00:00', 1, 1, 70, 0, NULL),"
+    "(12, 1201, 15, 'L', '=', NULL, '2024-04-01 00:00:00', 1, 1, 70, 0, NULL)";
+
+TEST(completeReportRows, SectorRowsGetWhatTheirOwnStatementsGiveInBothModes) {
+    const struct {
+        int sfosb;
+        int sfvp;
+        const char* sector;
+        const char* country;
+        double k38;
+    } cases[] = {
+        {200, 10, "S.1411", "S", 40}, {201, 10, "S.15", "S", 60}, {205, 10, "S.14", "A", 1000},
+        {202, 10, "S.11001", "S", 100}, {201, 11, "S.15", "S", 8}, {205, 13, "S.14", "A", 9},
+        {200, 12, "S.1411", "S", 200}, {200, 14, "S.1411", "S", 0}, {201, 15, "S.15", "S", 0},
+    };
+    // Completes the report rows of every case; gives their K38 by client and security, and how
+    // often the sector rows' own income and dividend statements ran.
+    struct Outcome {
+        QMap<QPair<int, int>, double> k38;
+        int incomeStatements = 0;
+        int dividendStatements = 0;
+    };
+    auto complete = [&](bool perRow) {
+        ReportHarness h;
+        h.run.perRowStatements = perRow;
+        h.exec(QString::fromLatin1(kSectorDeals));
+        h.exec(QStringLiteral("INSERT INTO KPN (SFVP, PRVDAN, ZDNDAN, OBROBRBRT, STRTUJ, OBROBR) VALUES "
+                              "(12, '2024-03-05 00:00:00', '2024-03-20 00:00:00', 2, 0, 1.5),"
+                              "(14, '2024-03-05 00:00:00', '2024-03-20 00:00:00', 2, 0, 1.5)"));
+        QList<Detail> details;
+        for (const auto& c : cases) details.append(incomePosition(c.sfosb, c.sfvp, c.sector, c.country));
+        h.addDetails(details);
+        groupReportRows(h.run, h.ctx);
+        Outcome o;
+        h.db.setStatementObserver([&](const QString& statement) {
+            if (!statement.contains(QLatin1String("FROM TEMP_TEVRA1 T"))) return;
+            if (statement.contains(QLatin1String("DOHODEK"))) ++o.incomeStatements;
+            if (statement.contains(QLatin1String("BRUTODIVIDENDE"))) ++o.dividendStatements;
+        });
+        completeReportRows(h.run, h.ctx);
+        h.db.setStatementObserver({});
+        for (const auto& r : h.reportRows()) o.k38.insert({r["SFOSB"].toInt(), r["SFVP"].toInt()}, r["K38"].toDouble());
+        return o;
+    };
+    const Outcome perRow = complete(true);
+    const Outcome set = complete(false);
+    ASSERT_EQ(perRow.k38.size(), std::size(cases));
+    EXPECT_EQ(set.k38, perRow.k38);
+    for (const auto& c : cases)
+        EXPECT_EQ(perRow.k38.value({c.sfosb, c.sfvp}, -1), c.k38) << c.sfosb << "/" << c.sfvp;
+    EXPECT_EQ(perRow.incomeStatements, 8);
+    // Set-based, only the rows of securities with a deal they could sum run their statements (not
+    // those of securities 14 and 15), and only that of security 12 has dividends too.
+    EXPECT_EQ(set.incomeStatements, 6);
+    EXPECT_EQ(set.dividendStatements, 1);
 }
 
 TEST(completeReportRows, DirectInvestmentMark) {
