@@ -6,12 +6,15 @@
 #include "demo/ServerLoader.h"
 
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 namespace server {
 
@@ -116,5 +119,42 @@ ReportResult runReport(const QByteArray& aliases, const QString& from, const QSt
     if (QFile::exists(out)) result.cells = workbookCells(out);
     return result;
 }
+
+QStringList sortedLines(const QByteArray& text) {
+    QStringList lines = QString::fromLatin1(text).split(QStringLiteral("\r\n"));
+    lines.sort();
+    return lines;
+}
+
+/// The workbook's lines with its report rows in K16 order as written, and rows of equal K16
+/// (column 6) in one fixed order.
+QStringList tiesInOneOrder(const QStringList& cells) {
+    QStringList head;
+    QMap<int, QStringList> rows; // row number -> its cells without the row number
+    for (const QString& line : cells) {
+        const QStringList f = line.split(u'\t');
+        bool isRow = false;
+        const int row = f.first().toInt(&isRow);
+        if (isRow && row > 1) rows[row].append(f.mid(1).join(u'\t'));
+        else head.append(line);
+    }
+    auto k16 = [](const QStringList& rowCells) {
+        for (const QString& c : rowCells)
+            if (c.startsWith(QLatin1String("6\t"))) return c;
+        return QString();
+    };
+    QList<QStringList> ordered = rows.values();
+    for (qsizetype begin = 0; begin < ordered.size();) {
+        qsizetype end = begin + 1;
+        while (end < ordered.size() && k16(ordered[end]) == k16(ordered[begin])) ++end;
+        std::sort(ordered.begin() + begin, ordered.begin() + end,
+                  [](const QStringList& a, const QStringList& b) { return a.join(u'|') < b.join(u'|'); });
+        begin = end;
+    }
+    for (qsizetype i = 0; i < ordered.size(); ++i)
+        for (const QString& c : std::as_const(ordered[i])) head.append(QString::number(i + 2) + u'\t' + c);
+    return head;
+}
+
 
 } // namespace server

@@ -57,4 +57,12 @@ ReportResult runReport(const QByteArray& aliases, const QString& from, const QSt
 /// The workbook's widths and cells as lines (read by the tests' workbook reader).
 QStringList workbookCells(const QString& path);
 
+/// TEVRA.TXT as a sorted list of lines. The report rows are written in the order of K16 alone;
+/// rows with the same K16 come in the engine's order (on Oracle too), so a comparison across
+/// engines, or across ways of writing the rows on one engine, takes the lines as a set.
+QStringList sortedLines(const QByteArray& text);
+/// The workbook's lines with its report rows in K16 order as written, and rows of equal K16
+/// (column 6) in one fixed order.
+QStringList tiesInOneOrder(const QStringList& cells);
+
 } // namespace server

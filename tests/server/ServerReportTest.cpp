@@ -29,45 +29,6 @@ std::string differences(const QStringList& expected, const QStringList& actual) 
     return out;
 }
 
-/// TEVRA.TXT as a sorted list of lines. The report rows are written in the order of K16 alone;
-/// rows with the same K16 come in the engine's order (on Oracle too), so the comparison takes the
-/// lines as a set here and checks the order on the workbook below.
-QStringList sortedLines(const QByteArray& text) {
-    QStringList lines = QString::fromLatin1(text).split(QStringLiteral("\r\n"));
-    lines.sort();
-    return lines;
-}
-
-/// The workbook's lines with its report rows in K16 order as written, and rows of equal K16
-/// (column 6) in one fixed order.
-QStringList tiesInOneOrder(const QStringList& cells) {
-    QStringList head;
-    QMap<int, QStringList> rows; // row number -> its cells without the row number
-    for (const QString& line : cells) {
-        const QStringList f = line.split(u'\t');
-        bool isRow = false;
-        const int row = f.first().toInt(&isRow);
-        if (isRow && row > 1) rows[row].append(f.mid(1).join(u'\t'));
-        else head.append(line);
-    }
-    auto k16 = [](const QStringList& rowCells) {
-        for (const QString& c : rowCells)
-            if (c.startsWith(QLatin1String("6\t"))) return c;
-        return QString();
-    };
-    QList<QStringList> ordered = rows.values();
-    for (qsizetype begin = 0; begin < ordered.size();) {
-        qsizetype end = begin + 1;
-        while (end < ordered.size() && k16(ordered[end]) == k16(ordered[begin])) ++end;
-        std::sort(ordered.begin() + begin, ordered.begin() + end,
-                  [](const QStringList& a, const QStringList& b) { return a.join(u'|') < b.join(u'|'); });
-        begin = end;
-    }
-    for (qsizetype i = 0; i < ordered.size(); ++i)
-        for (const QString& c : std::as_const(ordered[i])) head.append(QString::number(i + 2) + u'\t' + c);
-    return head;
-}
-
 /// The report through the server equals the report through SQLite: exit status, TEVRA.TXT and
 /// every workbook cell.
 void expectSameReport(const ReportResult& sqlite, const ReportResult& server, const std::string& label) {
@@ -75,9 +36,9 @@ void expectSameReport(const ReportResult& sqlite, const ReportResult& server, co
     EXPECT_EQ(server.status, 0) << label;
     EXPECT_FALSE(sqlite.trace.isEmpty()) << label;
     EXPECT_GT(sqlite.cells.size(), 40) << label;
-    EXPECT_EQ(differences(sortedLines(sqlite.trace), sortedLines(server.trace)), "")
+    EXPECT_EQ(differences(server::sortedLines(sqlite.trace), server::sortedLines(server.trace)), "")
         << label << " (TEVRA.TXT: SQLite | server)";
-    EXPECT_EQ(differences(tiesInOneOrder(sqlite.cells), tiesInOneOrder(server.cells)), "")
+    EXPECT_EQ(differences(server::tiesInOneOrder(sqlite.cells), server::tiesInOneOrder(server.cells)), "")
         << label << " (workbook: SQLite | server)";
 }
 

@@ -11,10 +11,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// The set-based statements (one statement per kind for a chunk of positions) give the report of
-// the bank's per-row statements bit for bit: TEVRA.TXT, every workbook cell and the rows of both
-// work tables, for every client variant and period of the report tests and both statement families
-// through SQLite and the server, and at ten times the demo through ODBC to SQLite as well.
+// The set-based statements (one statement per kind for a chunk of positions, rows written many to
+// a statement) give the report of the bank's per-row statements bit for bit: TEVRA.TXT, every
+// workbook cell and the rows of both work tables, for every client variant and period of the
+// report tests and both statement families through SQLite and the server, and at ten times the
+// demo through ODBC to SQLite as well. On the server, rows of equal K16 come out in the order the
+// engine keeps them in, which an UPDATE of many rows leaves other than one UPDATE per row: there
+// the outputs are compared with those rows in one fixed order.
 
 namespace {
 
@@ -27,6 +30,9 @@ struct Path {
     QByteArray alias;
     QString driver; ///< Qt driver of the reading connection
     QString database;
+    /// Rows of equal K16 come out in the engine's order, which on the server follows how the rows
+    /// were written: the outputs are compared with those rows in one fixed order.
+    bool engineOrdersTies = false;
 };
 
 /// The rows of the newest report in a work table, each as one line without its time stamp, in CTRL order.
@@ -72,9 +78,12 @@ void expectSameInBothModes(const Path& set, const Path& perRow, const QString& f
     EXPECT_EQ(a.status, 0) << label;
     EXPECT_EQ(b.status, 0) << label;
     EXPECT_FALSE(a.trace.isEmpty()) << label;
-    auto lines = [](const QByteArray& text) { return QString::fromLatin1(text).split(QStringLiteral("\r\n")); };
+    auto lines = [&](const QByteArray& text) {
+        return set.engineOrdersTies ? server::sortedLines(text) : QString::fromLatin1(text).split(QStringLiteral("\r\n"));
+    };
+    auto cells = [&](const QStringList& workbook) { return set.engineOrdersTies ? server::tiesInOneOrder(workbook) : workbook; };
     EXPECT_EQ(firstDifference(lines(a.trace), lines(b.trace)), "") << label << " (TEVRA.TXT: set-based | per row)";
-    EXPECT_EQ(firstDifference(a.cells, b.cells), "") << label << " (workbook)";
+    EXPECT_EQ(firstDifference(cells(a.cells), cells(b.cells)), "") << label << " (workbook)";
     for (const char* table : {"TEMP_TEVRA1", "TEMP_TEVRA"}) {
         const QStringList rowsA = newestReportRows(set, table), rowsB = newestReportRows(perRow, table);
         EXPECT_FALSE(rowsA.isEmpty()) << label << " " << table;
@@ -113,9 +122,9 @@ void expectSameOnEveryPath(ServerBackOffice& bo, QTemporaryDir& dir, const QStri
     ASSERT_TRUE(bo.ok()) << bo.error().toStdString();
     const auto* cluster = server::PgCluster::shared();
     expectSameInBothModes({"server", server::serverAlias(serverSet, driverName), QStringLiteral("QODBC"),
-                           cluster->connectionString(serverSet)},
+                           cluster->connectionString(serverSet), true},
                           {"server-per-row", server::serverAlias(serverPerRow, driverName), QStringLiteral("QODBC"),
-                           cluster->connectionString(serverPerRow)},
+                           cluster->connectionString(serverPerRow), true},
                           from, to, label + " server");
 }
 
