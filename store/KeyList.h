@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace store {
 
@@ -19,6 +20,8 @@ public:
     QString in(const QString& column) const;
     /// Binds `keys` (at least one, at most `places`) to the list's places.
     void bind(Query& query, const QList<qint32>& keys) const;
+    /// Binds text keys the same way.
+    void bind(Query& query, const QStringList& keys) const;
     int places() const { return places_; }
 
 private:
