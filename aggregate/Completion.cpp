@@ -133,25 +133,19 @@ QHash<qint32, IssuerValues> readIssuers(const ReportRun& run, const Context& ctx
 class RowChunk {
 public:
     explicit RowChunk(int places) : places_(places) {}
-    /// False (and nothing added) when the row's security, client or (a sector-group row whose
-    /// income comes from the chunk's statements, `sectorFromChunk`) ISIN would pass the places.
-    bool add(const VisitedRow& row, bool sectorFromChunk) {
+    /// False (and nothing added) when the row's security or client would pass the places.
+    bool add(const VisitedRow& row) {
         const bool newSecurity = !securities.contains(row.keys.sfvp);
         const bool newClient = !row.keys.sectorGroup && !clients.contains(row.keys.sfosb);
-        const bool newIsin = sectorFromChunk && !sectorIsins.contains(row.keys.k25);
-        if ((newSecurity && securities.size() >= places_) || (newClient && clients.size() >= places_) ||
-            (newIsin && sectorIsins.size() >= places_))
-            return false;
+        if ((newSecurity && securities.size() >= places_) || (newClient && clients.size() >= places_)) return false;
         if (newSecurity) securities.append(row.keys.sfvp);
         if (newClient) clients.append(row.keys.sfosb);
-        if (newIsin) sectorIsins.append(row.keys.k25);
         if (row.keys.sectorGroup && !sectorSecurities.contains(row.keys.sfvp)) sectorSecurities.append(row.keys.sfvp);
         return true;
     }
     QList<qint32> securities;
     QList<qint32> clients;
     QList<qint32> sectorSecurities; ///< a part of `securities`
-    QStringList sectorIsins;        ///< the K25 of the sector-group rows valued by the chunk's statements
 
 private:
     int places_;
@@ -181,9 +175,9 @@ int completeReportRows(const ReportRun& run, const Context& ctx) {
         for (size_t next = 0; next < rows.size();) {
             RowChunk chunk(run.chunkPlaces);
             size_t end = next;
-            while (end < rows.size() && !(run.perRowStatements && end > next) && chunk.add(rows[end], incomeFields.sectorRowFromChunk(rows[end].keys))) ++end;
+            while (end < rows.size() && !(run.perRowStatements && end > next) && chunk.add(rows[end])) ++end;
             const QHash<qint32, IssuerValues> issuers = readIssuers(run, ctx, issuerQuery, chunk.securities);
-            incomeFields.prepare(chunk.securities, chunk.clients, chunk.sectorSecurities, chunk.sectorIsins);
+            incomeFields.prepare(chunk.securities, chunk.clients, chunk.sectorSecurities);
             for (; next < end; ++next) {
                 const VisitedRow& row = rows[next];
                 const QString counts = QString::number(completed) + QStringLiteral(" / ") + total;

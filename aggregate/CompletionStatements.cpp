@@ -31,42 +31,11 @@ void addDealKind(SqlPieces& s) {
 /// What follows a KPN row's security: its dividend falls in the period.
 const char* const kDividendInPeriod = " AND PRVDAN>= :DATUMOD AND ZDNDAN <= :DATUMDO";
 
-/// The group keys of the sector-group rows of the set-based statements, as the per-row statement
-/// compares them.
-const char* const kSectorKeys[] = {"OBLIKA", "SEKTOR", "K15", "K313", "K25", "K16"};
-
-QStringList sectorKeys(const IncomeFilter& f) {
-    QStringList keys;
-    for (const char* key : kSectorKeys)
-        if (f.keyHasClientName || QLatin1String(key) != QLatin1String("K16")) keys.append(QLatin1String(key));
-    return keys;
-}
-
-/// The set-based sector-group statements' key columns, before the FROM piece.
-void addSectorKeyColumns(SqlPieces& s, const IncomeFilter& f) {
-    s << ", D.SFVP KEY_SFVP";
-    for (const QString& key : sectorKeys(f)) s << ", G." << key << " KEY_" << key;
-    s << " ";
-}
-
-/// The set-based sector-group statements' table of the report's clients by the group keys of their
-/// detail rows (the keys of :K25_1..), each key as the per-row statement compares it.
-void addSectorClients(SqlPieces& s, const IncomeFilter& f) {
-    s << ", (SELECT DISTINCT T.SFOSB, COALESCE(T.OBLIKA,'') OBLIKA, COALESCE(T.SEKTORIZACIJA,'') SEKTOR,"
-         " COALESCE(T.K15,'') K15, COALESCE(T.K313,'') K313, COALESCE(T.K25,'') K25";
-    if (f.keyHasClientName) s << ", COALESCE(T.K16,'') K16";
-    s << " FROM TEMP_TEVRA1 T WHERE " << reportNumberCondition(f.idPor, "T") << " AND "
-      << store::KeyList(QStringLiteral("K25"), f.places).in(QStringLiteral("COALESCE(T.K25,'')")) << ") G ";
-}
-
 /// The pieces that follow each income and dividend statement's own WHERE pieces.
 void addRowFilter(SqlPieces& s, const IncomeFilter& f) {
     s << " AND D.IDPOG=P.IDPOG ";
     addDealActivityAndPeriod(s, f.sfdjvList);
-    if (f.sectorGroup && f.places) {
-        s << " AND P.SFOSB=O.SFOSB ";
-        s << " AND P.SFOSB=G.SFOSB ";
-    } else if (f.sectorGroup) {
+    if (f.sectorGroup) {
         s << " AND P.SFOSB=O.SFOSB ";
         // The clients of the report row itself: those whose detail rows were grouped into it.
         s << " AND P.SFOSB IN (SELECT T.SFOSB FROM TEMP_TEVRA1 T WHERE " << reportNumberCondition(f.idPor, "T")
@@ -81,8 +50,7 @@ void addRowFilter(SqlPieces& s, const IncomeFilter& f) {
     }
     addDealKind(s);
     if (f.sectorGroup && f.veruvi) s << " " << veruviFilterPiece("D") << " ";
-    if (f.sectorGroup && f.places) s << " GROUP BY D.SFVP, G." << sectorKeys(f).join(QStringLiteral(", G."));
-    else if (f.places) s << " GROUP BY D.SFVP, P.SFOSB";
+    if (f.places) s << " GROUP BY D.SFVP, P.SFOSB";
 }
 
 /// The row's security, or the securities of the key list.
@@ -91,14 +59,6 @@ QString securityCondition(const IncomeFilter& f) {
 }
 
 } // namespace
-
-QStringList sectorKeyColumns(bool keyHasClientName) {
-    IncomeFilter f;
-    f.keyHasClientName = keyHasClientName;
-    QStringList columns;
-    for (const QString& key : sectorKeys(f)) columns.append(QStringLiteral("KEY_") + key);
-    return columns;
-}
 
 QString reportRows(qint64 idPor, const QString& identityColumn) {
     SqlPieces s(SqlPieces::AsWritten);
@@ -134,12 +94,10 @@ QString incomeStatement(const IncomeFilter& filter, bool euroPeriod) {
              "THEN 1 ELSE D.TCJVLT END ), 2) DOHODEK ";
     else
         s << " SELECT  MAX(D.TCJVLT) TCJVLT, max(d.idpog) idpog, ROUND(SUM(D.GOT*D.TCJVLT), 2) DOHODEK ";
-    if (filter.places && filter.sectorGroup) addSectorKeyColumns(s, filter);
-    else if (filter.places) s << ", D.SFVP KEY_SFVP, P.SFOSB KEY_SFOSB ";
+    if (filter.places) s << ", D.SFVP KEY_SFVP, P.SFOSB KEY_SFOSB ";
     s << " FROM DOG D  ";
     s << ", POG P ";
     if (filter.sectorGroup) s << ", OSB O ";
-    if (filter.sectorGroup && filter.places) addSectorClients(s, filter);
     s << securityCondition(filter);
     addRowFilter(s, filter);
     return s.text();
@@ -149,8 +107,7 @@ QString dividendStatement(const IncomeFilter& filter) {
     SqlPieces s(SqlPieces::AsWritten);
     s << " SELECT SUM(D.LOT * K.OBROBRBRT) BRUTODIVIDENDE  ";
     s << ", SUM(D.LOT * (K.OBROBRBRT - STRTUJ - OBROBR) ) DAVEK ";
-    if (filter.places && filter.sectorGroup) addSectorKeyColumns(s, filter);
-    else if (filter.places) s << ", D.SFVP KEY_SFVP, P.SFOSB KEY_SFOSB ";
+    if (filter.places) s << ", D.SFVP KEY_SFVP, P.SFOSB KEY_SFOSB ";
     s << " FROM DOG D  ";
     s << ", POG P ";
     if (filter.places)
@@ -159,7 +116,6 @@ QString dividendStatement(const IncomeFilter& filter) {
     else
         s << ", (SELECT OBROBRBRT, STRTUJ, OBROBR,  SFVP FROM KPN WHERE SFVP= :SFVP" << kDividendInPeriod << ") K ";
     if (filter.sectorGroup) s << ", OSB O ";
-    if (filter.sectorGroup && filter.places) addSectorClients(s, filter);
     s << securityCondition(filter);
     s << " AND D.SFVP = K.SFVP ";
     addRowFilter(s, filter);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 /// Statements of the completion step: the issuer look-up, the income and dividend statements
 /// of field 3.8. and the direct-investment statement of field 3.12. Built here, from their
@@ -23,18 +22,10 @@ struct IncomeFilter {
     qint64 idPor = 0;             ///< report number whose detail rows name the sector's clients
     bool keyHasClientName = true; ///< K16 is a grouping key of the run
     bool veruvi = false;          ///< VERUVI's filter: V and S persons left out except contract 50838
-    /// With places: in the client group, the rows of the securities :SFVP_1.. and clients
-    /// :SFOSB_1.. at once, grouped by security and client (KEY_SFVP, KEY_SFOSB); in the sector
-    /// group, the rows of the securities :SFVP_1.. for every group key of the report's detail rows
-    /// whose K25 is one of :K25_1.., grouped by security and group key (KEY_SFVP, KEY_OBLIKA,
-    /// KEY_SEKTOR, KEY_K15, KEY_K313, KEY_K25 and, when K16 is a key, KEY_K16: each key as the
-    /// per-row statement compares it, a NULL as an empty text).
+    /// With places (client group only): the rows of the securities :SFVP_1.. and clients
+    /// :SFOSB_1.. at once, grouped by security and client (KEY_SFVP, KEY_SFOSB).
     int places = 0;
 };
-
-/// The result columns naming a sector-group row's group keys in the set-based income and dividend
-/// statements, in the order of IncomeFields::sectorKeys.
-QStringList sectorKeyColumns(bool keyHasClientName);
 
 /// Income of a row: parameters SFVP, DATUMOD, DATUMDO and, in the client group, SFOSB; in the
 /// sector group OBLIKA, SEKTOR, K15, K313, K25 (and K16 when it is a key) as the row's group keys.

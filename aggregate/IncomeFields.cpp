@@ -5,8 +5,6 @@
 #include "rules/Rounding.h"
 #include "store/KeyList.h"
 
-#include <algorithm>
-
 namespace {
 /// The detail rows' K16 of a sector-group row. Grouping stores the sector code of a household
 /// (K16 of its detail rows, S.1411 say) normalised (S.14); the detail rows still hold the code
@@ -110,58 +108,11 @@ QSet<qint32> IncomeFields::readSecurities(store::Query& q, const QString& traceF
     return found;
 }
 
-namespace {
-bool blankAtAnEnd(const QString& text) {
-    return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
-}
-} // namespace
-
-QStringList IncomeFields::sectorKeys(const IncomeRowKeys& row) const {
-    QStringList keys{row.oblika, row.sektorizacija, row.k15, row.k313, row.k25};
-    if (!run_.client().groupsWithoutClientName) keys.append(detailK16(row));
-    return keys;
-}
-
-bool IncomeFields::sectorRowFromChunk(const IncomeRowKeys& row) const {
-    if (run_.perRowStatements || !row.sectorGroup) return false;
-    const QStringList keys = sectorKeys(row);
-    return std::none_of(keys.cbegin(), keys.cend(), [](const QString& k) { return k.isEmpty() || blankAtAnEnd(k); });
-}
-
-void IncomeFields::readSectorChunk(store::Query& q, const QString& traceFile, const QString& statement,
-                                   const QString& failure, const QList<qint32>& securities, const QStringList& isins,
-                                   const char* column, std::map<std::pair<qint32, QStringList>, double>& into) {
-    last_ = statement;
-    const QStringList keyColumns = completion::sectorKeyColumns(!run_.client().groupsWithoutClientName);
-    try {
-        ctx_.trace.write(traceFile, statement);
-        q.setSql(statement);
-        store::KeyList(QStringLiteral("SFVP"), run_.chunkPlaces).bind(q, securities);
-        store::KeyList(QStringLiteral("K25"), run_.chunkPlaces).bind(q, isins);
-        q.bindDate(QStringLiteral("DATUMOD"), run_.period.from);
-        q.bindDate(QStringLiteral("DATUMDO"), run_.period.to);
-        for (q.open(); !q.eof(); q.next()) {
-            const qint32 security = q.integer(QStringLiteral("KEY_SFVP"));
-            QStringList keys;
-            for (const QString& column : keyColumns) keys.append(q.text(column));
-            if (std::any_of(keys.cbegin(), keys.cend(), blankAtAnEnd)) sectorKeysUncertain_.insert(security);
-            into[{security, keys}] = q.number(QLatin1String(column));
-        }
-        q.close();
-    } catch (const std::exception&) {
-        ctx_.op.showMessage(failure + QChar(13) + statement);
-        throw;
-    }
-}
-
 void IncomeFields::prepare(const QList<qint32>& securities, const QList<qint32>& clients,
-                           const QList<qint32>& sectorSecurities, const QStringList& sectorIsins) {
+                           const QList<qint32>& sectorSecurities) {
     if (run_.perRowStatements) return;
     securitiesWithDeals_.clear();
     securitiesWithDividends_.clear();
-    sectorIncome_.clear();
-    sectorDividends_.clear();
-    sectorKeysUncertain_.clear();
     if (!sectorSecurities.isEmpty()) {
         securitiesWithDeals_ =
             readSecurities(income_, QStringLiteral("_38.sql"),
@@ -171,20 +122,6 @@ void IncomeFields::prepare(const QList<qint32>& securities, const QList<qint32>&
             securitiesWithDividends_ = readSecurities(dividends_, QStringLiteral("_38b.sql"),
                                                       completion::securitiesWithDividends(run_.chunkPlaces),
                                                       QStringLiteral("3.8b"), sectorSecurities);
-        // The income and dividends of the rows whose keys compare alike everywhere, by one
-        // statement per kind for the securities that have any.
-        QList<qint32> withDeals, withDividends;
-        for (const qint32 security : sectorSecurities) {
-            if (securitiesWithDeals_.contains(security)) withDeals.append(security);
-            if (securitiesWithDividends_.contains(security)) withDividends.append(security);
-        }
-        const completion::IncomeFilter filter = filterFor(true, true);
-        if (!sectorIsins.isEmpty() && !withDeals.isEmpty())
-            readSectorChunk(income_, QStringLiteral("_38.sql"), completion::incomeStatement(filter, run_.euroPeriod),
-                            QStringLiteral("3.8"), withDeals, sectorIsins, "DOHODEK", sectorIncome_);
-        if (!sectorIsins.isEmpty() && !withDividends.isEmpty())
-            readSectorChunk(dividends_, QStringLiteral("_38b.sql"), completion::dividendStatement(filter),
-                            QStringLiteral("3.8b"), withDividends, sectorIsins, "BRUTODIVIDENDE", sectorDividends_);
     }
     if (securities.isEmpty() || clients.isEmpty()) return;
     const completion::IncomeFilter filter = filterFor(false, true);
@@ -203,15 +140,6 @@ double IncomeFields::income(const IncomeRowKeys& row) {
         const QPair<qint32, qint32> key{row.sfvp, row.sfosb};
         const double gross = RoundToUnits(chunkDividends_.value(key, 0.0));
         return gross != 0 ? gross : RoundToUnits(chunkIncome_.value(key, 0.0));
-    }
-    if (sectorRowFromChunk(row) && !sectorKeysUncertain_.contains(row.sfvp)) {
-        const std::pair<qint32, QStringList> key{row.sfvp, sectorKeys(row)};
-        auto value = [&key](const std::map<std::pair<qint32, QStringList>, double>& found) {
-            const auto it = found.find(key);
-            return it == found.end() ? 0.0 : it->second;
-        };
-        const double gross = RoundToUnits(value(sectorDividends_));
-        return gross != 0 ? gross : RoundToUnits(value(sectorIncome_));
     }
     const completion::IncomeFilter filter = filterFor(row.sectorGroup, false);
     // A row's statement of a security that `prepare` found without deals (or dividends) would sum

@@ -8,11 +8,6 @@
 #include <QHash>
 #include <QPair>
 #include <QSet>
-#include <QStringList>
-
-#include <map>
-#include <utility>
-#include <QSet>
 
 /// The report row's values the income and direct-investment statements are bound with, as
 /// grouping wrote them (read before completion rewrites K15 and K16).
@@ -42,15 +37,7 @@ public:
     /// which of `sectorSecurities`, those of the chunk's sector-group rows, can give such a row
     /// income or dividends at all.
     void prepare(const QList<qint32>& securities, const QList<qint32>& clients,
-                 const QList<qint32>& sectorSecurities, const QStringList& sectorIsins);
-
-    /// The texts a sector-group row's statements compare with its detail rows' keys (OBLIKA,
-    /// SEKTORIZACIJA, K15, K313, K25 and, when K16 is a key, the detail rows' K16).
-    QStringList sectorKeys(const IncomeRowKeys& row) const;
-    /// Whether a sector-group row's income is taken from the chunk's statements: every key a text
-    /// that is not empty and has no blank at either end, so that comparing texts here decides as
-    /// every engine's comparison does. Other rows run their own statements.
-    bool sectorRowFromChunk(const IncomeRowKeys& row) const;
+                 const QList<qint32>& sectorSecurities);
 
     /// Whole-unit income of a row: the gross dividends when they are not 0, otherwise the income
     /// of the row's deals. A failing statement is shown ("3.8" or "3.8b") and passed on.
@@ -75,11 +62,6 @@ private:
                                 const QString& failure, const QList<qint32>& securities);
     double openSingle(store::Query& q, const QString& traceFile, const QString& statement, const QString& failure,
                       const IncomeRowKeys& row, const char* column);
-    /// Runs a set-based sector-group statement over `securities` and `isins` and reads `column`
-    /// by security and group keys.
-    void readSectorChunk(store::Query& q, const QString& traceFile, const QString& statement, const QString& failure,
-                         const QList<qint32>& securities, const QStringList& isins, const char* column,
-                         std::map<std::pair<qint32, QStringList>, double>& into);
 
     const ReportRun& run_;
     const Context& ctx_;
@@ -95,9 +77,4 @@ private:
     // and those with a dividend of the period.
     QSet<qint32> securitiesWithDeals_;
     QSet<qint32> securitiesWithDividends_;
-    // The sector-group rows' income and dividends by security and group keys, and the securities
-    // whose detail rows have a key with a blank at an end (compared so, some engines ignore it).
-    std::map<std::pair<qint32, QStringList>, double> sectorIncome_;
-    std::map<std::pair<qint32, QStringList>, double> sectorDividends_;
-    QSet<qint32> sectorKeysUncertain_;
 };

@@ -20,10 +20,4 @@ void KeyList::bind(Query& query, const QList<qint32>& keys) const {
         query.bindInt(name_ + u'_' + QString::number(i + 1), keys.value(i, keys.first()));
 }
 
-void KeyList::bind(Query& query, const QStringList& keys) const {
-    if (keys.isEmpty() || keys.size() > places_)
-        throw std::logic_error("a key list takes between one key and as many keys as it has places");
-    for (int i = 0; i < places_; ++i) query.bindText(name_ + u'_' + QString::number(i + 1), keys.value(i, keys.first()));
-}
-
 } // namespace store

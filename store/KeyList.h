@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace store {
 
@@ -20,8 +19,6 @@ public:
     QString in(const QString& column) const;
     /// Binds `keys` (at least one, at most `places`) to the list's places.
     void bind(Query& query, const QList<qint32>& keys) const;
-    /// Binds text keys the same way.
-    void bind(Query& query, const QStringList& keys) const;
     int places() const { return places_; }
 
 private:

@@ -12,12 +12,10 @@
 // With --repeat N every normal run is made N times and the run with the median total is shown.
 //
 // A driver name ending in "-row" (postgres-row, proxy-row, sqlite-row, ...) runs that driver with the
-// bank's per-row statements instead of the set-based ones. --server-options adds attributes to the
-// server's ODBC connection string (";UseServerSidePrepare=0": the PostgreSQL driver sends each
-// statement with its values in one message instead of preparing it on the server first).
+// bank's per-row statements instead of the set-based ones.
 //
 //   bench-report [--scales 1,10,100] [--large] [--drivers sqlite,script,odbc,postgres,proxy] [--naive-scales LIST]
-//                [--proxy-scales 1,10] [--repeat N] [--keep FOLDER] [--server-options ";ATTRIBUTE=VALUE"]
+//                [--proxy-scales 1,10] [--repeat N] [--keep FOLDER]
 //   bench-report --run --scale N --folder FOLDER --driver sqlite|script|odbc|postgres|proxy [--naive]
 //                [--connection ODBC] (one run; used by the above)
 
@@ -408,7 +406,6 @@ int main(int argc, char** argv) {
         option("--drivers", QStringLiteral("sqlite,script,odbc,postgres,proxy,proxy-row")).split(u',', Qt::SkipEmptyParts);
     const QStringList naiveScales = option("--naive-scales", scales.join(u',')).split(u',', Qt::SkipEmptyParts);
     const QStringList proxyScales = option("--proxy-scales", QStringLiteral("1,10")).split(u',', Qt::SkipEmptyParts);
-    const QString serverOptions = option("--server-options", {});
     const int repeat = std::max(1, option("--repeat", QStringLiteral("1")).toInt());
     QTemporaryDir temporary;
     QString folder = option("--keep", temporary.path());
@@ -496,7 +493,7 @@ int main(int argc, char** argv) {
                             status = 1;
                             continue;
                         }
-                        connection = cluster.connectionString(copy) + serverOptions;
+                        connection = cluster.connectionString(copy);
                         if (baseDriver(driver) == QLatin1String("proxy"))
                             connection.replace(QStringLiteral("Port=%1;").arg(cluster.port()),
                                                QStringLiteral("Port=%1;").arg(proxyPort));

@@ -174,8 +174,6 @@ const char* const kSectorDeals =
     "(2, 1201, 10, 'L', '@', 'F', '2024-03-10 00:00:00', 1, 1, 60, 0, NULL),"
     "(3, 1205, 10, 'L', '=', NULL, '2024-03-10 00:00:00', 1, 1, 1000, 0, NULL),"
     "(4, 1202, 10, 'L', '=', NULL, '2024-03-10 00:00:00', 1, 1, 100, 0, NULL),"
-    // a household at home beside the one abroad: the two rows differ only by K15
-    "(13, 1206, 10, 'L', '=', NULL, '2024-03-10 00:00:00', 1, 1, 300, 0, NULL),"
     // security 11 only on the first day of the period, security 13 only on the last
     "(5, 1201, 11, 'L', '=', NULL, '2024-03-01 00:00:00', 1, 1, 8, 0, NULL),"
     "(6, 1205, 13, 'W', '=', NULL, '2024-03-31 00:00:00', 1, 1, 9, 0, NULL),"
@@ -197,7 +195,7 @@ TEST(completeReportRows, SectorRowsGetWhatTheirOwnStatementsGiveInBothModes) {
         const char* country;
         double k38;
     } cases[] = {
-        {200, 10, "S.1411", "S", 40}, {201, 10, "S.15", "S", 60}, {205, 10, "S.14", "A", 1000}, {206, 10, "S.14", "S", 300},
+        {200, 10, "S.1411", "S", 40}, {201, 10, "S.15", "S", 60}, {205, 10, "S.14", "A", 1000},
         {202, 10, "S.11001", "S", 100}, {201, 11, "S.15", "S", 8}, {205, 13, "S.14", "A", 9},
         {200, 12, "S.1411", "S", 200}, {200, 14, "S.1411", "S", 0}, {201, 15, "S.15", "S", 0},
     };
@@ -236,10 +234,10 @@ TEST(completeReportRows, SectorRowsGetWhatTheirOwnStatementsGiveInBothModes) {
     EXPECT_EQ(set.k38, perRow.k38);
     for (const auto& c : cases)
         EXPECT_EQ(perRow.k38.value({c.sfosb, c.sfvp}, -1), c.k38) << c.sfosb << "/" << c.sfvp;
-    EXPECT_EQ(perRow.incomeStatements, 9);
-    // Set-based, one income statement for the securities with a deal the rows could sum (not 14
-    // and 15) and one dividend statement (only security 12 has dividends too), for every row.
-    EXPECT_EQ(set.incomeStatements, 1);
+    EXPECT_EQ(perRow.incomeStatements, 8);
+    // Set-based, only the rows of securities with a deal they could sum run their statements (not
+    // those of securities 14 and 15), and only that of security 12 has dividends too.
+    EXPECT_EQ(set.incomeStatements, 6);
     EXPECT_EQ(set.dividendStatements, 1);
 }
 
