@@ -15,6 +15,13 @@ QString clientsIn(int places, const char* column) {
     return store::KeyList(QStringLiteral("SFOSB"), places).in(QLatin1String(column));
 }
 
+/// "column IN (the contracts of the clients :SFOSB_1..)": implied by the join with POG P and the
+/// client list, it lets an engine reach the deals (or holdings) by the chunk's contracts instead of
+/// walking every deal of the period.
+QString contractsOfClients(int places, const char* column) {
+    return QLatin1String(column) + QStringLiteral(" IN (SELECT P2.IDPOG FROM POG P2 WHERE ") + clientsIn(places, "P2.SFOSB") + u')';
+}
+
 /// The deal's activity and its settlement in the period (parameters DATUMOD, DATUMDO).
 void addDealActivityAndPeriod(SqlPieces& s, const QString& sfdjvList) {
     s << " AND D.SFDJV IN (" << sfdjvList << ")  ";
@@ -45,6 +52,7 @@ void addRowFilter(SqlPieces& s, const IncomeFilter& f) {
         s << ")";
     } else if (f.places) {
         s << " AND " << clientsIn(f.places, "P.SFOSB") << " ";
+        s << " AND " << contractsOfClients(f.places, "D.IDPOG") << " ";
     } else {
         s << " AND P.SFOSB=:SFOSB ";
     }
@@ -147,7 +155,7 @@ QString directInvestmentStatement(const QString& sfdjvList, bool veruvi, int pla
     s << " Z.DAN = :DATUMDO ";
     s << " AND Z.IDPOG=P.IDPOG ";
     s << " AND Z.SFDJV IN (" << sfdjvList << ")  ";
-    if (places) s << " AND " << clientsIn(places, "P.SFOSB") << " ";
+    if (places) s << " AND " << clientsIn(places, "P.SFOSB") << " AND " << contractsOfClients(places, "Z.IDPOG") << " ";
     else s << " AND P.SFOSB=:SFOSB ";
     s << " AND P.SFOSB=O.SFOSB ";
     s << " AND Z.SFVP=S.SFVP ";
