@@ -150,11 +150,11 @@ void WorkTableWriter::post(const QString& label) {
     keptMode_ = mode;
     kept_.columns = columns;
     kept_.rows.append(std::move(row));
-    if (kept_.rows.size() >= rowsPerStatement(columns)) writeGroup(kept_);
+    if (kept_.rows.size() >= rowsPerStatement(columns)) writeKept();
 }
 
 void WorkTableWriter::flush() {
-    writeGroup(kept_);
+    writeKept();
     keptMode_ = Mode::None;
 }
 
@@ -167,34 +167,33 @@ void WorkTableWriter::flushAfterError() noexcept {
     }
 }
 
-void WorkTableWriter::writeGroup(Group& group) {
+void WorkTableWriter::writeKept() {
     try {
-        for (qsizetype first = 0; first < group.rows.size();) {
-            const qsizetype count = std::min<qsizetype>(rowsPerStatement(group.columns), group.rows.size() - first);
+        for (qsizetype first = 0; first < kept_.rows.size();) {
+            const qsizetype count = std::min<qsizetype>(rowsPerStatement(kept_.columns), kept_.rows.size() - first);
             int changed = 0;
             try {
-                changed = execute(group, first, count);
+                changed = execute(first, count);
             } catch (const SqlError& e) {
-                if (count == 1) throw RowWriteError(e, group.rows[first].label);
-                writeOneByOne(group, first, count, e, true);
+                if (count == 1) throw RowWriteError(e, kept_.rows[first].label);
+                writeOneByOne(first, count, e, true);
                 first += count;
                 continue;
             }
             if (keptMode_ == Mode::Edit && changed < count)
-                writeOneByOne(group, first, count, SqlError(statement_.sql(), QStringLiteral("edited rows are no longer there")),
+                writeOneByOne(first, count, SqlError(statement_.sql(), QStringLiteral("edited rows are no longer there")),
                               false);
             first += count;
         }
     } catch (...) {
-        group.rows.clear();
+        kept_.rows.clear();
         keptMode_ = Mode::None;
         throw;
     }
-    group.rows.clear();
+    kept_.rows.clear();
 }
 
-void WorkTableWriter::writeOneByOne(const Group& group, qsizetype first, qsizetype count, const SqlError& refused,
-                                    bool engineRefused) {
+void WorkTableWriter::writeOneByOne(qsizetype first, qsizetype count, const SqlError& refused, bool engineRefused) {
     // An engine that ends the transaction at a refused statement has undone the step's rows
     // written before it: they are written again only to name the row at fault.
     const bool undone = engineRefused && db_.endsTransactionOnError() && db_.inBatch();
@@ -204,78 +203,85 @@ void WorkTableWriter::writeOneByOne(const Group& group, qsizetype first, qsizety
     }
     for (qsizetype r = first; r < first + count; ++r) {
         try {
-            execute(group, r, 1);
+            execute(r, 1);
         } catch (const SqlError& e) {
-            throw RowWriteError(e, group.rows[r].label);
+            throw RowWriteError(e, kept_.rows[r].label);
         }
     }
-    if (undone) throw RowWriteError(refused, group.rows[first].label);
+    if (undone) throw RowWriteError(refused, kept_.rows[first].label);
     // Every row was written alone: this engine refuses the statement of several rows.
     if (engineRefused) rowsTogether_ = 1;
 }
 
-int WorkTableWriter::execute(const Group& group, qsizetype first, qsizetype count) {
+int WorkTableWriter::execute(qsizetype first, qsizetype count) {
     const bool editing = keptMode_ == Mode::Edit;
-    const QString& text = statementText(keptMode_, group.columns, int(count));
-    statement_.setSql(text);
+    const RowsStatement& written = rowsStatement(int(count));
+    statement_.setSql(written.text);
+    const qsizetype columnCount = kept_.columns.size();
     for (qsizetype r = 0; r < count; ++r) {
-        const KeptRow& row = group.rows[first + r];
-        const QString suffix = count == 1 ? QString() : u'_' + QString::number(r + 1);
-        for (qsizetype i = 0; i < group.columns.size(); ++i) {
-            const QString& column = columns_[group.columns[i]];
-            statement_.bindValue(column + suffix, row.values[i]);
-            if (editing && count > 1) statement_.bindValue(QStringLiteral("ROW_IDENTITY") + suffix + u'_' + column, row.rowIdentity);
-        }
-        if (editing) statement_.bindValue(QStringLiteral("ROW_IDENTITY") + suffix, row.rowIdentity);
+        const KeptRow& row = kept_.rows[first + r];
+        const QStringList& names = written.names[r];
+        for (qsizetype i = 0; i < columnCount; ++i) statement_.bindValue(names[i], row.values[i]);
+        for (qsizetype i = columnCount; i < names.size(); ++i) statement_.bindValue(names[i], row.rowIdentity);
     }
     const int changed = statement_.exec();
     if (editing && count == 1 && changed == 0)
-        throw SqlError(text, QStringLiteral("the edited row of ") + table_ + QStringLiteral(" is no longer there"));
+        throw SqlError(written.text, QStringLiteral("the edited row of ") + table_ + QStringLiteral(" is no longer there"));
     return changed;
 }
 
-QString WorkTableWriter::statementText(Mode mode, const QList<int>& columns, int rows) {
-    QString key = QString::number(int(mode)) + u':' + QString::number(rows);
-    for (const int c : columns) key += u':' + QString::number(c);
-    auto it = texts_.find(key);
-    if (it != texts_.end()) return it.value();
+const WorkTableWriter::RowsStatement& WorkTableWriter::rowsStatement(int rows) {
+    QString key = QString::number(int(keptMode_)) + u':' + QString::number(rows);
+    for (const int c : std::as_const(kept_.columns)) key += u':' + QString::number(c);
+    auto it = statements_.find(key);
+    if (it != statements_.end()) return it.value();
+
     QStringList names;
-    for (const int c : columns) names.append(columns_[c]);
+    for (const int c : std::as_const(kept_.columns)) names.append(columns_[c]);
+    const bool editing = keptMode_ == Mode::Edit;
+    auto suffix = [rows](int row) { return rows == 1 ? QString() : u'_' + QString::number(row); };
+    RowsStatement made;
+    for (int r = 1; r <= rows; ++r) {
+        QStringList rowNames;
+        for (const QString& name : std::as_const(names)) rowNames.append(name + suffix(r));
+        if (editing && rows > 1)
+            for (const QString& name : std::as_const(names)) rowNames.append(QStringLiteral("ROW_IDENTITY") + suffix(r) + u'_' + name);
+        if (editing) rowNames.append(QStringLiteral("ROW_IDENTITY") + suffix(r));
+        made.names.append(rowNames);
+    }
     auto placeholders = [&](int row) {
         QStringList list;
-        for (const QString& name : std::as_const(names)) list.append(u':' + name + (rows == 1 ? QString() : u'_' + QString::number(row)));
+        for (qsizetype i = 0; i < names.size(); ++i) list.append(u':' + made.names[row - 1][i]);
         return list;
     };
-    QString text;
-    if (mode == Mode::Append) {
+    if (!editing) {
         QList<QStringList> values;
         for (int r = 1; r <= rows; ++r) values.append(placeholders(r));
-        text = rows == 1 ? QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") + names.join(u',') +
-                               QStringLiteral(") VALUES (") + values.first().join(u',') + u')'
-                         : insertRows(db_, table_, names, values);
+        made.text = rows == 1 ? QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") + names.join(u',') +
+                                    QStringLiteral(") VALUES (") + values.first().join(u',') + u')'
+                              : insertRows(db_, table_, names, values);
     } else if (rows == 1) {
         QStringList assignments;
         for (const QString& name : std::as_const(names)) assignments.append(name + QStringLiteral("=:") + name);
-        text = updateByRowIdentity(db_, table_, assignments.join(u','));
+        made.text = updateByRowIdentity(db_, table_, assignments.join(u','));
     } else {
         // Each column takes the value of the row whose identity it is; ELSE never applies to a
         // row of the list, and gives the CASE the column's type.
         const RowIdentityForm form = rowIdentityForm(db_, table_);
         QStringList assignments;
-        for (const QString& name : std::as_const(names)) {
-            QString cases = name + QStringLiteral("=CASE ") + form.identity;
-            for (int r = 1; r <= rows; ++r)
-                cases += QStringLiteral(" WHEN ") + form.parameter(QStringLiteral("ROW_IDENTITY_%1_").arg(r) + name) +
-                         QStringLiteral(" THEN :") + name + u'_' + QString::number(r);
-            assignments.append(cases + QStringLiteral(" ELSE ") + name + QStringLiteral(" END"));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QString cases = names[i] + QStringLiteral("=CASE ") + form.identity;
+            for (int r = 0; r < rows; ++r)
+                cases += QStringLiteral(" WHEN ") + form.parameter(made.names[r][names.size() + i]) +
+                         QStringLiteral(" THEN :") + made.names[r][i];
+            assignments.append(cases + QStringLiteral(" ELSE ") + names[i] + QStringLiteral(" END"));
         }
         QStringList identities;
-        for (int r = 1; r <= rows; ++r) identities.append(form.parameter(QStringLiteral("ROW_IDENTITY_") + QString::number(r)));
-        text = QStringLiteral("UPDATE ") + form.target + QStringLiteral(" SET ") + assignments.join(u',') +
-               QStringLiteral(" WHERE ") + form.identity + QStringLiteral(" IN (") + identities.join(u',') + u')';
+        for (int r = 0; r < rows; ++r) identities.append(form.parameter(made.names[r].last()));
+        made.text = QStringLiteral("UPDATE ") + form.target + QStringLiteral(" SET ") + assignments.join(u',') +
+                    QStringLiteral(" WHERE ") + form.identity + QStringLiteral(" IN (") + identities.join(u',') + u')';
     }
-    texts_.insert(key, text);
-    return text;
+    return statements_.insert(key, made).value();
 }
 
 void WorkTableWriter::cancel() {

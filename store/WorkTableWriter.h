@@ -81,25 +81,31 @@ private:
         QString label;
     };
     /// Kept rows, all setting the same columns.
-    struct Group {
+    struct KeptRows {
         QList<int> columns;
         QList<KeptRow> rows;
+    };
+    /// A statement writing some rows, and the names of its placeholders for each row, in the order
+    /// they are bound: the columns' values, then (edits of several rows) the row's identity once for
+    /// each column, then (edits) the row's identity for the WHERE.
+    struct RowsStatement {
+        QString text;
+        QList<QStringList> names;
     };
     void learnWidths();
     int columnIndex(const QString& column) const;
     int rowsPerStatement(const QList<int>& columns) const;
-    /// The statement writing `rows` rows of `columns` in the mode kept (placeholders COLUMN_n,
-    /// ROW_IDENTITY_n and, in edits, ROW_IDENTITY_n_COLUMN).
-    QString statementText(Mode mode, const QList<int>& columns, int rows);
-    /// Writes the group's rows by one statement; when the engine refuses it, finds the row at fault.
-    void writeGroup(Group& group);
-    /// Writes rows [first, first + count) of the group by one statement; returns the rows changed.
-    int execute(const Group& group, qsizetype first, qsizetype count);
+    /// The statement writing `rows` of the kept rows in the mode kept (placeholders COLUMN_n,
+    /// ROW_IDENTITY_n and, in edits, ROW_IDENTITY_n_COLUMN), built once for each number of rows.
+    const RowsStatement& rowsStatement(int rows);
+    /// Writes the kept rows, many a statement; when the engine refuses one, finds the row at fault.
+    void writeKept();
+    /// Writes kept rows [first, first + count) by one statement; returns the rows changed.
+    int execute(qsizetype first, qsizetype count);
     /// After a statement of several rows was refused (`engineRefused`) or found rows missing:
     /// writes them one by one, throwing for the first the engine refuses. When the engine refused
     /// the statement but none of its rows, later rows of this writer are written one by one.
-    void writeOneByOne(const Group& group, qsizetype first, qsizetype count, const SqlError& refused,
-                       bool engineRefused);
+    void writeOneByOne(qsizetype first, qsizetype count, const SqlError& refused, bool engineRefused);
 
     Database& db_;
     QString table_;
@@ -115,9 +121,9 @@ private:
     Query statement_;
     int rowsTogether_ = 1;
     Mode keptMode_ = Mode::None;
-    Group kept_;
-    /// Statement texts built, by mode, columns and number of rows.
-    QHash<QString, QString> texts_;
+    KeptRows kept_;
+    /// Statements built, by mode, columns and number of rows.
+    QHash<QString, RowsStatement> statements_;
 };
 
 /// The width n of a declared text type such as VARCHAR2(n), CHAR(n) or VARCHAR(n); 0 otherwise.
