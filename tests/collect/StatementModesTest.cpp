@@ -52,6 +52,7 @@ TEST(StatementModesTest, ChunksGiveTheDetailRowsOfThePerRowStatements) {
         {"modes", QDate(2024, 3, 1)},  // the period begins on the changeover day: unsettled quantities
         {"modes", QDate(2024, 3, 15)}, // the changeover inside the period: before the euro
         {"changeover", QDate(2024, 3, 1)},
+        {"lots", QDate(2024, 3, 1)}, // opening statements of different unsettled quantities, overlapping lists
         {"flows", {}},
         {"valuation", {}},
         {"maturity", {}}, // a currency without a rate: the DB2 maturities stop the run
