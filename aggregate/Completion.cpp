@@ -1,4 +1,5 @@
 #include "aggregate/CompletionStatements.h"
+#include "base/SharedTexts.h"
 #include "aggregate/GroupingStatements.h"
 #include "aggregate/IncomeFields.h"
 #include "rules/ReportGroups.h"
@@ -55,20 +56,22 @@ std::vector<VisitedRow> readRows(const ReportRun& run, const Context& ctx) {
     std::vector<VisitedRow> rows;
     store::Query q(ctx.db);
     q.setSql(completion::reportRows(run.number, rowIdentityColumn(ctx.db)));
+    SharedTexts texts;
+    auto text = [&](const QString& column) { return texts.share(q.text(column)); };
     for (q.open(); !q.eof(); q.next()) {
         VisitedRow r;
         r.rowIdentity = q.value(QStringLiteral("ROW_IDENTITY"));
         r.keys.sfvp = q.integer(QStringLiteral("SFVP"));
         r.keys.sfosb = q.integer(QStringLiteral("SFOSB"));
-        r.keys.sektorizacija = q.text(QStringLiteral("SEKTORIZACIJA"));
+        r.keys.sektorizacija = text(QStringLiteral("SEKTORIZACIJA"));
         r.keys.sectorGroup = isSectorGroupSector(r.keys.sektorizacija);
-        r.keys.oblika = q.text(QStringLiteral("OBLIKA"));
-        r.keys.k15 = q.text(QStringLiteral("K15"));
-        r.keys.k16 = q.text(QStringLiteral("K16"));
-        r.keys.k313 = q.text(QStringLiteral("K313"));
-        r.keys.k25 = q.text(QStringLiteral("K25"));
-        r.k14 = q.text(QStringLiteral("K14"));
-        r.k21 = q.text(QStringLiteral("K21"));
+        r.keys.oblika = text(QStringLiteral("OBLIKA"));
+        r.keys.k15 = text(QStringLiteral("K15"));
+        r.keys.k16 = text(QStringLiteral("K16"));
+        r.keys.k313 = text(QStringLiteral("K313"));
+        r.keys.k25 = text(QStringLiteral("K25"));
+        r.k14 = text(QStringLiteral("K14"));
+        r.k21 = text(QStringLiteral("K21"));
         r.k31 = q.number(QStringLiteral("K31"));
         r.k32 = q.number(QStringLiteral("K32"));
         r.k33 = q.number(QStringLiteral("K33"));

@@ -37,7 +37,10 @@ ReportComparison compareReports(const ReportSnapshot& current, const ReportSnaps
 
     const auto& now = current.amountsByKey();
     const auto& before = other.amountsByKey();
-    c.rows.reserve(size_t(now.size() + before.size()));
+    qsizetype keys = now.size();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!now.contains(it.key())) ++keys;
+    c.rows.reserve(size_t(keys));
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
         ComparisonRow row;
         row.key = it.key();

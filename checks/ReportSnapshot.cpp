@@ -1,10 +1,13 @@
 #include "checks/ReportSnapshot.h"
 
+#include "base/SharedTexts.h"
+
 #include "store/Query.h"
 #include "store/SqlPieces.h"
 #include "store/WorkTables.h"
 
 #include <QHash>
+#include <algorithm>
 #include <tuple>
 
 QString ReportKey::text() const {
@@ -50,6 +53,13 @@ ReportSnapshot readReportSnapshot(const Context& ctx, qint64 idPor) {
     ReportSnapshot snapshot;
     snapshot.idPor = idPor;
     store::Query q(ctx.db);
+    // The rows are counted first, so that they are read into a list of their own size.
+    SqlPieces count(SqlPieces::AsWritten);
+    count << "SELECT COUNT(*) N FROM TEMP_TEVRA WHERE " << reportNumberCondition(idPor);
+    q.setSql(count.text());
+    q.open();
+    if (!q.eof()) snapshot.rows.reserve(size_t(std::max(0, q.integer(QStringLiteral("N")))));
+    q.close();
     SqlPieces rows(SqlPieces::AsWritten);
     rows << "SELECT K11, K12, K14, K15, K16, K17, K18, K21, K24, K25, "
             "K31, K32, K33, K34, K35, K36, K37, K38, K39, K310, K311, K313, ZACLOT "
@@ -66,8 +76,9 @@ ReportSnapshot readReportSnapshot(const Context& ctx, qint64 idPor) {
     const char* amountColumns[kAmountFields] = {"K31", "K32", "K33", "K34", "K35", "K36",
                                                 "K37", "K38", "K39", "K310", "K311"};
     for (int i = 0; i < kAmountFields; ++i) amounts[size_t(i)] = at(amountColumns[i]);
+    SharedTexts texts;
     for (; !q.eof(); q.next()) {
-        auto t = [&](int field) { return q.textAt(field).trimmed(); };
+        auto t = [&](int field) { return texts.share(q.textAt(field).trimmed()); };
         SnapshotRow r;
         r.key = {t(k14), t(k15), t(k16), t(k17), t(k25), t(k313)};
         r.k11 = t(k11), r.k12 = t(k12), r.k18 = t(k18), r.k21 = t(k21), r.k24 = t(k24);

@@ -42,25 +42,45 @@ QString detailRowsDeleteStatement(qint64 idPor) {
 
 namespace {
 
-/// One row of the holdings and turnover selection, as the transfer reads it.
+/// The texts of the selection, each kept once: a selection of a large back office has hundreds of
+/// thousands of rows but few distinct countries, sectors and ISINs.
+class SelectionTexts {
+public:
+    SelectionTexts() { texts_.append(QString()); }
+    /// The number of a text; a NULL stays apart from an empty text (0).
+    qint32 add(const QString& text) {
+        if (text.isNull()) return 0;
+        const auto it = numbers_.constFind(text);
+        if (it != numbers_.cend()) return it.value();
+        texts_.append(text);
+        numbers_.insert(text, static_cast<qint32>(texts_.size() - 1));
+        return static_cast<qint32>(texts_.size() - 1);
+    }
+    const QString& operator[](qint32 number) const { return texts_[number]; }
+
+private:
+    QHash<QString, qint32> numbers_;
+    QList<QString> texts_;
+};
+
+/// One row of the holdings and turnover selection, as the transfer reads it; its texts are
+/// numbers in the selection's texts.
 struct SelectionRow {
     qint32 clientId = 0;
     qint32 securityId = 0;
     qint32 contractId = 0;
-    QString status;       ///< SFSOS
-    QString clientCountry;
-    QString sector;       ///< SEKTORIZACIJA as stored
-    QString issuerCountry;
-    QString isin;
-    QString marketCountry; ///< SFDRZTRG
+    qint32 status = 0;       ///< SFSOS
+    qint32 clientCountry = 0;
+    qint32 sector = 0;       ///< SEKTORIZACIJA as stored
+    qint32 issuerCountry = 0;
+    qint32 isin = 0;
+    qint32 marketCountry = 0; ///< SFDRZTRG
     double closingQuantity = 0; ///< KONCNO
 };
 
 const QString S = QStringLiteral("S");
 
 QString orDomestic(const QString& country) { return country.trimmed().isEmpty() ? S : country; }
-
-PositionKey positionOf(const SelectionRow& row) { return {row.clientId, row.securityId, row.contractId, row.isin}; }
 
 /// The transfer of one run: the selection, its rows and the per-row look-ups and valuations.
 class DetailTransfer {
@@ -99,6 +119,7 @@ private:
     store::WorkTableWriter writer_;
     HoldingsValuation holdings_;
     PeriodFlows flows_;
+    SelectionTexts texts_;
     QList<SelectionRow> rows_;
     /// A row waiting for its chunk's values: its form code and its place in the selection.
     struct Pending {
@@ -106,6 +127,10 @@ private:
         QString formCode;
         int visited;
     };
+    PositionKey positionOf(const SelectionRow& row) const {
+        return {row.clientId, row.securityId, row.contractId, texts_[row.isin]};
+    }
+
     PositionChunk chunk_;
     QList<Pending> pending_;
     int written_ = 0;
@@ -183,12 +208,12 @@ void DetailTransfer::select() {
         r.clientId = Qdog.integer(QStringLiteral("SFOSB"));
         r.securityId = Qdog.integer(QStringLiteral("SFVP"));
         r.contractId = Qdog.integer(QStringLiteral("IDPOG"));
-        r.status = Qdog.text(QStringLiteral("SFSOS"));
-        r.clientCountry = Qdog.text(QStringLiteral("DSTRANKE"));
-        r.sector = Qdog.text(QStringLiteral("SEKTORIZACIJA"));
-        r.issuerCountry = Qdog.text(QStringLiteral("DIZDAJATELJA"));
-        r.isin = Qdog.text(QStringLiteral("ISIN"));
-        r.marketCountry = Qdog.text(QStringLiteral("SFDRZTRG"));
+        r.status = texts_.add(Qdog.text(QStringLiteral("SFSOS")));
+        r.clientCountry = texts_.add(Qdog.text(QStringLiteral("DSTRANKE")));
+        r.sector = texts_.add(Qdog.text(QStringLiteral("SEKTORIZACIJA")));
+        r.issuerCountry = texts_.add(Qdog.text(QStringLiteral("DIZDAJATELJA")));
+        r.isin = texts_.add(Qdog.text(QStringLiteral("ISIN")));
+        r.marketCountry = texts_.add(Qdog.text(QStringLiteral("SFDRZTRG")));
         r.closingQuantity = Qdog.number(QStringLiteral("KONCNO"));
         rows_.append(r);
     }
@@ -197,7 +222,7 @@ void DetailTransfer::select() {
 
 bool DetailTransfer::sectorCheckStops() {
     for (const SelectionRow& row : std::as_const(rows_)) {
-        if (!NormaliseSector(row.sector).trimmed().isEmpty()) continue;
+        if (!NormaliseSector(texts_[row.sector]).trimmed().isEmpty()) continue;
         if (unsectoredPersons_.contains(row.clientId)) continue;
         if (unsectoredPersons_.size() >= kMaxUnsectoredPersons) continue;
         unsectoredPersons_.append(row.clientId);
@@ -257,22 +282,28 @@ void DetailTransfer::writeChunk() {
     }
     pending_.clear();
     chunk_.clear();
+    // The next chunk reads its clients' names anew: a run holds no more of them than a chunk's.
+    if (!run_.perRowStatements) {
+        names_.clear();
+        registrations_.clear();
+    }
 }
 
 QString DetailTransfer::formCode(const SelectionRow& row) {
     const bool veruvi = run_.client().veruviFilter;
-    QString classificationMarket = orDomestic(row.marketCountry);
+    QString classificationMarket = orDomestic(texts_[row.marketCountry]);
     if (veruvi) {
-        classificationMarket = row.isin.trimmed().left(2).toUpper() == QLatin1String("SI") ? S : QStringLiteral("T");
-        if (row.status == QLatin1String("V")) classificationMarket = S;
+        classificationMarket =
+            texts_[row.isin].trimmed().left(2).toUpper() == QLatin1String("SI") ? S : QStringLiteral("T");
+        if (texts_[row.status] == QLatin1String("V")) classificationMarket = S;
     }
-    const QString code =
-        FormCode(orDomestic(row.clientCountry) == S, row.issuerCountry == S, classificationMarket == S);
+    const QString code = FormCode(orDomestic(texts_[row.clientCountry]) == S, texts_[row.issuerCountry] == S,
+                                  classificationMarket == S);
     if (code.isEmpty()) return {};
 
     if (run_.euroPeriod && !run_.client().zozeRules && !labelWithoutS(row.securityId))
         return {};
-    if (veruvi && !countsUnderVeruviFilter(row.status, row.contractId)) return {};
+    if (veruvi && !countsUnderVeruviFilter(texts_[row.status], row.contractId)) return {};
     return code;
 }
 
@@ -280,9 +311,9 @@ void DetailTransfer::writeRow(const SelectionRow& row, const QString& formCode) 
     try {
         ++written_;
         writer_.append();
-        const QString sector = NormaliseSector(row.sector);
+        const QString sector = NormaliseSector(texts_[row.sector]);
         const QString group = personGroup(sector);
-        const QString clientCountry = orDomestic(row.clientCountry);
+        const QString clientCountry = orDomestic(texts_[row.clientCountry]);
         writer_.set(QStringLiteral("CTRL"), written_);
         writer_.set(QStringLiteral("DATUM"), QDateTime::currentDateTime());
         writer_.set(QStringLiteral("IDPOR"), run_.number);
@@ -302,10 +333,10 @@ void DetailTransfer::writeRow(const SelectionRow& row, const QString& formCode) 
             if (run_.client().shortRegistrationNumbers) registration = registration.trimmed().left(7);
         }
         writer_.set(QStringLiteral("K17"), registration);
-        writer_.set(QStringLiteral("K21"), row.issuerCountry);
-        writer_.set(QStringLiteral("K25"), row.isin);
+        writer_.set(QStringLiteral("K21"), texts_[row.issuerCountry]);
+        writer_.set(QStringLiteral("K25"), texts_[row.isin]);
         writer_.set(QStringLiteral("K311"), row.closingQuantity);
-        writer_.set(QStringLiteral("K313"), orDomestic(row.marketCountry));
+        writer_.set(QStringLiteral("K313"), orDomestic(texts_[row.marketCountry]));
         writer_.set(QStringLiteral("SEKTORIZACIJA"), sector);
 
         const PositionKey position = positionOf(row);
