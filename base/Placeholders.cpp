@@ -1,5 +1,8 @@
 #include "base/Placeholders.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace {
 
 bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
@@ -18,7 +21,11 @@ QString upperPlaceholderName(QStringView name) {
     return out;
 }
 
-QString normalisePlaceholders(const QString& sql, QStringList* names) {
+namespace {
+
+/// Copies `sql`, handing each placeholder's upper-case name to `rename`, which gives the name to write.
+template <typename Rename>
+QString rewritePlaceholders(const QString& sql, Rename rename) {
     QString out;
     out.reserve(sql.size());
     for (qsizetype i = 0; i < sql.size(); ++i) {
@@ -35,14 +42,46 @@ QString normalisePlaceholders(const QString& sql, QStringList* names) {
             (i == 0 || sql[i - 1] != u':')) {
             qsizetype j = i + 1;
             while (j < sql.size() && isNameChar(sql[j])) ++j;
-            const QString name = upperPlaceholderName(QStringView(sql).mid(i + 1, j - i - 1));
             out += u':';
-            out += name;
-            if (names && !names->contains(name)) names->append(name);
+            out += rename(upperPlaceholderName(QStringView(sql).mid(i + 1, j - i - 1)));
             i = j - 1;
             continue;
         }
         out += c;
     }
     return out;
+}
+
+} // namespace
+
+QString normalisePlaceholders(const QString& sql, QStringList* names) {
+    QSet<QString> seen;
+    return rewritePlaceholders(sql, [&](const QString& name) {
+        if (names && !seen.contains(name)) {
+            seen.insert(name);
+            names->append(name);
+        }
+        return name;
+    });
+}
+
+QString nameEachOccurrence(const QString& sql, QStringList* occurrences, QStringList* parameters) {
+    QSet<QString> names;
+    rewritePlaceholders(sql, [&](const QString& name) {
+        names.insert(name);
+        return name;
+    });
+    QHash<QString, int> seen;
+    return rewritePlaceholders(sql, [&](const QString& name) {
+        int& count = seen[name];
+        QString written = name;
+        if (++count > 1) {
+            written = name + QStringLiteral("__") + QString::number(count);
+            while (names.contains(written)) written += u'_';
+            names.insert(written);
+        }
+        occurrences->append(written);
+        parameters->append(name);
+        return written;
+    });
 }

@@ -2,6 +2,8 @@
 
 #include "store/SqlError.h"
 
+#include "base/Placeholders.h"
+
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -10,8 +12,8 @@ namespace store {
 
 struct Query::Prepared {
     QSqlQuery query;
-    QStringList parameters;
-    QStringList placeholders; ///< ":" + each parameter, as the driver is given them
+    QStringList parameters;   ///< the parameter of each placeholder
+    QStringList placeholders; ///< as the driver is given them
     QString engineText;
     NameMap<int> columns;
     bool columnsKnown = false;
@@ -115,7 +117,17 @@ Query::Prepared& Query::prepared() {
         if (cache_.size() >= kMaxPrepared) cache_.clear();
         auto p = std::make_shared<Prepared>();
         p->engineText = db_.engineText(sql_, &p->parameters);
-        for (const QString& name : std::as_const(p->parameters)) p->placeholders.append(u':' + name);
+        if (db_.sqliteEngine()) {
+            // Qt's SQLite driver matches a placeholder that appears more than once against every
+            // value bound, which grows with the square of a key list's places: each occurrence is
+            // named and bound by itself.
+            QStringList occurrences;
+            p->parameters.clear();
+            p->engineText = nameEachOccurrence(p->engineText, &occurrences, &p->parameters);
+            for (const QString& name : std::as_const(occurrences)) p->placeholders.append(u':' + name);
+        } else {
+            for (const QString& name : std::as_const(p->parameters)) p->placeholders.append(u':' + name);
+        }
         p->query = QSqlQuery(db_.connection());
         p->query.setForwardOnly(true);
         p->query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);

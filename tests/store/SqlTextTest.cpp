@@ -18,6 +18,18 @@ TEST(Placeholders, IgnoreTimeLiteralsAndDoubleColons) {
     EXPECT_TRUE(names.isEmpty());
 }
 
+TEST(Placeholders, EachOccurrenceNamedByItself) {
+    QStringList occurrences, parameters;
+    const QString out = nameEachOccurrence(
+        QStringLiteral("WHERE a IN (:K_1, :K_2) AND ':K_1' <> b AND c IN (:K_1, :K_2) AND d=:K_1__2 AND e=:K_1"),
+        &occurrences, &parameters);
+    // A name the text already holds is not given to another occurrence.
+    EXPECT_EQ(out, QStringLiteral("WHERE a IN (:K_1, :K_2) AND ':K_1' <> b AND c IN (:K_1__2_, :K_2__2) AND "
+                                  "d=:K_1__2 AND e=:K_1__3"));
+    EXPECT_EQ(occurrences, (QStringList{"K_1", "K_2", "K_1__2_", "K_2__2", "K_1__2", "K_1__3"}));
+    EXPECT_EQ(parameters, (QStringList{"K_1", "K_2", "K_1", "K_2", "K_1__2", "K_1"}));
+}
+
 // The engine's statements and the grid's datasets share one normaliser; the cases where the two
 // used to differ.
 TEST(Placeholders, SameRulesForEngineAndGrid) {
