@@ -25,11 +25,13 @@ void addLotColumns(store::Database& db) {
 
 const QList<WorkTableIndex>& workTableIndexes() {
     static const QList<WorkTableIndex> indexes = {
-        {"TEMP_TEVRA1", "TEMP_TEVRA1_IDPOR", "IDPOR", false},
-        {"TEMP_TEVRA", "TEMP_TEVRA_IDPOR", "IDPOR", false},
+        {"TEMP_TEVRA1", "TEMP_TEVRA1_IDPOR", "IDPOR", 0},
+        {"TEMP_TEVRA", "TEMP_TEVRA_IDPOR", "IDPOR", 0},
         // The income of a sector-group report row looks up the detail rows of its report with
-        // the row's ISIN (COALESCE(T.K25,'')=:K25).
-        {"TEMP_TEVRA1", "TEMP_TEVRA1_IDPOR_K25", "IDPOR, COALESCE(K25, '')", true},
+        // the row's group keys (COALESCE(T.K25,'')=:K25 AND COALESCE(T.SEKTORIZACIJA,'')=:SEKTOR
+        // AND COALESCE(T.OBLIKA,'')=:OBLIKA ...): by the ISIN alone it would read every detail row
+        // of the security for each of its sector-group rows.
+        {"TEMP_TEVRA1", "TEMP_TEVRA1_IDPOR_GROUP", "IDPOR, COALESCE(K25, ''), COALESCE(SEKTORIZACIJA, ''), COALESCE(OBLIKA, '')", 3},
     };
     return indexes;
 }
@@ -44,12 +46,15 @@ QString workTablesScript(const store::Database& db) {
 namespace {
 
 /// Whether one of `indexes` (columns in key order) serves `need`: IDPOR first and, where the need
-/// has an expression key, an expression second (a key that is no column of the table).
+/// has expression keys, as many expressions after it (keys that are no column of the table).
 bool served(const WorkTableIndex& need, const QList<QStringList>& indexes, const QSqlRecord& columns) {
     for (const QStringList& keys : indexes) {
         if (keys.isEmpty() || keys.first().compare(QLatin1String("IDPOR"), Qt::CaseInsensitive) != 0) continue;
-        if (!need.expressionKey) return true;
-        if (keys.size() > 1 && (keys[1].isEmpty() || !columns.contains(keys[1]))) return true;
+        if (keys.size() <= need.expressionKeys) continue;
+        bool expressions = true;
+        for (int k = 1; k <= need.expressionKeys; ++k)
+            expressions = expressions && (keys[k].isEmpty() || !columns.contains(keys[k]));
+        if (expressions) return true;
     }
     return false;
 }

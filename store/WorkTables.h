@@ -12,7 +12,7 @@ struct WorkTableIndex {
     const char* table;
     const char* name;    ///< the name the installation scripts give it
     const char* columns; ///< its keys as the scripts write them
-    bool expressionKey;  ///< the second key is the expression COALESCE(K25,''), not a column
+    int expressionKeys;  ///< how many keys after the first are expressions (COALESCE(K25,'') ...), not columns
 };
 /// The indexes every installation script creates (store/sql/worktables_*.sql).
 const QList<WorkTableIndex>& workTableIndexes();

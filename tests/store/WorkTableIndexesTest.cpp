@@ -21,10 +21,13 @@ struct IndexCase {
 const IndexCase kCases[] = {
     {"none", {}, 3},
     {"report number only", {"CREATE INDEX A ON TEMP_TEVRA1 (IDPOR)", "CREATE INDEX B ON TEMP_TEVRA (IDPOR)"}, 1},
-    {"the demo's", {"CREATE INDEX A ON TEMP_TEVRA1 (IDPOR, CTRL)", "CREATE INDEX B ON TEMP_TEVRA1 (IDPOR, COALESCE(K25, ''))",
+    {"the demo's", {"CREATE INDEX A ON TEMP_TEVRA1 (IDPOR, CTRL)",
+                    "CREATE INDEX B ON TEMP_TEVRA1 (IDPOR, COALESCE(K25, ''), COALESCE(SEKTORIZACIJA, ''), COALESCE(OBLIKA, ''))",
                     "CREATE INDEX C ON TEMP_TEVRA (IDPOR, K16)"}, 0},
-    // The look-up compares COALESCE(K25,''): an index on the plain column does not serve it.
-    {"ISIN as a column", {"CREATE INDEX A ON TEMP_TEVRA1 (IDPOR, K25)", "CREATE INDEX B ON TEMP_TEVRA (IDPOR)"}, 1},
+    // The look-up compares COALESCE(K25,'') and the other group keys: an index on the plain
+    // columns, or on the ISIN alone (an earlier script's), does not serve it.
+    {"group keys as columns", {"CREATE INDEX A ON TEMP_TEVRA1 (IDPOR, K25, SEKTORIZACIJA, OBLIKA)", "CREATE INDEX B ON TEMP_TEVRA (IDPOR)"}, 1},
+    {"ISIN only", {"CREATE INDEX A ON TEMP_TEVRA1 (IDPOR, COALESCE(K25, ''))", "CREATE INDEX B ON TEMP_TEVRA (IDPOR)"}, 1},
     {"report number not first", {"CREATE INDEX A ON TEMP_TEVRA1 (CTRL, IDPOR)", "CREATE INDEX B ON TEMP_TEVRA (K16, IDPOR)"}, 3},
 };
 
@@ -47,7 +50,8 @@ TEST_P(WorkTableIndexesTest, MissingIndexesAreCreatedOnSqlite) {
             setup.setDatabaseName(file);
             ASSERT_TRUE(setup.open());
             QSqlQuery q(setup);
-            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE TEMP_TEVRA1 (IDPOR INTEGER, CTRL INTEGER, K25 VARCHAR2(12), SFOSB INTEGER)")));
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE TEMP_TEVRA1 (IDPOR INTEGER, CTRL INTEGER, K25 VARCHAR2(12), "
+                                              "SEKTORIZACIJA VARCHAR2(10), OBLIKA VARCHAR2(3), SFOSB INTEGER)")));
             ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE TEMP_TEVRA (IDPOR INTEGER, CTRL INTEGER, K16 VARCHAR2(90))")));
             for (const char* s : c.existing) ASSERT_TRUE(q.exec(QLatin1String(s))) << s;
         }
@@ -74,9 +78,10 @@ TEST_P(WorkTableIndexesTest, MissingIndexesAreCreatedOnSqlite) {
         {
             QSqlQuery plan(check);
             ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT T.SFOSB FROM TEMP_TEVRA1 T WHERE T.IDPOR=1 AND "
+                                                 "COALESCE(T.OBLIKA,'')='TNR' AND COALESCE(T.SEKTORIZACIJA,'')='S.14' AND "
                                                  "COALESCE(T.K25,'')='SI0000000001'")));
             ASSERT_TRUE(plan.next());
-            EXPECT_TRUE(plan.value(3).toString().contains(QLatin1String("(IDPOR=? AND <expr>=?)")))
+            EXPECT_TRUE(plan.value(3).toString().contains(QLatin1String("(IDPOR=? AND <expr>=? AND <expr>=? AND <expr>=?)")))
                 << plan.value(3).toString().toStdString();
         }
         check.close();
