@@ -294,13 +294,13 @@ int ReportCheckResult::warnings() const {
 
 ReportCheckResult runReportChecks(const Context& ctx, const ReferenceValues& reference, qint64 idPor, std::optional<qint64> compareWith,
                                   const CheckThresholds& thresholds) {
-    const ReportSnapshot report = readReportSnapshot(ctx, idPor);
+    ReportSnapshot report = readReportSnapshot(ctx, idPor);
     if (report.empty())
         throw std::runtime_error(QStringLiteral("Poročilo %1 nima vrstic v TEMP_TEVRA.").arg(idPor).toStdString());
-    return checkReportSnapshot(ctx, reference, report, compareWith, thresholds);
+    return checkReportSnapshot(ctx, reference, std::move(report), compareWith, thresholds);
 }
 
-ReportCheckResult checkReportSnapshot(const Context& ctx, const ReferenceValues& reference, const ReportSnapshot& report, std::optional<qint64> compareWith,
+ReportCheckResult checkReportSnapshot(const Context& ctx, const ReferenceValues& reference, ReportSnapshot report, std::optional<qint64> compareWith,
                                       const CheckThresholds& thresholds) {
     ReportCheckResult result;
     const qint64 idPor = report.idPor;
@@ -310,13 +310,16 @@ ReportCheckResult checkReportSnapshot(const Context& ctx, const ReferenceValues&
 
     CheckSetting setting{&s.countries, thresholds, s.euroChangeover};
     result.findings = checkReportRows(report, setting);
+    // The rest compares amounts per key: the rows need not stay beside the other report's amounts.
+    report.keepAmountsOnly();
 
     if (const auto before = previousReport(ctx, idPor, report.periodCode)) {
         result.previous = before->number;
         result.previousSent = before->sent;
     }
     std::optional<ReportSnapshot> previous;
-    if (result.previous) previous = readReportSnapshot(ctx, *result.previous);
+    // The report of the month before is compared by its amounts per key: its rows are not kept.
+    if (result.previous) previous = readReportSnapshot(ctx, *result.previous, false);
     const auto continuity = checkContinuity(report, previous ? &*previous : nullptr, setting);
     result.findings.insert(result.findings.end(), continuity.begin(), continuity.end());
     std::stable_sort(result.findings.begin(), result.findings.end(), [](const Finding& a, const Finding& b) {
@@ -328,7 +331,7 @@ ReportCheckResult checkReportSnapshot(const Context& ctx, const ReferenceValues&
         if (previous && previous->idPor == *other) {
             result.comparison = compareReports(report, *previous, s.euroChangeover);
         } else {
-            const ReportSnapshot otherReport = readReportSnapshot(ctx, *other);
+            const ReportSnapshot otherReport = readReportSnapshot(ctx, *other, false);
             if (otherReport.empty())
                 throw std::runtime_error(QStringLiteral("Poročilo %1 nima vrstic v TEMP_TEVRA.").arg(*other).toStdString());
             result.comparison = compareReports(report, otherReport, s.euroChangeover);

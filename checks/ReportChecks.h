@@ -87,7 +87,7 @@ ReportCheckResult runReportChecks(const Context& ctx, const ReferenceValues& ref
                                   const CheckThresholds& thresholds);
 
 /// The same for a report already read (not empty).
-ReportCheckResult checkReportSnapshot(const Context& ctx, const ReferenceValues& reference, const ReportSnapshot& report, std::optional<qint64> compareWith,
+ReportCheckResult checkReportSnapshot(const Context& ctx, const ReferenceValues& reference, ReportSnapshot report, std::optional<qint64> compareWith,
                                       const CheckThresholds& thresholds);
 
 /// The findings workbook's name beside a report workbook: "a/TEVRA.xlsx" gives "a/TEVRA_checks.xlsx".

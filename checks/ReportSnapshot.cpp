@@ -34,32 +34,38 @@ const std::array<QString, kAmountFields>& amountLabels() {
     return labels;
 }
 
-const QHash<ReportKey, std::array<double, kAmountFields>>& ReportSnapshot::amountsByKey() const {
-    if (byKey_) return *byKey_;
-    auto& byKey = byKey_.emplace();
-    byKey.reserve(qsizetype(rows.size()));
-    for (const SnapshotRow& r : rows) {
-        auto it = byKey.find(r.key);
-        if (it == byKey.end()) {
-            byKey.insert(r.key, r.amounts);
-            continue;
-        }
-        for (int i = 0; i < kAmountFields; ++i) (*it)[size_t(i)] += r.amounts[size_t(i)];
+void ReportSnapshot::addAmounts(const SnapshotRow& row) const {
+    auto& byKey = *byKey_;
+    auto it = byKey.find(row.key);
+    if (it == byKey.end()) {
+        byKey.insert(row.key, row.amounts);
+        return;
     }
-    return byKey;
+    for (int i = 0; i < kAmountFields; ++i) (*it)[size_t(i)] += row.amounts[size_t(i)];
 }
 
-ReportSnapshot readReportSnapshot(const Context& ctx, qint64 idPor) {
+const QHash<ReportKey, std::array<double, kAmountFields>>& ReportSnapshot::amountsByKey() const {
+    if (byKey_) return *byKey_;
+    byKey_.emplace().reserve(qsizetype(rows.size()));
+    for (const SnapshotRow& r : rows) addAmounts(r);
+    return *byKey_;
+}
+
+ReportSnapshot readReportSnapshot(const Context& ctx, qint64 idPor, bool rowsKept) {
     ReportSnapshot snapshot;
     snapshot.idPor = idPor;
     store::Query q(ctx.db);
-    // The rows are counted first, so that they are read into a list of their own size.
-    SqlPieces count(SqlPieces::AsWritten);
-    count << "SELECT COUNT(*) N FROM TEMP_TEVRA WHERE " << reportNumberCondition(idPor);
-    q.setSql(count.text());
-    q.open();
-    if (!q.eof()) snapshot.rows.reserve(size_t(std::max(0, q.integer(QStringLiteral("N")))));
-    q.close();
+    if (rowsKept) {
+        // The rows are counted first, so that they are read into a list of their own size.
+        SqlPieces count(SqlPieces::AsWritten);
+        count << "SELECT COUNT(*) N FROM TEMP_TEVRA WHERE " << reportNumberCondition(idPor);
+        q.setSql(count.text());
+        q.open();
+        if (!q.eof()) snapshot.rows.reserve(size_t(std::max(0, q.integer(QStringLiteral("N")))));
+        q.close();
+    } else {
+        snapshot.byKey_.emplace();
+    }
     SqlPieces rows(SqlPieces::AsWritten);
     rows << "SELECT K11, K12, K14, K15, K16, K17, K18, K21, K24, K25, "
             "K31, K32, K33, K34, K35, K36, K37, K38, K39, K310, K311, K313, ZACLOT "
@@ -85,7 +91,8 @@ ReportSnapshot readReportSnapshot(const Context& ctx, qint64 idPor) {
         for (int i = 0; i < kAmountFields; ++i) r.amounts[size_t(i)] = q.numberAt(amounts[size_t(i)]);
         r.zaclot = q.numberAt(zaclot);
         if (r.k11 > snapshot.periodCode) snapshot.periodCode = r.k11;
-        snapshot.rows.push_back(std::move(r));
+        if (rowsKept) snapshot.rows.push_back(std::move(r));
+        else snapshot.addAmounts(r);
     }
     q.close();
     SqlPieces written(SqlPieces::AsWritten);

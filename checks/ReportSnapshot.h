@@ -49,15 +49,24 @@ struct ReportSnapshot {
     qint64 idPor = 0;
     QString periodCode;  ///< the highest 1.1. of its rows
     QDateTime written;   ///< the latest DATUM of its rows
-    std::vector<SnapshotRow> rows;
+    std::vector<SnapshotRow> rows; ///< none when the report was read for its amounts only
 
-    bool empty() const { return rows.empty(); }
+    bool empty() const { return rows.empty() && (!byKey_ || byKey_->isEmpty()); }
     /// The amounts per key, rows of one key added together (worked out once, on first use).
     const QHash<ReportKey, std::array<double, kAmountFields>>& amountsByKey() const;
+    /// Works out the amounts per key and lets the rows go, once nothing reads them any more.
+    void keepAmountsOnly() {
+        amountsByKey();
+        std::vector<SnapshotRow>().swap(rows);
+    }
 
 private:
+    void addAmounts(const SnapshotRow& row) const;
+    friend ReportSnapshot readReportSnapshot(const Context& ctx, qint64 idPor, bool rowsKept);
+
     mutable std::optional<QHash<ReportKey, std::array<double, kAmountFields>>> byKey_;
 };
 
-/// Reads the report rows of `idPor` from TEMP_TEVRA. Throws store::SqlError.
-ReportSnapshot readReportSnapshot(const Context& ctx, qint64 idPor);
+/// Reads the report rows of `idPor` from TEMP_TEVRA; with `rowsKept` false only its identity and
+/// its amounts per key (a report compared with, whose rows nobody checks). Throws store::SqlError.
+ReportSnapshot readReportSnapshot(const Context& ctx, qint64 idPor, bool rowsKept = true);

@@ -390,10 +390,10 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
     ChecksOutcome checks;
     if (input.runChecks)
         readChecks(checks, run.number, [&] {
-            const ReportSnapshot report = readReportSnapshot(ctx_, run.number);
+            ReportSnapshot report = readReportSnapshot(ctx_, run.number);
             // A report that zero-row removal left empty has nothing to check.
             if (!report.empty())
-                checks.result = checkReportSnapshot(ctx_, run.reference, report, std::nullopt, checkThresholds());
+                checks.result = checkReportSnapshot(ctx_, run.reference, std::move(report), std::nullopt, checkThresholds());
             if (checks.result) carryConfirmations(run, *checks.result);
         });
     std::optional<PendingChecksWorkbook> checksWorkbook;
