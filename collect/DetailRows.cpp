@@ -18,6 +18,10 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <algorithm>
+#include <numeric>
+#include <tuple>
+
 QString FormCode(bool clientDomestic, bool issuerDomestic, bool marketDomestic) {
     if (clientDomestic == issuerDomestic && issuerDomestic == marketDomestic) return {};
     QString code;
@@ -80,6 +84,9 @@ struct SelectionRow {
 
 const QString S = QStringLiteral("S");
 
+/// Positions valued before their rows are written, in chunks: so many times a chunk's places.
+constexpr int kPendingChunks = 10;
+
 QString orDomestic(const QString& country) { return country.trimmed().isEmpty() ? S : country; }
 
 /// The transfer of one run: the selection, its rows and the per-row look-ups and valuations.
@@ -104,8 +111,11 @@ private:
     bool sectorCheckStops();
     /// The form code of a row that is written, empty for a row left out.
     QString formCode(const SelectionRow& row);
-    /// Values the positions of the chunk (one statement per kind, or one per position) and writes their rows.
-    void writeChunk();
+    /// Values the pending positions (one statement per kind for each chunk of them, or one per
+    /// position) and writes their rows in the selection's order.
+    void writePending();
+    /// Reads the values of the chunk's positions, and its clients' names, and empties it.
+    void valueChunk();
     void writeRow(const SelectionRow& row, const QString& formCode);
     bool labelWithoutS(qint32 securityId);
     QString clientName(qint32 clientId);
@@ -164,15 +174,10 @@ int DetailTransfer::run() {
                 progress(QStringLiteral("V temp  ") + QString::number(written_));
                 continue;
             }
-            const PositionKey position = positionOf(row);
-            if (!chunk_.add(position)) {
-                writeChunk();
-                chunk_.add(position);
-            }
             pending_.append({&row, code, visited_});
-            if (run_.perRowStatements) writeChunk();
+            if (run_.perRowStatements || pending_.size() >= kPendingChunks * run_.chunkPlaces) writePending();
         }
-        writeChunk();
+        writePending();
         try {
             writer_.flush();
         } catch (const std::exception&) {
@@ -264,12 +269,35 @@ QString DetailTransfer::clientRegistration(qint32 clientId) {
     return it.value();
 }
 
-void DetailTransfer::writeChunk() {
+void DetailTransfer::valueChunk() {
+    holdings_.prepare(chunk_);
+    flows_.prepare(chunk_);
+    if (!run_.perRowStatements) readClientIdentities();
+    chunk_.clear();
+}
+
+void DetailTransfer::writePending() {
     if (pending_.isEmpty()) return;
     try {
-        holdings_.prepare(chunk_);
-        flows_.prepare(chunk_);
-        if (!run_.perRowStatements) readClientIdentities();
+        // The chunks are made of the pending positions in the order of their securities and
+        // contracts: a chunk then names few securities, and an engine that walks an index of the
+        // deals or holdings by security and contract walks it for few pairs that hold nothing.
+        // The values do not depend on the chunk a position is read in.
+        QList<qsizetype> order(pending_.size());
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            const SelectionRow& x = *pending_[a].row;
+            const SelectionRow& y = *pending_[b].row;
+            return std::tie(x.securityId, x.contractId) < std::tie(y.securityId, y.contractId);
+        });
+        for (const qsizetype i : std::as_const(order)) {
+            const PositionKey position = positionOf(*pending_[i].row);
+            if (!chunk_.add(position)) {
+                valueChunk();
+                chunk_.add(position);
+            }
+        }
+        valueChunk();
     } catch (const std::exception&) {
         // As when the statement of one row fails: the rows being filled are not written.
         ctx_.op.showMessage(QStringLiteral("Napaka pri dodajanju v tabelo TEMP_TEVRA"));
@@ -281,8 +309,10 @@ void DetailTransfer::writeChunk() {
         progress(QStringLiteral("V temp  ") + QString::number(written_));
     }
     pending_.clear();
-    chunk_.clear();
-    // The next chunk reads its clients' names anew: a run holds no more of them than a chunk's.
+    holdings_.forget();
+    flows_.forget();
+    // The next positions read their clients' names anew: a run holds no more of them than its
+    // pending positions'.
     if (!run_.perRowStatements) {
         names_.clear();
         registrations_.clear();

@@ -1,5 +1,7 @@
 #include "collect/HoldingsValuation.h"
 
+#include <QSet>
+
 #include "rules/Rounding.h"
 #include "run/StepErrors.h"
 #include "collect/MissingRate.h"
@@ -189,9 +191,6 @@ double HoldingsValuation::rateOf(qint32 securityId) {
 void HoldingsValuation::prepare(const PositionChunk& chunk) {
     if (chunkShape_.perRow() || chunk.isEmpty()) return;
     const ReportRun& s = run_;
-    openings_.clear();
-    closings_.clear();
-    rates_.clear();
 
     // The unsettled quantity goes into the opening statement's text: the chunk's positions are
     // valued by one opening statement per distinct quantity (only "0" outside the changeover day).
@@ -223,10 +222,15 @@ void HoldingsValuation::prepare(const PositionChunk& chunk) {
     chunkShape_.bind(qRate_, chunk);
     qRate_.bindDate(QStringLiteral("DATUMDO"), s.period.to);
     QList<qint32> severalRates;
+    QSet<qint32> rated;
     for (qRate_.open(); !qRate_.eof(); qRate_.next()) {
         const qint32 security = qRate_.integer(QStringLiteral("KEY_SFVP"));
-        if (rates_.contains(security)) severalRates.append(security);
-        else rates_.insert(security, qRate_.number(QStringLiteral("TECAJ")));
+        if (rated.contains(security)) {
+            severalRates.append(security);
+            continue;
+        }
+        rated.insert(security);
+        rates_.insert(security, qRate_.number(QStringLiteral("TECAJ")));
     }
     qRate_.close();
     // Several rates of a security on its rate day: the per-row statement takes whichever the
@@ -257,6 +261,12 @@ void HoldingsValuation::prepare(const PositionChunk& chunk) {
     for (qClosing_.open(); !qClosing_.eof(); qClosing_.next())
         closings_.insert(readIds(qClosing_), readHolding(qClosing_, "KONCNO_STANJE"));
     qClosing_.close();
+}
+
+void HoldingsValuation::forget() {
+    openings_.clear();
+    closings_.clear();
+    rates_.clear();
 }
 
 void HoldingsValuation::opening(const PositionKey& position, HoldingValues& values) {

@@ -51,8 +51,11 @@ public:
     /// `lastStatement` receives the text of every statement just before it runs.
     HoldingsValuation(const ReportRun& run, const Context& ctx, QString* lastStatement);
 
-    /// Reads the holdings of the chunk's positions (set-based statements only).
+    /// Reads the holdings of the chunk's positions (set-based statements only), beside those of
+    /// the chunks read since `forget`.
     void prepare(const PositionChunk& chunk);
+    /// Lets the holdings read so far go.
+    void forget();
     /// Opening step (K31, ZACLOT): the unsettled quantity on the changeover day, the rate, the opening holding.
     void opening(const PositionKey& position, HoldingValues& values);
     /// Closing step (K37, K310).

@@ -242,7 +242,6 @@ void readSale(const store::Query& q, FlowResult& r) { r.sale = q.number(QStringL
 
 void PeriodFlows::prepare(const PositionChunk& chunk) {
     if (options_.shape.perRow() || chunk.isEmpty()) return;
-    chunkResults_.clear();
     const bool oracle = options_.oracle;
     const bool settlementCosts = options_.client.zozeRules && options_.euroPeriod;
     step("3.2", qIssue_, "_32.sql", issueText_, nullptr, &chunk,

@@ -59,8 +59,11 @@ public:
     /// `lastStatement` receives the text of every statement just before it runs.
     PeriodFlows(const ReportRun& run, const Context& ctx, QString* lastStatement);
 
-    /// Reads the flows of the chunk's positions (set-based statements only).
+    /// Reads the flows of the chunk's positions (set-based statements only), beside those of the
+    /// chunks read since `forget`.
     void prepare(const PositionChunk& chunk);
+    /// Lets the flows read so far go.
+    void forget() { chunkResults_.clear(); }
     void issuePurchases(const PositionKey& position, FlowValues& values);
     void maturities(const PositionKey& position, FlowValues& values);
     void purchases(const PositionKey& position, FlowValues& values);
