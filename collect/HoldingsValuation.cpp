@@ -244,11 +244,15 @@ void HoldingsValuation::prepare(const PositionChunk& chunk) {
             setStatement(qOpening_, QStringLiteral("_31.sql"), text);
             chunkShape_.bind(qOpening_, group);
             qOpening_.bindDate(QStringLiteral("DAN30"), s.period.priorClose);
-            // The statement's lists may pair a contract and a security of two positions of the
-            // group into a third position of another quantity: only its own statement values it.
+            // With several quantities, the statement's lists may pair a contract and a security of
+            // two positions of the group into a third position of another quantity: only its own
+            // statement values it.
+            const bool severalQuantities = lotsOrder.size() > 1;
             for (qOpening_.open(); !qOpening_.eof(); qOpening_.next()) {
                 const PositionIds ids = readIds(qOpening_);
-                if (holdings::quantityText(unsettled.value({ids.client, ids.security}, 0.0)) != lots) continue;
+                if (severalQuantities &&
+                    holdings::quantityText(unsettled.value({ids.client, ids.security}, 0.0)) != lots)
+                    continue;
                 openings_.insert(ids, readHolding(qOpening_, "ZACETNO_STANJE"));
             }
             qOpening_.close();
