@@ -130,18 +130,19 @@ QString dividendStatement(const IncomeFilter& filter) {
     return s.text();
 }
 
-QString securitiesWithIncomeDeals(const QString& sfdjvList, int places) {
+QString securitiesWithIncomeDeals(const QString& sfdjvList) {
     SqlPieces s(SqlPieces::AsWritten);
     s << " SELECT DISTINCT D.SFVP KEY_SFVP FROM DOG D ";
-    s << " WHERE " << securitiesIn(places, "D.SFVP") << " ";
-    addDealActivityAndPeriod(s, sfdjvList);
+    s << " WHERE D.SFDJV IN (" << sfdjvList << ")  ";
+    s << " AND D.ZPD >= :DATUMOD ";
+    s << " AND D.ZPD <= :DATUMDO ";
     addDealKind(s);
     return s.text();
 }
 
-QString securitiesWithDividends(int places) {
+QString securitiesWithDividends() {
     SqlPieces s(SqlPieces::AsWritten);
-    s << " SELECT DISTINCT SFVP KEY_SFVP FROM KPN WHERE " << securitiesIn(places, "SFVP") << kDividendInPeriod;
+    s << " SELECT DISTINCT SFVP KEY_SFVP FROM KPN WHERE PRVDAN>= :DATUMOD AND ZDNDAN <= :DATUMDO";
     return s.text();
 }
 

@@ -32,14 +32,15 @@ struct IncomeFilter {
 QString incomeStatement(const IncomeFilter& filter, bool euroPeriod);
 /// Gross dividends of a row; the same parameters as the income statement.
 QString dividendStatement(const IncomeFilter& filter);
-/// The securities of the key list :SFVP_1.. (as KEY_SFVP) with a deal of the period that the income
-/// statement's conditions on the deal itself pass, whoever its client (parameters DATUMOD, DATUMDO).
-/// A row's income and dividend statements sum only deals of its security that pass these
-/// conditions (and more), so for any other security they find none and give 0.
-QString securitiesWithIncomeDeals(const QString& sfdjvList, int places);
-/// The securities of the key list :SFVP_1.. (as KEY_SFVP) with a dividend (KPN) of the period
-/// (parameters DATUMOD, DATUMDO); the dividend statement of any other security sums nothing.
-QString securitiesWithDividends(int places);
+/// The securities (as KEY_SFVP) with a deal of the period that the income statement's conditions
+/// on the deal itself pass, whoever its client (parameters DATUMOD, DATUMDO). A row's income and
+/// dividend statements sum only deals of its security that pass these conditions (and more), so
+/// for any other security they find none and give 0. One statement for the whole period: a key
+/// list would not narrow the engine's walk over the period's deals, only repeat it.
+QString securitiesWithIncomeDeals(const QString& sfdjvList);
+/// The securities (as KEY_SFVP) with a dividend (KPN) of the period (parameters DATUMOD,
+/// DATUMDO); the dividend statement of any other security sums nothing.
+QString securitiesWithDividends();
 /// Number of qualifying holding records of a client in a security at the end of the period
 /// (parameters SFVP, SFOSB, DATUMDO); with `places`, as the income statement's.
 QString directInvestmentStatement(const QString& sfdjvList, bool veruvi, int places = 0);

@@ -90,13 +90,12 @@ void IncomeFields::readChunk(store::Query& q, const QString& traceFile, const QS
 }
 
 QSet<qint32> IncomeFields::readSecurities(store::Query& q, const QString& traceFile, const QString& statement,
-                                          const QString& failure, const QList<qint32>& securities) {
+                                          const QString& failure) {
     last_ = statement;
     QSet<qint32> found;
     try {
         ctx_.trace.write(traceFile, statement);
         q.setSql(statement);
-        store::KeyList(QStringLiteral("SFVP"), run_.chunkPlaces).bind(q, securities);
         q.bindDate(QStringLiteral("DATUMOD"), run_.period.from);
         q.bindDate(QStringLiteral("DATUMDO"), run_.period.to);
         for (q.open(); !q.eof(); q.next()) found.insert(q.integer(QStringLiteral("KEY_SFVP")));
@@ -111,17 +110,14 @@ QSet<qint32> IncomeFields::readSecurities(store::Query& q, const QString& traceF
 void IncomeFields::prepare(const QList<qint32>& securities, const QList<qint32>& clients,
                            const QList<qint32>& sectorSecurities) {
     if (run_.perRowStatements) return;
-    securitiesWithDeals_.clear();
-    securitiesWithDividends_.clear();
-    if (!sectorSecurities.isEmpty()) {
-        securitiesWithDeals_ =
-            readSecurities(income_, QStringLiteral("_38.sql"),
-                           completion::securitiesWithIncomeDeals(run_.activities, run_.chunkPlaces),
-                           QStringLiteral("3.8"), sectorSecurities);
+    if (!sectorSecurities.isEmpty() && !securitiesRead_) {
+        securitiesRead_ = true;
+        securitiesWithDeals_ = readSecurities(income_, QStringLiteral("_38.sql"),
+                                              completion::securitiesWithIncomeDeals(run_.activities),
+                                              QStringLiteral("3.8"));
         if (!securitiesWithDeals_.isEmpty())
             securitiesWithDividends_ = readSecurities(dividends_, QStringLiteral("_38b.sql"),
-                                                      completion::securitiesWithDividends(run_.chunkPlaces),
-                                                      QStringLiteral("3.8b"), sectorSecurities);
+                                                      completion::securitiesWithDividends(), QStringLiteral("3.8b"));
     }
     if (securities.isEmpty() || clients.isEmpty()) return;
     const completion::IncomeFilter filter = filterFor(false, true);

@@ -33,9 +33,9 @@ public:
     IncomeFields(const ReportRun& run, const Context& ctx);
 
     /// Set-based statements only (at most the run's chunk places in each list): reads income,
-    /// dividends and marks of every pair of `securities` and `clients` (none without clients), and
-    /// which of `sectorSecurities`, those of the chunk's sector-group rows, can give such a row
-    /// income or dividends at all.
+    /// dividends and marks of every pair of `securities` and `clients` (none without clients); with
+    /// the first `sectorSecurities` (those of a chunk's sector-group rows), which securities of the
+    /// period can give such a row income or dividends at all.
     void prepare(const QList<qint32>& securities, const QList<qint32>& clients,
                  const QList<qint32>& sectorSecurities);
 
@@ -57,9 +57,9 @@ private:
     void readChunk(store::Query& q, const QString& traceFile, const QString& statement, const QString& failure,
                    const QList<qint32>& securities, const QList<qint32>& clients, const char* column,
                    QHash<QPair<qint32, qint32>, double>& into);
-    /// Runs a statement over the key list :SFVP_1.. and gives the securities (KEY_SFVP) it names.
+    /// Runs a statement of the period and gives the securities (KEY_SFVP) it names.
     QSet<qint32> readSecurities(store::Query& q, const QString& traceFile, const QString& statement,
-                                const QString& failure, const QList<qint32>& securities);
+                                const QString& failure);
     double openSingle(store::Query& q, const QString& traceFile, const QString& statement, const QString& failure,
                       const IncomeRowKeys& row, const char* column);
 
@@ -73,8 +73,9 @@ private:
     QHash<QPair<qint32, qint32>, double> chunkIncome_;
     QHash<QPair<qint32, qint32>, double> chunkDividends_;
     QHash<QPair<qint32, qint32>, double> chunkMarks_;
-    // Of the chunk's sector-group securities: those with a deal the income statement could sum,
-    // and those with a dividend of the period.
+    // Read once, when the first chunk with sector-group rows comes: the securities with a deal the
+    // income statement could sum, and (when there are any) those with a dividend of the period.
+    bool securitiesRead_ = false;
     QSet<qint32> securitiesWithDeals_;
     QSet<qint32> securitiesWithDividends_;
 };
