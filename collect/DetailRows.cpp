@@ -117,6 +117,7 @@ private:
     /// Reads the values of the chunk's positions, and its clients' names, and empties it.
     void valueChunk();
     void writeRow(const SelectionRow& row, const QString& formCode);
+    const QDateTime& writingTime();
     bool labelWithoutS(qint32 securityId);
     QString clientName(qint32 clientId);
     /// Names and registration numbers of the chunk's clients not read yet, by one statement.
@@ -144,6 +145,8 @@ private:
     PositionChunk chunk_;
     QList<Pending> pending_;
     int written_ = 0;
+    qint64 stampSecond_ = -1;
+    QDateTime stamp_;
     int visited_ = 0;                 ///< selection rows handled so far (progress)
     QList<qint32> unsectoredPersons_; ///< clients without a sector, for the question (ZOZE)
     QHash<qint32, bool> labels_;
@@ -337,6 +340,17 @@ QString DetailTransfer::formCode(const SelectionRow& row) {
     return code;
 }
 
+/// The time a row is written, to the second DATUM keeps: the local time (a look-up of the time
+/// zone) is worked out only when the second changes, not for every row.
+const QDateTime& DetailTransfer::writingTime() {
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    if (second != stampSecond_) {
+        stampSecond_ = second;
+        stamp_ = QDateTime::fromSecsSinceEpoch(second);
+    }
+    return stamp_;
+}
+
 void DetailTransfer::writeRow(const SelectionRow& row, const QString& formCode) {
     try {
         ++written_;
@@ -345,7 +359,7 @@ void DetailTransfer::writeRow(const SelectionRow& row, const QString& formCode) 
         const QString group = personGroup(sector);
         const QString clientCountry = orDomestic(texts_[row.clientCountry]);
         writer_.set(QStringLiteral("CTRL"), written_);
-        writer_.set(QStringLiteral("DATUM"), QDateTime::currentDateTime());
+        writer_.set(QStringLiteral("DATUM"), writingTime());
         writer_.set(QStringLiteral("IDPOR"), run_.number);
         writer_.set(QStringLiteral("SFOSB"), row.clientId);
         writer_.set(QStringLiteral("SFVP"), row.securityId);

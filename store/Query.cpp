@@ -31,6 +31,44 @@ private:
     EngineStats& stats_;
     QElapsedTimer timer_;
 };
+
+/// "yyyy-MM-dd HH:mm:ss" (or more after the seconds) or "yyyy-MM-dd", as this program and the
+/// engines store date-times in text; anything else gives an invalid value.
+QDateTime parseStoredDateText(const QString& s) {
+    if (s.size() != 10 && s.size() < 19) return {};
+    int at = 0;
+    bool ok = true;
+    auto number = [&](int digits) {
+        int n = 0;
+        for (int i = 0; i < digits; ++i, ++at) {
+            const char16_t c = s[at].unicode();
+            if (c < u'0' || c > u'9') ok = false;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    auto separator = [&](char16_t expected) { ok = ok && s[at++].unicode() == expected; };
+    const int year = number(4);
+    separator(u'-');
+    const int month = number(2);
+    separator(u'-');
+    const int day = number(2);
+    int hour = 0, minute = 0, second = 0;
+    if (s.size() >= 19) {
+        separator(u' ');
+        hour = number(2);
+        separator(u':');
+        minute = number(2);
+        separator(u':');
+        second = number(2);
+        if (s.size() > 19) ok = ok && s[19].unicode() == u'.';
+    }
+    if (!ok) return {};
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid()) return {};
+    return QDateTime(date, time);
+}
 } // namespace
 
 QDateTime toDateTime(const QVariant& value) {
@@ -42,12 +80,21 @@ QDateTime toDateTime(const QVariant& value) {
         return value.toDate().startOfDay();
     default: {
         const QString s = value.toString().trimmed();
-        QDateTime dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        // A report's rows carry a handful of distinct stamps, and Qt's parser with a format costs
+        // some 20 us a text (it looks up the local time zone each time): the stored form is read
+        // by hand, and the last text read is remembered.
+        thread_local QString lastText;
+        thread_local QDateTime lastValue;
+        if (s == lastText) return lastValue;
+        QDateTime dt = parseStoredDateText(s);
+        if (!dt.isValid()) dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!dt.isValid()) dt = QDateTime::fromString(s.left(19), Qt::ISODate);
         if (!dt.isValid()) {
             const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
             if (d.isValid()) dt = d.startOfDay();
         }
+        lastText = s;
+        lastValue = dt;
         return dt;
     }
     }

@@ -386,4 +386,31 @@ TEST(StoredDates, TextFormOfDateParameters) {
     for (const auto& c : cases) EXPECT_EQ(store::storedDateText(c.value).toStdString(), c.text) << c.text;
 }
 
+TEST(StoredDates, TextsReadBackAsDateTimesWhateverCameBefore) {
+    const QDateTime invalid;
+    const struct {
+        const char* text;
+        QDateTime value;
+    } cases[] = {{"2024-06-30 00:00:00", QDateTime(QDate(2024, 6, 30), QTime(0, 0))},
+                 {"2024-06-30 23:59:58", QDateTime(QDate(2024, 6, 30), QTime(23, 59, 58))},
+                 {"2024-06-30 23:59:58.250", QDateTime(QDate(2024, 6, 30), QTime(23, 59, 58))},
+                 {" 1999-12-31 07:05:03 ", QDateTime(QDate(1999, 12, 31), QTime(7, 5, 3))},
+                 {"2024-06-30T10:11:12", QDateTime(QDate(2024, 6, 30), QTime(10, 11, 12))},
+                 {"2024-06-30", QDateTime(QDate(2024, 6, 30), QTime(0, 0))},
+                 {"2024-02-30 00:00:00", invalid},
+                 {"2024-13-01", invalid},
+                 {"2024-06-30 24:00:01", QDateTime(QDate(2024, 6, 30), QTime(0, 0))}, // the day, when only the time is wrong
+                 {"2024-o6-30 00:00:00", invalid},
+                 {"14.5", invalid},
+                 {"", invalid}};
+    // Each text read after every other one: a remembered earlier reading must never answer for it.
+    for (const auto& before : cases) {
+        for (const auto& c : cases) {
+            store::toDateTime(QVariant(QString::fromLatin1(before.text)));
+            EXPECT_EQ(store::toDateTime(QVariant(QString::fromLatin1(c.text))), c.value)
+                << c.text << " after " << before.text;
+        }
+    }
+}
+
 } // namespace
