@@ -22,9 +22,10 @@ QString contractsOfClients(int places, const char* column) {
     return QLatin1String(column) + QStringLiteral(" IN (SELECT P2.IDPOG FROM POG P2 WHERE ") + clientsIn(places, "P2.SFOSB") + u')';
 }
 
-/// The deal's activity and its settlement in the period (parameters DATUMOD, DATUMDO).
-void addDealActivityAndPeriod(SqlPieces& s, const QString& sfdjvList) {
-    s << " AND D.SFDJV IN (" << sfdjvList << ")  ";
+/// The deal's activity and its settlement in the period (parameters DATUMOD, DATUMDO), joined to
+/// what comes before by `keyword`.
+void addDealActivityAndPeriod(SqlPieces& s, const QString& sfdjvList, const char* keyword = " AND") {
+    s << keyword << " D.SFDJV IN (" << sfdjvList << ")  ";
     s << " AND D.ZPD >= :DATUMOD ";
     s << " AND D.ZPD <= :DATUMDO ";
 }
@@ -35,8 +36,8 @@ void addDealKind(SqlPieces& s) {
     s << " AND (D.SFFIS IS NULL OR D.SFFIS<>'G') ";
 }
 
-/// What follows a KPN row's security: its dividend falls in the period.
-const char* const kDividendInPeriod = " AND PRVDAN>= :DATUMOD AND ZDNDAN <= :DATUMDO";
+/// A KPN row's dividend falls in the period.
+const char* const kDividendInPeriod = "PRVDAN>= :DATUMOD AND ZDNDAN <= :DATUMDO";
 
 /// The pieces that follow each income and dividend statement's own WHERE pieces.
 void addRowFilter(SqlPieces& s, const IncomeFilter& f) {
@@ -120,9 +121,9 @@ QString dividendStatement(const IncomeFilter& filter) {
     s << ", POG P ";
     if (filter.places)
         s << ", (SELECT OBROBRBRT, STRTUJ, OBROBR,  SFVP FROM KPN WHERE " << securitiesIn(filter.places, "SFVP")
-          << kDividendInPeriod << ") K ";
+          << " AND " << kDividendInPeriod << ") K ";
     else
-        s << ", (SELECT OBROBRBRT, STRTUJ, OBROBR,  SFVP FROM KPN WHERE SFVP= :SFVP" << kDividendInPeriod << ") K ";
+        s << ", (SELECT OBROBRBRT, STRTUJ, OBROBR,  SFVP FROM KPN WHERE SFVP= :SFVP AND " << kDividendInPeriod << ") K ";
     if (filter.sectorGroup) s << ", OSB O ";
     s << securityCondition(filter);
     s << " AND D.SFVP = K.SFVP ";
@@ -133,16 +134,14 @@ QString dividendStatement(const IncomeFilter& filter) {
 QString securitiesWithIncomeDeals(const QString& sfdjvList) {
     SqlPieces s(SqlPieces::AsWritten);
     s << " SELECT DISTINCT D.SFVP KEY_SFVP FROM DOG D ";
-    s << " WHERE D.SFDJV IN (" << sfdjvList << ")  ";
-    s << " AND D.ZPD >= :DATUMOD ";
-    s << " AND D.ZPD <= :DATUMDO ";
+    addDealActivityAndPeriod(s, sfdjvList, " WHERE");
     addDealKind(s);
     return s.text();
 }
 
 QString securitiesWithDividends() {
     SqlPieces s(SqlPieces::AsWritten);
-    s << " SELECT DISTINCT SFVP KEY_SFVP FROM KPN WHERE PRVDAN>= :DATUMOD AND ZDNDAN <= :DATUMDO";
+    s << " SELECT DISTINCT SFVP KEY_SFVP FROM KPN WHERE " << kDividendInPeriod;
     return s.text();
 }
 
