@@ -32,8 +32,8 @@ private:
     QElapsedTimer timer_;
 };
 
-/// "yyyy-MM-dd HH:mm:ss" (or more after the seconds) or "yyyy-MM-dd", as this program and the
-/// engines store date-times in text; anything else gives an invalid value.
+/// "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd", as this program and the engines store date-times in text;
+/// whatever follows the seconds is not read. Anything else gives an invalid value.
 QDateTime parseStoredDateText(const QString& s) {
     if (s.size() != 10 && s.size() < 19) return {};
     int at = 0;
@@ -61,7 +61,6 @@ QDateTime parseStoredDateText(const QString& s) {
         minute = number(2);
         separator(u':');
         second = number(2);
-        if (s.size() > 19) ok = ok && s[19].unicode() == u'.';
     }
     if (!ok) return {};
     const QDate date(year, month, day);
