@@ -4,6 +4,13 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+/// Readable QString values in test failure messages: a failed statement's error, not its UTF-16
+/// code units cut off after 32.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 namespace server {
 
