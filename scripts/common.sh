@@ -8,7 +8,8 @@ JOBS="${TEVRA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 PACKAGES=(build-essential cmake pkg-config git qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6sql6-odbc
   libgl-dev libxlsxwriter-dev libshp-dev pxlib-dev unixodbc-dev unixodbc libsqliteodbc libsqlite3-dev sqlite3
   libgtest-dev poppler-utils python3-openpyxl xvfb qt6-translations-l10n postgresql odbc-postgresql
-  g++-mingw-w64-x86-64 wine64 locales)
+  g++-mingw-w64-x86-64 wine64 locales
+  file dpkg-dev) # CPack's Debian package reads its programs' libraries with file and dpkg-shlibdeps
 
 install_packages() {
   local missing=()
