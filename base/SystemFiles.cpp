@@ -29,10 +29,12 @@ std::optional<QString> reasonOf(const std::error_code& error) {
 
 QString systemErrorText(const std::error_code& error) { return QString::fromStdString(platform::errorText(error)); }
 
-std::optional<QString> createHiddenFile(const QString& folder, const QString& suffix, QString* reason) {
+std::optional<QString> createHiddenFile(const QString& folder, const QString& suffix, QString* reason,
+                                        const QString& owner) {
     std::error_code error;
     const std::string prefix =
-        (kHiddenFilePrefix + QString::number(platform::currentProcessId()) + u'-').toStdString();
+        (kHiddenFilePrefix + (owner.isEmpty() ? QString::number(platform::currentProcessId()) : owner) + u'-')
+            .toStdString();
     const auto path = platform::createUniqueFile(nativePath(folder), prefix, suffix.toStdString(), error);
     if (!path) {
         if (reason) *reason = systemErrorText(error);

@@ -271,10 +271,12 @@ QString writeChecksWorkbook(const QString& path, const ReportCheckResult& result
     return PendingChecksWorkbook(path, result).commit();
 }
 
-PendingChecksWorkbook::PendingChecksWorkbook(const QString& path, const ReportCheckResult& result) : path_(path) {
-    // Named as the run's other temporary outputs, so that the next run removes it when this process
+PendingChecksWorkbook::PendingChecksWorkbook(const QString& path, const ReportCheckResult& result,
+                                             qint64 reportNumber)
+    : path_(path) {
+    // Named as the run's other temporary outputs, so that a later run removes it when this process
     // is killed.
-    temp_ = createTemporaryBeside(path, &failure_).value_or(QString());
+    temp_ = createTemporaryBeside(path, &failure_, reportNumber).value_or(QString());
     if (temp_.isEmpty()) return;
     auto write = [file = temp_, &result, this] {
         QElapsedTimer timer;

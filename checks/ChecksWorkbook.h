@@ -18,7 +18,8 @@ QString writeChecksWorkbook(const QString& path, const ReportCheckResult& result
 /// no database and no operator, only the file. On a single processor it is done by commit().
 class PendingChecksWorkbook {
 public:
-    PendingChecksWorkbook(const QString& path, const ReportCheckResult& result);
+    /// `reportNumber`: the report run that writes it (its hidden file is named by the run), 0 for none.
+    PendingChecksWorkbook(const QString& path, const ReportCheckResult& result, qint64 reportNumber = 0);
     ~PendingChecksWorkbook();
     PendingChecksWorkbook(const PendingChecksWorkbook&) = delete;
     PendingChecksWorkbook& operator=(const PendingChecksWorkbook&) = delete;

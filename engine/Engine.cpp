@@ -334,10 +334,6 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
     op_.stepStarted(RunStep::Preparing);
     if (!ensureConnected()) return reject(QStringLiteral("Prijava v bazo z aliasom ") + state_.dbAlias + QStringLiteral(" ni uspela!"));
     stopPoint();
-    // Outputs of runs that were killed: a replacement of a report that was delivered stays, any
-    // other is rolled back; then their temporary files go.
-    removeStaleTemporaries({QFileInfo(input.outputPath).absolutePath(), state_.programFolder},
-                           [&](qint64 number) { return registration.delivered(number); });
 
     reportNumber_ = 1; // kept when the database's highest number cannot be read
     showReportNumber(prepareReportRun(ctx_));
@@ -353,6 +349,10 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
         return op_.askYesNo(runInProgressMessage(other) + QChar(13) +
                             QStringLiteral("Je ta izdelava prekinjena? Ali jo prevzamem?"));
     });
+    // Only now that the register says which runs are dead: what they left where they wrote (a
+    // replacement of a report that was delivered stays, any other is rolled back), and their
+    // temporary files. A run in progress elsewhere keeps its files.
+    registration.removeLeftovers({QFileInfo(input.outputPath).absolutePath(), state_.programFolder});
     if (refused) return {RunStatus::Failed, *refused}; // told by the window's error display, or the batch
     showReportNumber(registration.number());
     stopPoint();
@@ -397,7 +397,7 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
             if (checks.result) carryConfirmations(run, *checks.result);
         });
     std::optional<PendingChecksWorkbook> checksWorkbook;
-    if (checks.result) checksWorkbook.emplace(checksPath, *checks.result);
+    if (checks.result) checksWorkbook.emplace(checksPath, *checks.result, run.number);
 
     stopPoint();
     op_.stepStarted(RunStep::Writing);

@@ -6,18 +6,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
 namespace {
 
+/// The owner part of the hidden names of report run `reportNumber`'s files ("r12"); empty (this
+/// process) for 0.
+QString ownerName(qint64 reportNumber) {
+    return reportNumber > 0 ? u'r' + QString::number(reportNumber) : QString();
+}
+
 /// Keeps the content of an existing target under a hidden name beside it (a second link, or a copy
 /// where the file system has no links). Empty when there is no target; nullopt with `reason` set
 /// on failure.
-std::optional<QString> keepAside(const QString& target, QString* reason) {
+std::optional<QString> keepAside(const QString& target, qint64 reportNumber, QString* reason) {
     std::error_code error;
     if (!std::filesystem::exists(nativePath(target), error)) return QString();
-    const auto aside = createHiddenFile(QFileInfo(target).absolutePath(), QStringLiteral(".bak"), reason);
+    const auto aside = createHiddenFile(QFileInfo(target).absolutePath(), QStringLiteral(".bak"), reason,
+                                        ownerName(reportNumber));
     if (!aside) return std::nullopt;
     removeFile(*aside);
     std::filesystem::create_hard_link(nativePath(target), nativePath(*aside), error);
@@ -36,7 +44,8 @@ bool processGone(qint64 pid) { return pid == platform::currentProcessId() || !pl
 /// separated by a TAB; flushed to disk.
 std::optional<QString> writeJournal(const QList<Replacement>& files, const QStringList& aside, qint64 reportNumber,
                                     QString* reason) {
-    const auto journal = createHiddenFile(QFileInfo(files.last().target).absolutePath(), QStringLiteral(".jnl"), reason);
+    const auto journal = createHiddenFile(QFileInfo(files.last().target).absolutePath(),
+                                          QStringLiteral(".jnl"), reason, ownerName(reportNumber));
     if (!journal) return std::nullopt;
     QByteArray text = '#' + QByteArray::number(reportNumber) + '\n';
     for (qsizetype i = 0; i < files.size(); ++i)
@@ -88,26 +97,43 @@ void endJournal(const QString& journal, const DeliveredReport& delivered) {
 
 } // namespace
 
-std::optional<QString> createTemporaryBeside(const QString& target, QString* reason) {
-    return createHiddenFile(QFileInfo(target).absolutePath(), QStringLiteral(".tmp"), reason);
+std::optional<QString> createTemporaryBeside(const QString& target, QString* reason, qint64 reportNumber) {
+    return createHiddenFile(QFileInfo(target).absolutePath(), QStringLiteral(".tmp"), reason,
+                            ownerName(reportNumber));
 }
 
-void removeStaleTemporaries(const QStringList& folders, const DeliveredReport& delivered) {
-    static const QRegularExpression name(QStringLiteral(R"(^\.tevra-(\d+)-\w{6}\.(tmp|bak|jnl)$)"));
+void removeStaleTemporaries(const QStringList& folders, const DeliveredReport& delivered,
+                            const GoneOwners& gone) {
+    // ".tevra-r<report>-" for a run's files, ".tevra-<process>-" for the others.
+    static const QRegularExpression name(QStringLiteral(R"(^\.tevra-(r?)(\d+)-\w{6}\.(tmp|bak|jnl)$)"));
+    QHash<qint64, bool> endedRuns; // asked once per run
+    auto ownerGone = [&](bool run, qint64 number) {
+        if (!run) return gone.processes && processGone(number);
+        if (!gone.runEnded || number <= 0) return false;
+        const auto known = endedRuns.constFind(number);
+        if (known != endedRuns.cend()) return *known;
+        return endedRuns[number] = gone.runEnded(number);
+    };
+    QStringList distinct;
+    for (const QString& folder : folders) {
+        const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+        if (!folder.isEmpty() && !distinct.contains(clean)) distinct.append(clean);
+    }
     auto stale = [&](const QString& folder, const QString& kind) {
         QStringList paths;
         const QDir dir(folder);
         for (const QString& entry : dir.entryList({kHiddenFilePrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
             const auto m = name.match(entry);
-            if (m.hasMatch() && m.captured(2) == kind && processGone(m.captured(1).toLongLong()))
+            if (m.hasMatch() && m.captured(3) == kind &&
+                ownerGone(!m.captured(1).isEmpty(), m.captured(2).toLongLong()))
                 paths.append(dir.filePath(entry));
         }
         return paths;
     };
     // Journals first: their kept-aside files must still be there to be put back.
-    for (const QString& folder : folders)
+    for (const QString& folder : std::as_const(distinct))
         for (const QString& journal : stale(folder, QStringLiteral("jnl"))) endJournal(journal, delivered);
-    for (const QString& folder : folders)
+    for (const QString& folder : std::as_const(distinct))
         for (const QString& kind : {QStringLiteral("tmp"), QStringLiteral("bak")})
             for (const QString& path : stale(folder, kind)) QFile::remove(path);
 }
@@ -159,7 +185,7 @@ std::optional<QString> placeTogether(const QList<Replacement>& files, qint64 rep
     QString reason;
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (const auto flushFailure = flushFile(files[i].temporary)) return failure(files[i].target, *flushFailure);
-        const auto kept = keepAside(files[i].target, &reason);
+        const auto kept = keepAside(files[i].target, reportNumber, &reason);
         if (!kept) return failure(files[i].target, reason);
         aside[i] = *kept;
     }

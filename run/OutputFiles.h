@@ -6,21 +6,35 @@
 #include <functional>
 #include <optional>
 
-/// Files a run writes beside their targets until they are complete: short hidden names
-/// (".tevra-<process>-XXXXXX") that stay within any file-name limit, whatever the target's name.
+/// Files a run writes beside their targets until they are complete: short hidden names that stay
+/// within any file-name limit, whatever the target's name. Those of report run `reportNumber` are
+/// named by it (".tevra-r<number>-XXXXXX"), so that the clean-up asks the register whether that run
+/// is dead, whichever computer ran it; others (0) by this process (".tevra-<process>-XXXXXX").
 /// Returns the new file's path, or nullopt with `reason` set.
-std::optional<QString> createTemporaryBeside(const QString& target, QString* reason);
+std::optional<QString> createTemporaryBeside(const QString& target, QString* reason, qint64 reportNumber = 0);
 
 /// Whether the report of a number counts as delivered (the register says so); asked about the
 /// replacement a killed run left, to keep its outputs instead of rolling them back.
 using DeliveredReport = std::function<bool(qint64 reportNumber)>;
 
-/// Clears what outputs of a process that is gone (or of this process, which starts a new output
-/// only after the last one ended) left in `folders`: a replacement it was killed in the middle of
-/// is rolled back first (every target gets its previous content again, so the outputs stay
-/// together) unless `delivered` says its report was delivered (then its new outputs stay), then
-/// its temporary files are removed.
-void removeStaleTemporaries(const QStringList& folders, const DeliveredReport& delivered = {});
+/// Who is gone, as the clean-up of hidden files asks it.
+struct GoneOwners {
+    /// Whether the run of a report number has ended, as the register says (neither running nor
+    /// delivering): only then are the files named by it left over. Unset: no run has.
+    std::function<bool(qint64 reportNumber)> runEnded;
+    /// Whether the files named by a process (outputs written outside a run, and runs of earlier
+    /// versions) are left over when that process of this computer is gone (or is this process,
+    /// which starts a new output only after the last one ended).
+    bool processes = true;
+};
+
+/// Clears what outputs whose owner is gone (`gone`) left in `folders`: a replacement it was killed
+/// in the middle of is rolled back first (every target gets its previous content again, so the
+/// outputs stay together, wherever they are) unless `delivered` says its report was delivered
+/// (then its new outputs stay), then its temporary files are removed. Files of an owner not known
+/// to be gone are left alone.
+void removeStaleTemporaries(const QStringList& folders, const DeliveredReport& delivered = {},
+                            const GoneOwners& gone = {});
 
 /// One finished temporary file and the file it becomes.
 struct Replacement {
@@ -52,7 +66,8 @@ private:
 
 /// The first step of replaceTogether: every temporary in place of its target, all or none, with the
 /// previous contents kept aside in `placed` until it is committed or rolled back. `reportNumber`
-/// (0: none) goes into the journal, for the next run to ask whether the report was delivered.
+/// (0: none) goes into the journal, for the next run to ask whether the report was delivered, and
+/// names the journal and the kept-aside files as createTemporaryBeside names a run's files.
 std::optional<QString> placeTogether(const QList<Replacement>& files, qint64 reportNumber,
                                      const std::function<void(const Replacement&)>& beforeEach, PlacedOutputs* placed);
 

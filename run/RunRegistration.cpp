@@ -4,6 +4,7 @@
 #include "run/OutputFiles.h"
 #include "run/PrintableText.h"
 
+#include <QFileInfo>
 #include <stdexcept>
 
 RunIdentity thisProcess() {
@@ -64,9 +65,11 @@ bool RunRegistration::delivered(qint64 number) {
 
 std::optional<QString> RunRegistration::claim(store::RunRecord record, const TakeOver& takeOver) {
     store::ensureRunRegister(ctx_.db);
+    settled_.clear();
     for (const store::RunRecord& other : register_.running()) {
         if (runProcessGone(other, self_)) {
-            settle(other, QStringLiteral("the process ended without finishing the run"));
+            if (!settle(other, QStringLiteral("the process ended without finishing the run")))
+                settled_.append(other);
         } else if (other.host == self_.host) {
             // Its process lives: it is in progress, whatever the operator would answer.
             return runInProgressMessage(other);
@@ -76,6 +79,8 @@ std::optional<QString> RunRegistration::claim(store::RunRecord record, const Tak
                                                    "njene vrstice ostanejo.")
                                         .arg(other.number)
                                         .arg(printableText(*now)));
+            else
+                settled_.append(other);
         } else {
             return runInProgressMessage(other);
         }
@@ -95,6 +100,28 @@ std::optional<QString> RunRegistration::claim(store::RunRecord record, const Tak
     }
     number_ = number;
     return std::nullopt;
+}
+
+void RunRegistration::removeLeftovers(const QStringList& folders) {
+    QStringList where;
+    // A dead run's files are where it wrote, whatever folder the new run writes to.
+    for (const store::RunRecord& run : std::as_const(settled_))
+        for (const QString& path : {run.workbook, run.traceFile, run.checksWorkbook})
+            if (!path.isEmpty()) where.append(QFileInfo(path).absolutePath());
+    where.append(folders);
+    GoneOwners gone;
+    gone.runEnded = [this](qint64 number) {
+        try {
+            const auto run = register_.find(number);
+            // A number the register does not know is not known to be dead.
+            return run && !run->unfinished();
+        } catch (const std::exception&) {
+            return false; // the register cannot say: the files stay for a later run
+        }
+    };
+    gone.processes = claimed();
+    removeStaleTemporaries(
+        where, [this](qint64 number) { return delivered(number); }, gone);
 }
 
 void RunRegistration::delivering(const QString& outputHashes, const QString& checksWorkbook) {

@@ -49,6 +49,15 @@ public:
     /// in place (asked about the replacement a killed run left).
     bool delivered(qint64 number);
 
+    /// After claim(), refused or not: clears what runs the register shows ended left behind, in the
+    /// folders the runs claim() settled wrote to (of their workbook, TEVRA.TXT and findings
+    /// workbook) and in `folders` (the new run's): a replacement it was killed in is rolled back
+    /// unless its report was delivered, then its temporaries and journal go. The files of a run in
+    /// progress are left alone, whichever computer runs it; files named by a process only go once
+    /// the number is claimed (no run of another computer is then in progress) and that process of
+    /// this computer is gone.
+    void removeLeftovers(const QStringList& folders);
+
     bool claimed() const { return number_ > 0; }
     qint64 number() const { return number_; }
 
@@ -71,4 +80,5 @@ private:
     store::RunRegister register_;
     RunIdentity self_ = thisProcess();
     qint64 number_ = 0;
+    QList<store::RunRecord> settled_; ///< the dead runs the last claim() ended
 };

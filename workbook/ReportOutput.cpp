@@ -55,7 +55,7 @@ void ReportOutput::create() {
     const QString tracePath = run_.traceFile();
     // Short names beside the targets, so that putting them in place is a rename within one folder.
     QString reason;
-    const auto workbookTemp = createTemporaryBeside(run_.workbook, &reason);
+    const auto workbookTemp = createTemporaryBeside(run_.workbook, &reason, run_.number);
     if (!workbookTemp)
         fail(outputFailure(QStringLiteral("Delovnega zvezka ni mogoče ustvariti:"), run_.workbook, reason));
     impl_->workbookTemp = *workbookTemp;
@@ -67,7 +67,7 @@ void ReportOutput::create() {
         fail(outputFailure(QStringLiteral("Delovnega zvezka ni mogoče ustvariti:"), run_.workbook, e.reason()));
     }
 
-    const auto traceTemp = createTemporaryBeside(tracePath, &reason);
+    const auto traceTemp = createTemporaryBeside(tracePath, &reason, run_.number);
     if (traceTemp) impl_->traceTemp = *traceTemp;
     impl_->trace = std::make_unique<QFile>(impl_->traceTemp);
     if (!traceTemp || !impl_->trace->open(QIODevice::WriteOnly | QIODevice::Truncate))

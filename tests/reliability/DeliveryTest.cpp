@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -53,6 +54,68 @@ private:
     QSqlDatabase db_;
     bool held_ = false;
 };
+
+/// What a run of report `number` leaves when it is killed while putting its outputs in place: the
+/// workbook, TEVRA.TXT and findings workbook of `home` replaced by new contents (`contents`) before
+/// the file of index `killedAt` (3: all of them, the journal not yet removed), the previous contents
+/// kept aside with the journal naming them, the temporaries not yet in place, all under the names
+/// the run gives its files; and its register row `delivering` on `host` with the killed process
+/// and the new outputs' hashes.
+void leaveKilledDelivery(ProgramHome& home, qint64 number, int killedAt, const QString& host,
+                         QList<QByteArray>* contents) {
+    const QStringList targets{home.output(), home.traceFile(), checksWorkbookOf(home.output())};
+    QList<Replacement> files;
+    QStringList hashes;
+    for (const QString& target : targets) {
+        QString reason;
+        const auto temporary = createTemporaryBeside(target, &reason, number);
+        ASSERT_TRUE(temporary) << reason.toStdString();
+        contents->append(
+            QStringLiteral("report %1: %2").arg(number).arg(QFileInfo(target).fileName()).toUtf8());
+        QFile file(*temporary);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) &&
+                    file.write(contents->last()) == contents->last().size());
+        file.close();
+        hashes.append(fileSha256(*temporary));
+        files.append({*temporary, target});
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PlacedOutputs placed;
+        placeTogether(
+            files, number,
+            [&](const Replacement& f) {
+                if (f.target == targets.value(killedAt)) ::raise(SIGKILL);
+            },
+            &placed);
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(home.exec({QStringLiteral(
+                             "INSERT INTO TEVRA_RUNS (IDPOR, RUN_STATE, RUN_USER, RUN_HOST, RUN_PROCESS, "
+                             "PERIOD_FROM, PERIOD_TO, WORKBOOK, TRACE_FILE, CHECKS_WORKBOOK, OUTPUT_HASHES, "
+                             "STARTED) VALUES (%1, 'delivering', 'mojca', '%2', %3, '2024-05-01', "
+                             "'2024-05-31', '%4', '%5', '%6', '%7', '2024-06-03 08:15:00')")
+                             .arg(number)
+                             .arg(host)
+                             .arg(child)
+                             .arg(targets[0], targets[1], targets[2], hashes.join(u' '))}),
+              QString());
+}
+
+/// Every hidden file of the folders and the content of the outputs, to show that nothing changed.
+QStringList filesOf(ProgramHome& home) {
+    QStringList seen;
+    for (const QString& folder : {home.folder(), home.folder() + "out"})
+        for (const QString& name : leftovers(folder))
+            seen.append(name + u' ' + fileSha256(folder + u'/' + name));
+    for (const QString& output : {home.output(), home.traceFile(), checksWorkbookOf(home.output())})
+        seen.append(output + u' ' + fileSha256(output));
+    return seen;
+}
 
 /// The run cannot record `finished` once its outputs are in place: the previous outputs (all
 /// three) go back, the run fails naming the reason, and the next run leaves the register settled.
@@ -178,6 +241,85 @@ TEST(Delivery, KilledDeliveryIsSettledByTheHashesOfTheFilesInPlace) {
         EXPECT_EQ(leftovers(home.folder()), QStringList());
         EXPECT_EQ(leftovers(home.folder() + "out"), QStringList());
     }
+}
+
+/// A run killed while it put its outputs in place in out/, and the next run writes to another
+/// folder: the killed run is settled where it wrote. Not delivered: the workbook, TEVRA.TXT and
+/// findings workbook are report 1's again; delivered: its outputs stay. No journal or temporary is
+/// left in out/ or in the program folder either way.
+TEST(Delivery, KilledDeliveryIsSettledWhereItWroteWhateverFolderTheNextRunWritesTo) {
+    const struct {
+        const char* name;
+        int killedAt; ///< index of the first output not put in place (3: none)
+        const char* state;
+    } cases[] = {
+        {"killed between the workbook and TEVRA.TXT", 1, "abandoned"},
+        {"killed before the findings workbook", 2, "abandoned"},
+        {"killed before the journal was removed", 3, "finished"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramHome home;
+        ASSERT_EQ(runBatchIn(home.folder(), mayOptions(home.output())), 0);
+        const QStringList outputs{home.output(), home.traceFile(), checksWorkbookOf(home.output())};
+        QList<QByteArray> before;
+        for (const QString& output : outputs)
+            before.append(fileBytes(output));
+        ASSERT_TRUE(before[2].startsWith("PK")) << "the first run wrote its findings workbook";
+        QList<QByteArray> killed;
+        ASSERT_NO_FATAL_FAILURE(
+            leaveKilledDelivery(home, 2, c.killedAt, QSysInfo::machineHostName(), &killed));
+        ASSERT_NE(leftovers(home.folder() + "out"), QStringList());
+
+        ASSERT_TRUE(QDir().mkpath(home.folder() + "other"));
+        BatchProcess next(home.folder(), {"--from", "2010-01-01", "--to", "2010-01-31", "--out",
+                                          home.folder() + "other/b.xlsx"});
+        EXPECT_EQ(next.finish(), 3) << next.err().toStdString();
+        EXPECT_EQ(runState(home, 2), QLatin1String(c.state));
+        for (qsizetype i = 0; i < outputs.size(); ++i)
+            EXPECT_EQ(fileBytes(outputs[i]), c.killedAt == 3 ? killed[i] : before[i])
+                << outputs[i].toStdString();
+        EXPECT_EQ(leftovers(home.folder() + "out"), QStringList());
+        EXPECT_EQ(leftovers(home.folder()), QStringList());
+        EXPECT_EQ(leftovers(home.folder() + "other"), QStringList());
+    }
+}
+
+/// A run of another computer delivering into the shared folders (its process number means nothing
+/// here): a new run is refused and leaves every file of it as it is, temporaries, kept-aside
+/// contents and journal included, and also a file named by that process. Once taken over by a run
+/// writing elsewhere, it is settled where it wrote: the outputs are report 1's again and nothing
+/// hidden is left.
+TEST(Delivery, FilesOfARunOfAnotherComputerStayUntilTheRegisterSaysItIsDead) {
+    ProgramHome home;
+    ASSERT_EQ(runBatchIn(home.folder(), mayOptions(home.output())), 0);
+    const QStringList outputs{home.output(), home.traceFile(), checksWorkbookOf(home.output())};
+    QList<QByteArray> before;
+    for (const QString& output : outputs)
+        before.append(fileBytes(output));
+    QList<QByteArray> killed;
+    ASSERT_NO_FATAL_FAILURE(leaveKilledDelivery(home, 2, 1, QStringLiteral("drugi-racunalnik"), &killed));
+    const qint64 process = home.number("SELECT RUN_PROCESS FROM TEVRA_RUNS WHERE IDPOR=2");
+    home.write(QStringLiteral("out/.tevra-%1-abcdef.tmp").arg(process), "an output of that process");
+    const QStringList files = filesOf(home);
+
+    BatchProcess refused(home.folder(), mayOptions(home.output()));
+    EXPECT_EQ(refused.finish(), 1);
+    EXPECT_TRUE(refused.err().contains(
+        QStringLiteral("Poročilo št. 2 že izdeluje mojca na računalniku drugi-racunalnik")))
+        << refused.err().toStdString();
+    EXPECT_EQ(filesOf(home), files);
+    EXPECT_EQ(runState(home, 2), QStringLiteral("delivering"));
+
+    ASSERT_TRUE(QDir().mkpath(home.folder() + "other"));
+    BatchProcess takeOver(home.folder(), {"--from", "2010-01-01", "--to", "2010-01-31", "--out",
+                                          home.folder() + "other/b.xlsx", "--take-over"});
+    EXPECT_EQ(takeOver.finish(), 3) << takeOver.err().toStdString();
+    EXPECT_EQ(runState(home, 2), QStringLiteral("abandoned"));
+    for (qsizetype i = 0; i < outputs.size(); ++i)
+        EXPECT_EQ(fileBytes(outputs[i]), before[i]) << outputs[i].toStdString();
+    EXPECT_EQ(leftovers(home.folder()), QStringList());
+    EXPECT_EQ(leftovers(home.folder() + "out"), QStringList());
 }
 
 /// The operator answers "Da" to the take-over of another computer's run after that run finished:
