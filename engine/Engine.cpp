@@ -354,6 +354,9 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
                             QStringLiteral("Je ta izdelava prekinjena? Ali jo prevzamem?"));
     });
     if (refused) return {RunStatus::Failed, *refused}; // told by the window's error display, or the batch
+    // Read again as the delivery is recorded: a report marked sent, or a file kept, while this run worked.
+    registration.setDeliveryTerms({input.from, input.to, record.revises, input.revision == true || record.revises > 0,
+                                   {record.workbook, input.runChecks ? checksPath : QString()}});
     showReportNumber(registration.number());
     stopPoint();
 
