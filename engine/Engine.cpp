@@ -241,8 +241,22 @@ ReportRun Engine::reviewOf(const ShownReport& report) const {
 }
 
 ReviewRows Engine::completeReview(const ShownReport& report) {
-    ReviewData(ctx_).complete(reviewOf(report));
-    return {report.number, ReviewData::displayStatement(report.number)};
+    const ReportRun review = reviewOf(report);
+    const auto run = store::RunRegister(db_).find(report.number);
+    if (!run || !run->keptAsDelivered()) {
+        ReviewData(ctx_).complete(review);
+        return {report.number, ReviewData::displayStatement(report.number), db_.connection()};
+    }
+    // The browser's detail rows of such a report are what it delivered: the review completes a copy.
+    auto copy = std::make_unique<store::Database>();
+    store::AliasDefinition memory;
+    memory.database = QStringLiteral(":memory:");
+    if (QString reason; !copy->open(QStringLiteral("PREGLED"), memory, &reason))
+        throw store::SqlError(QString(), QStringLiteral("Kopije vrstic poročila za pregled ni mogoče narediti: ") + reason);
+    ReviewData(ctx_).completeCopy(review, *copy);
+    earlierReviewCopy_ = std::move(reviewCopy_);
+    reviewCopy_ = std::move(copy);
+    return {report.number, ReviewData::displayStatement(report.number), reviewCopy_->connection()};
 }
 
 ShownReport Engine::reportToReview(const QDate& from, const QDate& to, const QList<bool>& ticked) {

@@ -81,6 +81,8 @@ struct ChecksOutcome {
 struct ReviewRows {
     qint64 reportNumber = 0;
     QString statement;
+    /// The connection to run it on: the back office's, or the copy of a report kept as delivered.
+    QSqlDatabase connection = QSqlDatabase();
 };
 
 struct RunResult {
@@ -211,7 +213,10 @@ public:
     };
 
     /// The review (Pregled) of a known report: completes its rows with that run's own period and
-    /// activities. Called under a BusyGuard; a failing statement is shown and passed on.
+    /// activities. The rows of a report kept as delivered (approved, sent, void after it was sent)
+    /// stay as they are: a copy of them is completed and shown instead, in a database of the
+    /// review's own (kept until the review after next, while a window may still read it).
+    /// Called under a BusyGuard; a failing statement is shown and passed on.
     ReviewRows completeReview(const ShownReport& report);
     /// The value a review of `report` works with: its number, period and activities.
     ReportRun reviewOf(const ShownReport& report) const;
@@ -286,6 +291,8 @@ private:
     bool startedUp_ = false;
     qint64 reportNumber_ = 0;
     ChecksOutcome lastChecks_;
+    /// The completed copies of the last two reviews of reports kept as delivered (newest first).
+    std::unique_ptr<store::Database> reviewCopy_, earlierReviewCopy_;
     StopRequest stop_;
     QString operatorName_;
 };
