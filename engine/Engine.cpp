@@ -11,6 +11,7 @@
 #include "run/MonthEnd.h"
 #include "run/OutputFiles.h"
 #include "run/PrintableText.h"
+#include "run/ProtectedFiles.h"
 #include "run/ReferenceData.h"
 #include "run/ReportNumber.h"
 #include "run/RunRegistration.h"
@@ -547,16 +548,17 @@ ChecksOutcome Engine::checkReport(qint64 idPor, std::optional<qint64> compareWit
 
 std::optional<QString> Engine::checksOutputProblem(const QString& path) {
     if (const auto problem = outputPathProblem(path, ownFiles())) return problem;
-    QStringList reserved;
+    QList<store::RunRecord> runs;
     try {
-        for (const store::RunRecord& run : store::RunRegister(db_).list(std::numeric_limits<int>::max()))
-            reserved << run.workbook << run.traceFile;
+        runs = store::RunRegister(db_).list(std::numeric_limits<int>::max());
     } catch (const std::exception& e) {
         return QStringLiteral("the run register cannot be read (") + QString::fromStdString(e.what()) + u')';
     }
-    reserved.removeAll(QString());
-    for (const QString& file : std::as_const(reserved))
-        if (sameFile(path, file)) return QStringLiteral("the run register records this file as a report's output");
+    if (const auto owner = reportProtecting(runs, path)) return protectedFileReason(*owner);
+    for (const store::RunRecord& run : std::as_const(runs))
+        for (const QString& file : {run.workbook, run.traceFile})
+            if (!file.isEmpty() && sameFile(path, file))
+                return QStringLiteral("the run register records this file as a report's output");
     return std::nullopt;
 }
 
