@@ -301,7 +301,8 @@ int runChecksOnly(const QString& checkText, const QString& compareText, const QS
     return reportChecks(checks, strict);
 }
 
-/// --confirm, --approve, --sent, --void: start-up, then the one change; 0 done, 1 refused or failed.
+/// --confirm, --approve, --sent, --void: start-up, then the one change; 0 done, 1 refused or failed
+/// (also a change recorded whose findings workbook could not be written again).
 int changeReport(const QString& option, const QString& numberText,
                  const std::function<ReportChange(Engine&, qint64)>& change, const QStringList& positional,
                  const QString& programFilePath) {
@@ -314,7 +315,7 @@ int changeReport(const QString& option, const QString& numberText,
     if (!start.connected || !start.completed) return 1;
     const ReportChange result = change(engine, report);
     op.showMessage(result.message);
-    return result.done ? 0 : 1;
+    return result.done && !result.incomplete ? 0 : 1;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "run/MonthEnd.h"
 #include "run/OutputFiles.h"
 #include "run/PrintableText.h"
+#include "run/ProtectedFiles.h"
 #include "run/ReferenceData.h"
 #include "run/ReportNumber.h"
 #include "run/RunRegistration.h"
@@ -241,8 +242,22 @@ ReportRun Engine::reviewOf(const ShownReport& report) const {
 }
 
 ReviewRows Engine::completeReview(const ShownReport& report) {
-    ReviewData(ctx_).complete(reviewOf(report));
-    return {report.number, ReviewData::displayStatement(report.number)};
+    const ReportRun review = reviewOf(report);
+    const auto run = store::RunRegister(db_).find(report.number);
+    if (!run || !run->keptAsDelivered()) {
+        ReviewData(ctx_).complete(review);
+        return {report.number, ReviewData::displayStatement(report.number), db_.connection()};
+    }
+    // The browser's detail rows of such a report are what it delivered: the review completes a copy.
+    auto copy = std::make_unique<store::Database>();
+    store::AliasDefinition memory;
+    memory.database = QStringLiteral(":memory:");
+    if (QString reason; !copy->open(QStringLiteral("PREGLED"), memory, &reason))
+        throw store::SqlError(QString(), QStringLiteral("Kopije vrstic poročila za pregled ni mogoče narediti: ") + reason);
+    ReviewData(ctx_).completeCopy(review, *copy);
+    earlierReviewCopy_ = std::move(reviewCopy_);
+    reviewCopy_ = std::move(copy);
+    return {report.number, ReviewData::displayStatement(report.number), reviewCopy_->connection()};
 }
 
 ShownReport Engine::reportToReview(const QDate& from, const QDate& to, const QList<bool>& ticked) {
@@ -354,6 +369,9 @@ RunResult Engine::run(const RunInput& input, bool showWorkbook, RunRegistration&
     // temporary files. A run in progress elsewhere keeps its files.
     registration.removeLeftovers({QFileInfo(input.outputPath).absolutePath(), state_.programFolder});
     if (refused) return {RunStatus::Failed, *refused}; // told by the window's error display, or the batch
+    // Read again as the delivery is recorded: a report marked sent, or a file kept, while this run worked.
+    registration.setDeliveryTerms({input.from, input.to, record.revises, input.revision == true || record.revises > 0,
+                                   {record.workbook, input.runChecks ? checksPath : QString()}});
     showReportNumber(registration.number());
     stopPoint();
 
@@ -530,16 +548,17 @@ ChecksOutcome Engine::checkReport(qint64 idPor, std::optional<qint64> compareWit
 
 std::optional<QString> Engine::checksOutputProblem(const QString& path) {
     if (const auto problem = outputPathProblem(path, ownFiles())) return problem;
-    QStringList reserved;
+    QList<store::RunRecord> runs;
     try {
-        for (const store::RunRecord& run : store::RunRegister(db_).list(std::numeric_limits<int>::max()))
-            reserved << run.workbook << run.traceFile;
+        runs = store::RunRegister(db_).list(std::numeric_limits<int>::max());
     } catch (const std::exception& e) {
         return QStringLiteral("the run register cannot be read (") + QString::fromStdString(e.what()) + u')';
     }
-    reserved.removeAll(QString());
-    for (const QString& file : std::as_const(reserved))
-        if (sameFile(path, file)) return QStringLiteral("the run register records this file as a report's output");
+    if (const auto owner = reportProtecting(runs, path)) return protectedFileReason(*owner);
+    for (const store::RunRecord& run : std::as_const(runs))
+        for (const QString& file : {run.workbook, run.traceFile})
+            if (!file.isEmpty() && sameFile(path, file))
+                return QStringLiteral("the run register records this file as a report's output");
     return std::nullopt;
 }
 

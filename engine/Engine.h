@@ -46,6 +46,8 @@ struct RunInput {
 struct ReportChange {
     bool done = false;
     QString message;
+    /// Done, but what goes with it failed (the findings workbook not written again): told as a failure.
+    bool incomplete = false;
 };
 
 /// A report's findings as the end of a run and the month-end show them.
@@ -81,6 +83,8 @@ struct ChecksOutcome {
 struct ReviewRows {
     qint64 reportNumber = 0;
     QString statement;
+    /// The connection to run it on: the back office's, or the copy of a report kept as delivered.
+    QSqlDatabase connection = QSqlDatabase();
 };
 
 struct RunResult {
@@ -144,8 +148,9 @@ public:
     ChecksOutcome checkReport(qint64 idPor, std::optional<qint64> compareWith, const QString& workbookPath,
                               bool includeUnfinished = false);
     /// Why a findings workbook may not be written to `path`: the rules of a report's workbook
-    /// (folder, not a folder, none of the program's own files), and no workbook or TEVRA.TXT the
-    /// run register records for a report. Nullopt when fit.
+    /// (folder, not a folder, none of the program's own files), no workbook or TEVRA.TXT the
+    /// run register records for a report, and no file of a report kept as delivered (approved,
+    /// sent, void after it was sent). Nullopt when fit.
     std::optional<QString> checksOutputProblem(const QString& path);
     /// The checks of the last report run (empty before the first, or when the run did not write a report).
     const ChecksOutcome& lastChecks() const { return lastChecks_; }
@@ -156,7 +161,9 @@ public:
     /// The findings of report `report` with their confirmations, and the findings workbook of its run.
     ReportFindings reportFindings(qint64 report);
     /// Confirms warning `findingId` of a finished report with a comment (who and when recorded);
-    /// the findings workbook of its run is written again to show it.
+    /// the findings workbook of its run is written again to show it, unless that file is also one
+    /// of a report kept as delivered (then it stays, and the message says why). A rewrite that
+    /// fails leaves the confirmation done but `incomplete`.
     ReportChange confirmFinding(qint64 report, const QString& findingId, const QString& comment);
     /// finished -> approved: no errors, every warning confirmed, and with four eyes (ODOBRITEV.INI)
     /// another user than the one who ran it.
@@ -211,7 +218,10 @@ public:
     };
 
     /// The review (Pregled) of a known report: completes its rows with that run's own period and
-    /// activities. Called under a BusyGuard; a failing statement is shown and passed on.
+    /// activities. The rows of a report kept as delivered (approved, sent, void after it was sent)
+    /// stay as they are: a copy of them is completed and shown instead, in a database of the
+    /// review's own (kept until the review after next, while a window may still read it).
+    /// Called under a BusyGuard; a failing statement is shown and passed on.
     ReviewRows completeReview(const ShownReport& report);
     /// The value a review of `report` works with: its number, period and activities.
     ReportRun reviewOf(const ShownReport& report) const;
@@ -258,8 +268,8 @@ private:
     CheckThresholds checkThresholds();
     /// Takes over the confirmations of earlier runs of the period whose findings are unchanged.
     void carryConfirmations(const ReportRun& run, ReportCheckResult& result);
-    /// Whether a run of `input` may go on beside the sent reports: refuses their files as its
-    /// outputs, and makes a run of a sent period a revision (asked, or as `input.revision` says).
+    /// Whether a run of `input` may go on beside the reports kept as delivered: refuses their files
+    /// as its outputs, and makes a run of a sent period a revision (asked, or as `input.revision` says).
     std::optional<RunResult> checkAgainstSentReports(const RunInput& input, const QString& checksPath,
                                                      store::RunRecord& record);
     RunResult run(const RunInput& input, bool showWorkbook, RunRegistration& registration, RunCounts& counts);
@@ -286,6 +296,8 @@ private:
     bool startedUp_ = false;
     qint64 reportNumber_ = 0;
     ChecksOutcome lastChecks_;
+    /// The completed copies of the last two reviews of reports kept as delivered (newest first).
+    std::unique_ptr<store::Database> reviewCopy_, earlierReviewCopy_;
     StopRequest stop_;
     QString operatorName_;
 };

@@ -6,6 +6,7 @@
 #include "run/MonthEnd.h"
 #include "run/OutputFiles.h"
 #include "run/PrintableText.h"
+#include "run/ProtectedFiles.h"
 #include "run/TextFile.h"
 #include "store/Confirmations.h"
 #include "store/SqlError.h"
@@ -118,22 +119,14 @@ void Engine::carryConfirmations(const ReportRun& run, ReportCheckResult& result)
 std::optional<RunResult> Engine::checkAgainstSentReports(const RunInput& input, const QString& checksPath,
                                                          store::RunRecord& record) {
     store::RunRegister reg(db_);
-    // A sent report is never changed by the program: its workbook and findings workbook are not outputs of
-    // another run.
-    for (const store::RunRecord& sent : reg.list(std::numeric_limits<int>::max())) {
-        if (sent.state != store::runstate::sent()) continue;
-        for (const QString& path : {input.outputPath, input.runChecks ? checksPath : QString()}) {
-            if (path.isEmpty()) continue;
-            if (sameFile(path, sent.workbook) ||
-                (!sent.checksWorkbook.isEmpty() && sameFile(path, sent.checksWorkbook))) {
-                const QString message =
-                    QStringLiteral("Datoteka %1 pripada poslanemu poročilu št. %2 in je ni mogoče "
-                                   "zamenjati; izberite drugo ime.")
-                        .arg(path)
-                        .arg(sent.number);
-                op_.showMessage(message);
-                return RunResult{RunStatus::InputRejected, message};
-            }
+    // A report kept as delivered (approved, sent, void after it was sent) is never changed by the
+    // program: its workbook and findings workbook are not outputs of another run.
+    const QList<store::RunRecord> runs = reg.list(std::numeric_limits<int>::max());
+    for (const QString& path : {input.outputPath, input.runChecks ? checksPath : QString()}) {
+        if (const auto owner = reportProtecting(runs, path)) {
+            const QString message = protectedFileMessage(path, *owner) + QStringLiteral("; izberite drugo ime.");
+            op_.showMessage(message);
+            return RunResult{RunStatus::InputRejected, message};
         }
     }
     const auto sent = reg.latestOfPeriod(input.from, input.to, {store::runstate::sent()});
@@ -203,13 +196,32 @@ ReportChange Engine::confirmFinding(qint64 report, const QString& findingId, con
         }
         QString message =
             QStringLiteral("Ugotovitev %1 poročila št. %2 je potrjena.").arg(c.findingId).arg(report);
-        if (!run->checksWorkbook.isEmpty()) {
-            found->confirmation = c;
-            if (const QString failure = writeChecksWorkbook(run->checksWorkbook, *checks.result);
-                !failure.isEmpty())
-                message += QStringLiteral(" Delovnega zvezka kontrol %1 ni bilo mogoče zapisati znova: %2")
-                               .arg(run->checksWorkbook, failure);
+        if (run->checksWorkbook.isEmpty()) return {true, message};
+        // The findings workbook is written again to show the confirmation, unless the same file is
+        // one a report kept as delivered recorded (an earlier run with the same output path).
+        std::optional<store::RunRecord> owner;
+        try {
+            owner = reportProtecting(reg, run->checksWorkbook, report);
+        } catch (const std::exception& e) {
+            return {true,
+                    message + QStringLiteral(" Delovni zvezek kontrol %1 ni zapisan znova: registra izdelav ni mogoče "
+                                             "prebrati (%2).")
+                                  .arg(printableText(run->checksWorkbook), QString::fromStdString(e.what())),
+                    true};
         }
+        if (owner)
+            return {true, message + QStringLiteral(" Delovni zvezek kontrol %1 ostane, kakršen je: pripada tudi "
+                                                   "poročilu št. %2, ki je %3.")
+                                        .arg(printableText(run->checksWorkbook))
+                                        .arg(owner->number)
+                                        .arg(protectedStanding(*owner))};
+        found->confirmation = c;
+        if (const QString failure = writeChecksWorkbook(run->checksWorkbook, *checks.result); !failure.isEmpty())
+            return {true,
+                    message + QStringLiteral(" Potrditev je zapisana, delovnega zvezka kontrol %1 pa ni bilo mogoče "
+                                             "zapisati znova: %2")
+                                  .arg(printableText(run->checksWorkbook), failure),
+                    true};
         return {true, message};
     });
 }

@@ -10,6 +10,8 @@
 #include "store/WorkTableWriter.h"
 #include "store/WorkTables.h"
 
+#include <QSqlRecord>
+
 namespace {
 
 // Each statement is written for one detail row or, with `places`, for the clients and securities
@@ -124,19 +126,68 @@ bool ReviewData::unfinishedRun(qint64 number) {
     return run && !store::runstate::complete(run->state) && run->state != store::runstate::voided();
 }
 
-void ReviewData::complete(const ReportRun& review) {
+void ReviewData::complete(const ReportRun& review) { completeIn(review, ctx_.db); }
+
+void ReviewData::completeCopy(const ReportRun& review, store::Database& copy) {
+    showingStatementOnFailure(ctx_.op, [&] { copyReport(review.number, copy); });
+    completeIn(review, copy);
+}
+
+void ReviewData::copyReport(qint64 number, store::Database& copy) {
+    // The copy's text columns are as wide as the work table's: a name cut there is cut here too.
+    const QString rowsText = QStringLiteral("SELECT * FROM TEMP_TEVRA1 WHERE ") + reportNumberCondition(number);
+    store::WorkTableWriter work(ctx_.db, QStringLiteral("TEMP_TEVRA1"));
+    work.open(rowsText);
+    const QSqlRecord record = ctx_.db.connection().record(QStringLiteral("TEMP_TEVRA1"));
+    QStringList columns, declared, places;
+    for (int i = 0; i < record.count(); ++i) {
+        const QString name = record.fieldName(i).toUpper();
+        const int width = work.width(name);
+        columns.append(name);
+        // Without a declared type a column keeps each value as the back office gave it.
+        declared.append(width > 0 ? QStringLiteral("%1 VARCHAR(%2)").arg(name).arg(width) : name);
+        places.append(QStringLiteral(":C%1").arg(i));
+    }
+    store::Query write(copy);
+    write.setSql(QStringLiteral("CREATE TABLE TEMP_TEVRA1 (") + declared.join(QStringLiteral(", ")) + u')');
+    write.exec();
+    write.setSql(QStringLiteral("CREATE TABLE DRZ (SFDRZ, KRT)"));
+    write.exec();
+
+    store::BatchScope batch(copy);
+    store::Query read(ctx_.db);
+    const QString insertRow = QStringLiteral("INSERT INTO TEMP_TEVRA1 (") + columns.join(u',') +
+                              QStringLiteral(") VALUES (") + places.join(u',') + u')';
+    read.setSql(rowsText);
+    for (read.open(); !read.eof(); read.next()) {
+        write.setSql(insertRow);
+        for (int i = 0; i < columns.size(); ++i) write.bindValue(QStringLiteral("C%1").arg(i), read.value(columns[i]));
+        write.exec();
+    }
+    read.close();
+    read.setSql(QStringLiteral("SELECT SFDRZ, KRT FROM DRZ"));
+    for (read.open(); !read.eof(); read.next()) {
+        write.setSql(QStringLiteral("INSERT INTO DRZ (SFDRZ, KRT) VALUES (:SFDRZ, :KRT)"));
+        write.bindValue(QStringLiteral("SFDRZ"), read.value(QStringLiteral("SFDRZ")));
+        write.bindValue(QStringLiteral("KRT"), read.value(QStringLiteral("KRT")));
+        write.exec();
+    }
+    read.close();
+}
+
+void ReviewData::completeIn(const ReportRun& review, store::Database& target) {
     const qint64 reportNumber = review.number;
-    store::Query query(ctx_.db);
+    store::Query query(target);
     ctx_.op.setBusy(true);
     ctx_.op.processEvents();
 
     SqlPieces detailPieces(SqlPieces::AsWritten);
-    detailPieces << "SELECT  T.*, " << rowIdentityColumn(ctx_.db) << " FROM TEMP_TEVRA1 T " << " WHERE " << reportNumberCondition(reportNumber)
+    detailPieces << "SELECT  T.*, " << rowIdentityColumn(target) << " FROM TEMP_TEVRA1 T " << " WHERE " << reportNumberCondition(reportNumber)
                  << " AND OBLIKA IS NOT NULL";
     const QString detailText = detailPieces.text();
     // The rows are read first, then completed one by one, so that writing never disturbs the walk.
     QList<DetailKey> rows;
-    store::WorkTableWriter detail(ctx_.db, QStringLiteral("TEMP_TEVRA1"));
+    store::WorkTableWriter detail(target, QStringLiteral("TEMP_TEVRA1"));
     showingStatementOnFailure(ctx_.op, [&] {
         detail.open(detailText);
         query.setSql(detailText);
@@ -149,7 +200,7 @@ void ReviewData::complete(const ReportRun& review) {
         query.close();
     });
 
-    store::BatchScope batch(ctx_.db);
+    store::BatchScope batch(target);
     detail.writeTogether(review.rowsWrittenTogether());
     store::Query client(ctx_.db), security(ctx_.db), opening(ctx_.db), closing(ctx_.db);
     const QString openingText = openingLotStatement(review.activities);

@@ -19,6 +19,12 @@ public:
     /// with its text and passed on; rows already completed keep their values.
     void complete(const ReportRun& review);
 
+    /// The review of a report whose detail rows stay as delivered: makes the tables TEMP_TEVRA1 (with
+    /// the columns and text widths of the work table) and DRZ in `copy`, a database of its own (an
+    /// empty SQLite one), copies the report's rows and the countries there, and completes the copy as
+    /// complete() completes the work table, which is only read. displayStatement() shows it on `copy`.
+    void completeCopy(const ReportRun& review, store::Database& copy);
+
     /// The highest report number in TEMP_TEVRA1 (0 for an empty table).
     qint64 lastReportNumber();
 
@@ -33,5 +39,11 @@ public:
     static QString displayStatement(qint64 reportNumber);
 
 private:
+    /// Completes the rows of TEMP_TEVRA1 in `target` (the work table, or a copy), with the
+    /// back office's values read through the review's own connection.
+    void completeIn(const ReportRun& review, store::Database& target);
+    /// Copies report `number`'s rows of TEMP_TEVRA1 and the table DRZ into `copy`.
+    void copyReport(qint64 number, store::Database& copy);
+
     const Context& ctx_;
 };

@@ -1,10 +1,13 @@
 #include "run/RunRegistration.h"
 
 #include "base/platform/Platform.h"
+#include "run/Dates.h"
 #include "run/OutputFiles.h"
 #include "run/PrintableText.h"
+#include "run/ProtectedFiles.h"
 
 #include <QFileInfo>
+#include <limits>
 #include <stdexcept>
 
 RunIdentity thisProcess() {
@@ -126,11 +129,47 @@ void RunRegistration::removeLeftovers(const QStringList& folders) {
 
 void RunRegistration::delivering(const QString& outputHashes, const QString& checksWorkbook) {
     if (!claimed()) return;
-    if (!register_.markDelivering(number_, outputHashes, checksWorkbook))
+    const DeliveryTerms& terms = terms_;
+    auto decide = [&]() -> store::DeliveryDecision {
+        store::DeliveryDecision decision;
+        const QList<store::RunRecord> runs = register_.list(std::numeric_limits<int>::max());
+        for (const QString& output : terms.outputs)
+            if (const auto owner = reportProtecting(runs, output, number_)) {
+                decision.refusal = protectedFileMessage(output, *owner) +
+                                   QStringLiteral(": izdelava poročila št. %1 ni predana, prejšnje datoteke ostanejo.")
+                                       .arg(number_);
+                return decision;
+            }
+        if (!terms.from.isValid()) return decision;
+        // The newest report of the period marked sent while this run worked.
+        for (const store::RunRecord& run : runs) {
+            if (run.number == number_ || run.number == terms.revises || run.state != store::runstate::sent() ||
+                run.periodFrom != terms.from || run.periodTo != terms.to)
+                continue;
+            if (terms.revision) {
+                decision.revises = run.number;
+            } else {
+                decision.refusal =
+                    QStringLiteral("Poročilo za obdobje %1 - %2 je bilo med izdelavo označeno kot poslano: št. %3 "
+                                   "(%4, %5). Izdelava poročila št. %6 ni predana, prejšnje datoteke ostanejo; "
+                                   "nova izdelava je popravek poslanega poročila (v paketnem načinu z --revision).")
+                        .arg(shortDateText(terms.from), shortDateText(terms.to))
+                        .arg(run.number)
+                        .arg(printableText(run.sentBy), run.sentAt.toString(QStringLiteral("d.M.yyyy HH:mm:ss")))
+                        .arg(number_);
+            }
+            break;
+        }
+        return decision;
+    };
+    QString refusal;
+    if (!register_.markDelivering(number_, outputHashes, checksWorkbook, decide, &refusal)) {
+        if (!refusal.isEmpty()) throw std::runtime_error(refusal.toStdString());
         throw std::runtime_error(QStringLiteral("Izdelave poročila št. %1 register ne kaže več kot tekoče (prevzeta?): "
                                                 "datoteke poročila niso zamenjane.")
                                      .arg(number_)
                                      .toStdString());
+    }
 }
 
 void RunRegistration::finished(qint64 detailRows, qint64 reportRows) {

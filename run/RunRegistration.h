@@ -3,9 +3,12 @@
 #include "run/Context.h"
 #include "store/RunRegister.h"
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 /// Who this process is, as the register records it.
 struct RunIdentity {
@@ -29,6 +32,16 @@ QString outputHashesText(const QStringList& paths);
 /// Whether the outputs a delivering run recorded are the files now in place: the workbook, TEVRA.TXT
 /// and (where it wrote one) the findings workbook each have the recorded SHA-256.
 bool outputsDelivered(const store::RunRecord& run);
+
+/// What a run's delivery must still agree with when it is recorded: the sent reports of its period
+/// and the files of the reports kept as delivered.
+struct DeliveryTerms {
+    QDate from; ///< the run's period
+    QDate to;
+    qint64 revises = 0;    ///< the sent report the run revises (0: none)
+    bool revision = false; ///< a run of a sent period goes on as its revision (--revision, or the operator's yes)
+    QStringList outputs;   ///< the workbook and the findings workbook it puts in place
+};
 
 /// The register side of one report run: claims a report number for it and records how it ends.
 class RunRegistration {
@@ -61,9 +74,15 @@ public:
     bool claimed() const { return number_ > 0; }
     qint64 number() const { return number_; }
 
-    /// Records the hashes of the outputs about to be put in place (state delivering). Throws
-    /// std::runtime_error naming the reason when it cannot (then nothing may be put in place).
+    /// Records the hashes of the outputs about to be put in place (state delivering). In the same
+    /// transaction the register is read again (setDeliveryTerms): a report of the period marked sent meanwhile (other
+    /// than the one the run revises) refuses a run that is no revision and becomes the report a
+    /// revision revises; an output that is a file of a report kept as delivered refuses the run.
+    /// Throws std::runtime_error naming the reason when it cannot or may not be recorded (then
+    /// nothing may be put in place).
     void delivering(const QString& outputHashes, const QString& checksWorkbook);
+    /// What delivering() holds the run to (by default nothing but its number).
+    void setDeliveryTerms(DeliveryTerms terms) { terms_ = std::move(terms); }
     /// Records the end of a run whose outputs are in place (or that had none to write). Throws
     /// std::runtime_error naming the reason when it cannot.
     void finished(qint64 detailRows, qint64 reportRows);
@@ -81,4 +100,5 @@ private:
     RunIdentity self_ = thisProcess();
     qint64 number_ = 0;
     QList<store::RunRecord> settled_; ///< the dead runs the last claim() ended
+    DeliveryTerms terms_;
 };

@@ -64,10 +64,11 @@ bool Database::open(const QString& alias, const AliasDefinition& definition, QSt
     alias_ = alias;
     if (definition.kind == AliasDefinition::Kind::Sqlite) {
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-        // The embedded back office must exist; SQLite would otherwise create an empty file.
+        // The embedded back office must exist; SQLite would otherwise create an empty file. A
+        // database in memory (":memory:") is one of the program's own, empty when opened.
         db_.setDatabaseName(definition.database);
         db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!QFileInfo::exists(definition.database)) {
+        if (definition.database != QLatin1String(":memory:") && !QFileInfo::exists(definition.database)) {
             if (reason) *reason = QStringLiteral("no database file ") + definition.database;
             close();
             return false;

@@ -450,16 +450,53 @@ int RunRegister::setEnd(qint64 number, const QString& state, const QString& mess
     return query.exec();
 }
 
-bool RunRegister::markDelivering(qint64 number, const QString& outputHashes, const QString& checksWorkbook) {
+bool RunRegister::markDelivering(qint64 number, const QString& outputHashes, const QString& checksWorkbook,
+                                 const std::function<DeliveryDecision()>& decide, QString* refusal) {
     Query query(db_);
-    query.setSql(QStringLiteral("UPDATE ") + table() +
-                 QStringLiteral(" SET RUN_STATE=:RUN_STATE, OUTPUT_HASHES=:OUTPUT_HASHES, CHECKS_WORKBOOK=:CHECKS_WORKBOOK "
-                                "WHERE IDPOR=:IDPOR AND RUN_STATE='running'"));
-    query.bindText(QStringLiteral("RUN_STATE"), runstate::delivering());
-    query.bindText(QStringLiteral("OUTPUT_HASHES"), outputHashes.left(kHashesWidth));
-    query.bindText(QStringLiteral("CHECKS_WORKBOOK"), checksWorkbook.left(kPathWidth));
-    query.bindValue(QStringLiteral("IDPOR"), QVariant(number));
-    return query.exec() != 0;
+    const bool own = db_.beginBatch();
+    try {
+        // The run's own row first: that takes the engine's lock before anything is read again.
+        query.setSql(QStringLiteral("UPDATE ") + table() +
+                     QStringLiteral(" SET RUN_STATE=:RUN_STATE, OUTPUT_HASHES=:OUTPUT_HASHES, CHECKS_WORKBOOK=:CHECKS_WORKBOOK "
+                                    "WHERE IDPOR=:IDPOR AND RUN_STATE='running'"));
+        query.bindText(QStringLiteral("RUN_STATE"), runstate::delivering());
+        query.bindText(QStringLiteral("OUTPUT_HASHES"), outputHashes.left(kHashesWidth));
+        query.bindText(QStringLiteral("CHECKS_WORKBOOK"), checksWorkbook.left(kPathWidth));
+        query.bindValue(QStringLiteral("IDPOR"), QVariant(number));
+        if (query.exec() == 0) {
+            if (own) db_.rollbackBatch();
+            return false;
+        }
+        DeliveryDecision decision;
+        if (decide) {
+            // Reports that may still be approved or sent are written without a change: on a server a
+            // move of one of them waits for this transaction, or this one for the move to commit, so
+            // the register read below is the one the delivery stands on.
+            query.setSql(QStringLiteral("UPDATE ") + table() +
+                         QStringLiteral(" SET RUN_STATE=RUN_STATE WHERE RUN_STATE IN ('finished','approved') AND "
+                                        "IDPOR<>:IDPOR"));
+            query.bindValue(QStringLiteral("IDPOR"), QVariant(number));
+            query.exec();
+            decision = decide();
+        }
+        if (decision.refusal) {
+            if (own) db_.rollbackBatch();
+            if (refusal) *refusal = *decision.refusal;
+            return false;
+        }
+        if (decision.revises > 0) {
+            query.setSql(QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET REVISES=:REVISES WHERE IDPOR=:IDPOR"));
+            query.bindValue(QStringLiteral("REVISES"), QVariant(decision.revises));
+            query.bindValue(QStringLiteral("IDPOR"), QVariant(number));
+            query.exec();
+        }
+    } catch (...) {
+        if (own) db_.rollbackBatch();
+        throw;
+    }
+    if (own && !db_.commitBatch())
+        throw SqlError(table(), QStringLiteral("the delivery of run %1 could not be committed").arg(number));
+    return true;
 }
 
 bool RunRegister::markFinished(qint64 number, qint64 detailRows, qint64 reportRows, const QString& message) {

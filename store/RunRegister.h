@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -78,6 +79,12 @@ struct RunRecord {
 
     /// Still in progress: running or delivering.
     bool unfinished() const { return state == runstate::running() || state == runstate::delivering(); }
+    /// Whether the report stays as it was delivered (its work-table rows and its files): approved,
+    /// sent, or void after it was sent.
+    bool keptAsDelivered() const {
+        return state == runstate::approved() || state == runstate::sent() ||
+               (state == runstate::voided() && (sentAt.isValid() || !sentBy.isEmpty()));
+    }
     /// Who moved the report to its present state and when (the run's user and end for a run).
     QString movedBy() const;
     QDateTime movedAt() const;
@@ -91,6 +98,13 @@ struct StateMove {
     QString by;
     QString reason;
     QString hashes;
+};
+
+/// What a run's delivery comes to, decided from the register read again inside the transaction
+/// that records it.
+struct DeliveryDecision {
+    std::optional<QString> refusal; ///< why it may not be delivered: nothing is recorded
+    qint64 revises = 0;             ///< not 0: the run becomes the revision of this report
 };
 
 /// The dialects the register is created in.
@@ -162,9 +176,13 @@ public:
     /// False when it was not (another operator moved it meanwhile: find() tells how).
     bool moveState(qint64 number, const StateMove& move);
 
-    /// Records that the outputs of a running run are about to be put in place, with their hashes.
-    /// False when the run is no longer running (taken over meanwhile). Throws SqlError.
-    bool markDelivering(qint64 number, const QString& outputHashes, const QString& checksWorkbook);
+    /// In one transaction: records that the outputs of a running run are about to be put in place,
+    /// with their hashes, then calls `decide`, which reads the register again (the month-end's moves
+    /// of other reports wait for this transaction, and it for theirs). When `decide` refuses, nothing
+    /// is recorded and `refusal` says why; a revision it names is recorded in REVISES.
+    /// False when the run is no longer running (taken over meanwhile) or was refused. Throws SqlError.
+    bool markDelivering(qint64 number, const QString& outputHashes, const QString& checksWorkbook,
+                        const std::function<DeliveryDecision()>& decide = {}, QString* refusal = nullptr);
     /// Marks a running or delivering run finished. False when it is neither (taken over meanwhile).
     bool markFinished(qint64 number, qint64 detailRows, qint64 reportRows, const QString& message = {});
     void markFailed(qint64 number, const QString& message, qint64 detailRows = -1, qint64 reportRows = -1);

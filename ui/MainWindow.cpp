@@ -532,7 +532,7 @@ void MainWindow::reviewClicked() {
         const bool unfinished =
             !report.finished && ((lastFailedNumber_ > 0 && report.number == lastFailedNumber_) ||
                                  engine_->unfinishedRun(report.number));
-        review_->showReport(engine_->database().connection(), rows.statement, report, unfinished);
+        review_->showReport(rows.connection, rows.statement, report, unfinished);
     } catch (const store::SqlError& e) {
         busy.release();
         setBusy(false);

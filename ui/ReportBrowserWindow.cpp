@@ -550,11 +550,11 @@ std::optional<QString> ReportBrowserWindow::askText(const QString& title, const 
 }
 
 bool ReportBrowserWindow::afterChange(const ReportChange& change) {
-    if (change.done) {
+    if (change.done && !change.incomplete) {
         QMessageBox::information(this, windowTitle(), change.message);
     } else {
         QMessageBox::warning(this, windowTitle(), change.message);
-        return false;
+        if (!change.done) return false;
     }
     // The list (or the findings) again, on the same row.
     const int row = dataset_ ? dataset_->recNo() : -1;
@@ -565,11 +565,11 @@ bool ReportBrowserWindow::afterChange(const ReportChange& change) {
         const int finding = lstFindings->currentRow();
         showFindings();
         lstFindings->setCurrentRow(finding);
-        return true;
+        return !change.incomplete;
     }
     openStep();
     if (row >= 0 && row < dataset_->recordCount()) dataset_->setRecNo(row);
-    return true;
+    return !change.incomplete;
 }
 
 bool ReportBrowserWindow::confirmFinding() {

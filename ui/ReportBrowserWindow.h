@@ -108,7 +108,8 @@ private:
     void labelFields();
     /// The chosen report of the list of reports (0 when none).
     qint64 chosenReport() const;
-    /// Tells the outcome of a month-end change and, when done, shows the list again on the same report.
+    /// Tells the outcome of a month-end change (a change done only in part as a failure) and, when
+    /// done, shows the list again on the same report; true when done in full.
     bool afterChange(const ReportChange& change);
     /// Asks for a text (a comment, a reason); nothing when cancelled.
     std::optional<QString> askText(const QString& title, const QString& label);

@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <thread>
 
@@ -346,10 +348,36 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
+    static QByteArray fileBytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     static QString sha256(const QString& path) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) return {};
         return QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+    }
+
+    /// Every row of `table`, each value with its type, in the order of the rows' identity.
+    QStringList tableDump(const char* table) {
+        QStringList dump;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dump"));
+            db.setDatabaseName(database);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY ROWID").arg(QLatin1String(table))));
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < q.record().count(); ++i)
+                    row.append(q.isNull(i) ? QStringLiteral("NULL")
+                                           : QStringLiteral("%1:%2").arg(QLatin1String(q.value(i).typeName()),
+                                                                         q.value(i).toString()));
+                dump.append(row.join(u'|'));
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("dump"));
+        return dump;
     }
 
     /// The register's value of `column` for report `n`.
@@ -548,6 +576,146 @@ TEST_F(MonthEndTest, OfTwoOperatorsMovingOneReportAtOnceOneWins) {
         const ReportChange& lost = results[0].done ? results[1] : results[0];
         EXPECT_TRUE(lost.message.contains(QLatin1String("je odobreno ("))) << lost.message.toStdString();
     }
+}
+
+/// A report approved, sent, or void after it was sent keeps its files: a run does not take its
+/// workbook, --check --out does not write its findings workbook, and the confirmation of a warning of
+/// another report whose findings workbook has the same path leaves it as it is. A report finished,
+/// or void before it was sent, keeps nothing.
+TEST_F(MonthEndTest, NoWriterWritesOverTheFilesOfAReportKeptAsDelivered) {
+    registered(3, "2024-03-01", "2024-03-31", "ana");
+    const QString workbook = folder + "TEVRA_3.xlsx";
+    const QString findings = folder + "TEVRA_checks.xlsx";
+    sql(QStringLiteral("UPDATE TEVRA_RUNS SET CHECKS_WORKBOOK='%1' WHERE IDPOR IN (2, 3)").arg(findings));
+    const struct {
+        const char* state;
+        const char* columns; ///< report 3's register columns in this state
+        bool kept;
+    } states[] = {
+        {"approved", "RUN_STATE='approved', APPROVED_BY='bor', APPROVED_AT='2024-06-04 10:00:00'", true},
+        {"sent", "RUN_STATE='sent', SENT_BY='cene', SENT_AT='2024-06-05 10:00:00'", true},
+        {"void after it was sent",
+         "RUN_STATE='void', SENT_BY='cene', SENT_AT='2024-06-05 10:00:00', VOIDED_BY='bor', "
+         "VOIDED_AT='2024-06-06 10:00:00', VOID_REASON='napačen tečaj'",
+         true},
+        {"void before it was sent",
+         "RUN_STATE='void', VOIDED_BY='bor', VOIDED_AT='2024-06-06 10:00:00', VOID_REASON='napačen tečaj'", false},
+        {"finished", "RUN_STATE='finished'", false},
+    };
+    qputenv("TEVRA_HOME", folder.toLocal8Bit());
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.state);
+        sql(QStringLiteral("UPDATE TEVRA_RUNS SET APPROVED_BY=NULL, APPROVED_AT=NULL, SENT_BY=NULL, SENT_AT=NULL, "
+                           "VOIDED_BY=NULL, VOIDED_AT=NULL, VOID_REASON=NULL WHERE IDPOR=3"));
+        sql(QStringLiteral("UPDATE TEVRA_RUNS SET %1 WHERE IDPOR=3").arg(QLatin1String(s.columns)));
+        sql(QStringLiteral("DELETE FROM TEVRA_CONFIRMATIONS"));
+        const QByteArray delivered = "findings of 3";
+        writeFile(findings, delivered);
+        auto engine = startedEngine(QStringLiteral("bor"));
+
+        // A run of June into report 3's workbook.
+        RunInput input;
+        input.from = QDate(2024, 6, 1);
+        input.to = QDate(2024, 6, 30);
+        input.outputPath = workbook;
+        const RunResult run = engine->runReport(input, false);
+        EXPECT_EQ(run.status == RunStatus::InputRejected, s.kept) << run.message.toStdString();
+        if (s.kept) {
+            EXPECT_TRUE(run.message.contains(QString::fromUtf8("pripada poročilu št. 3"))) << run.message.toStdString();
+        }
+        EXPECT_EQ(fileBytes(workbook), QByteArray("workbook of 3"));
+
+        // The checks of report 2 written into report 3's findings workbook.
+        const int checked = runBatch({"--check", "2", "--out", findings}, folder + "tevra");
+        EXPECT_EQ(checked, s.kept ? 2 : 0);
+        EXPECT_EQ(fileBytes(findings) == delivered, s.kept);
+
+        // A confirmation of report 2, whose run wrote its findings workbook where report 3's is.
+        writeFile(findings, delivered);
+        const ReportChange confirmed =
+            engine->confirmFinding(2, findingOf(*engine, 2, "W04"), QStringLiteral("prodano konec aprila"));
+        EXPECT_TRUE(confirmed.done) << confirmed.message.toStdString();
+        EXPECT_FALSE(confirmed.incomplete) << confirmed.message.toStdString();
+        EXPECT_EQ(fileBytes(findings) == delivered, s.kept);
+        if (s.kept) {
+            EXPECT_TRUE(confirmed.message.contains(QString::fromUtf8("ostane, kakršen je: pripada tudi poročilu št. 3")))
+                << confirmed.message.toStdString();
+        }
+    }
+    qunsetenv("TEVRA_HOME");
+}
+
+/// Pregled of a report kept as delivered leaves its detail rows byte for byte as they are (the
+/// browser's drill-down shows what was delivered) and shows a completed copy of them; the review
+/// of a finished report, or of one void before it was sent, completes the rows themselves.
+TEST_F(MonthEndTest, TheReviewLeavesTheDetailRowsOfAReportKeptAsDelivered) {
+    const struct {
+        const char* state;
+        const char* columns; ///< report 2's register columns in this state
+        bool kept;
+    } states[] = {
+        {"approved", "RUN_STATE='approved', APPROVED_BY='bor', APPROVED_AT='2024-06-04 10:00:00'", true},
+        {"sent", "RUN_STATE='sent', SENT_BY='cene', SENT_AT='2024-06-05 10:00:00'", true},
+        {"void after it was sent",
+         "RUN_STATE='void', SENT_BY='cene', SENT_AT='2024-06-05 10:00:00', VOIDED_BY='bor', "
+         "VOIDED_AT='2024-06-06 10:00:00'",
+         true},
+        {"void before it was sent", "RUN_STATE='void', VOIDED_BY='bor', VOIDED_AT='2024-06-06 10:00:00'", false},
+        {"finished", "RUN_STATE='finished'", false},
+    };
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.state);
+        sql(QStringLiteral("DELETE FROM TEMP_TEVRA1"));
+        // As the run delivered it: the client's name and the lots as they were then.
+        sql(QStringLiteral("INSERT INTO TEMP_TEVRA1 (IDPOR, CTRL, OBLIKA, SFOSB, SFVP, K15, K16, K26, K31, K32, "
+                           "K37, K38, K310) VALUES (2, 1, 'TRN', 2, 100, 'S', 'Zupan d.o.o.', 'ZUP', 1000, 3, 1100, "
+                           "11, 10)"));
+        sql(QStringLiteral("UPDATE TEVRA_RUNS SET SENT_BY=NULL, SENT_AT=NULL WHERE IDPOR=2"));
+        sql(QStringLiteral("UPDATE TEVRA_RUNS SET %1 WHERE IDPOR=2").arg(QLatin1String(s.columns)));
+        const QStringList delivered = tableDump("TEMP_TEVRA1");
+        auto engine = startedEngine(QStringLiteral("bor"));
+        ShownReport report;
+        report.number = 2;
+        report.from = QDate(2024, 5, 1);
+        report.to = QDate(2024, 5, 31);
+        report.sfdjvList = QStringLiteral(" 'W' ");
+        const ReviewRows rows = engine->completeReview(report);
+        EXPECT_EQ(tableDump("TEMP_TEVRA1") == delivered, s.kept);
+        QSqlQuery shown(rows.connection);
+        ASSERT_TRUE(shown.exec(rows.statement)) << shown.lastError().text().toStdString();
+        ASSERT_TRUE(shown.next());
+        EXPECT_EQ(shown.value(QStringLiteral("NAZIV_STRANKE")).toString().trimmed(), QStringLiteral("Demo banka d.d."))
+            << "the rows shown are completed";
+        EXPECT_EQ(shown.value(QStringLiteral("DRZAVA")).toString(), QStringLiteral("SVN"));
+        EXPECT_EQ(shown.value(QStringLiteral("LOT_KONCNO_STANJE")).toDouble(), 0.0) << "no holding in the back office";
+        EXPECT_FALSE(shown.next());
+    }
+}
+
+/// A confirmation is recorded also when its findings workbook cannot be written again, but the
+/// operator is told, and --confirm ends with status 1.
+TEST_F(MonthEndTest, AConfirmationWhoseWorkbookCannotBeWrittenIsNoSuccess) {
+    const QString nowhere = folder + "ni_mape/TEVRA_2_checks.xlsx";
+    sql(QStringLiteral("UPDATE TEVRA_RUNS SET CHECKS_WORKBOOK='%1' WHERE IDPOR=2").arg(nowhere));
+    QString warning;
+    {
+        auto engine = startedEngine(QStringLiteral("bor"));
+        warning = findingOf(*engine, 2, "W04");
+    }
+    qputenv("TEVRA_HOME", folder.toLocal8Bit());
+    EXPECT_EQ(runBatch({"--confirm", "2", "--finding", warning, "--comment", "ok"}, folder + "tevra"), 1);
+    qunsetenv("TEVRA_HOME");
+    auto engine = startedEngine(QStringLiteral("bor"));
+    const ReportFindings findings = engine->reportFindings(2);
+    ASSERT_TRUE(findings.result);
+    EXPECT_EQ(findings.unconfirmedWarnings(), 0) << "the confirmation is recorded";
+    EXPECT_FALSE(QFile::exists(nowhere));
+
+    sql(QStringLiteral("DELETE FROM TEVRA_CONFIRMATIONS"));
+    const ReportChange r = engine->confirmFinding(2, warning, QStringLiteral("ok"));
+    EXPECT_TRUE(r.done);
+    EXPECT_TRUE(r.incomplete);
+    EXPECT_TRUE(r.message.contains(QLatin1String("Potrditev je zapisana, delovnega zvezka kontrol"))) << r.message.toStdString();
 }
 
 TEST(MonthEndRules, PeriodNoticesOutputNamesAndTheApprovalSetting) {

@@ -353,6 +353,73 @@ TEST(Delivery, TakeOverLeavesARunThatFinishedMeanwhileAlone) {
         << op.all().toStdString();
 }
 
+/// Report 1 moved by another operator while a second run works: the register is read again as the
+/// delivery is recorded. Sent meanwhile, a run of its period that is no revision fails and the
+/// previous outputs stay; a revision becomes the revision of it. Approved meanwhile, its workbook is
+/// no output of the run.
+TEST(Delivery, AReportMovedWhileARunWorksIsSeenAsTheDeliveryIsRecorded) {
+    struct SteppingOperator : RecordingOperator {
+        std::function<void()> atDelivery;
+        void stepStarted(RunStep step) override {
+            if (step == RunStep::Delivering && atDelivery) atDelivery();
+        }
+    };
+    const QString sent = QStringLiteral("RUN_STATE='sent', SENT_BY='ana', SENT_AT='2024-06-10 10:00:00'");
+    const struct {
+        const char* name;
+        const char* output; ///< of the second run
+        QString move;       ///< report 1's columns as the second run starts delivering
+        std::optional<bool> revision;
+        RunStatus status;
+        const char* said;
+    } cases[] = {
+        {"sent, the run no revision", "out/popravek.xlsx", sent, std::nullopt, RunStatus::Failed,
+         "med izdelavo označeno kot poslano: št. 1 (ana, "},
+        {"sent, the run refusing a revision", "out/popravek.xlsx", sent, false, RunStatus::Failed,
+         "med izdelavo označeno kot poslano: št. 1 (ana, "},
+        {"sent, the run a revision", "out/popravek.xlsx", sent, true, RunStatus::Written, ""},
+        {"approved, the run writing its workbook", "out/porocilo.xlsx",
+         QStringLiteral("RUN_STATE='approved', APPROVED_BY='ana', APPROVED_AT='2024-06-09 10:00:00'"), true,
+         RunStatus::Failed, "pripada poročilu št. 1, ki je odobreno (ana, "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramHome home;
+        SteppingOperator op;
+        Engine engine(op, home.folder());
+        ASSERT_TRUE(engine.startUp({}, demoToday()).completed) << op.all().toStdString();
+        ASSERT_EQ(engine.runReport(mayInput(home.output()), false).status, RunStatus::Written) << op.all().toStdString();
+        const QString output = home.folder() + QLatin1String(c.output);
+        home.write(c.output, "previous workbook");
+        home.write(QString(QLatin1String(c.output)).replace(".xlsx", "_checks.xlsx"), "previous findings");
+        home.write("TEVRA.TXT", "previous trace");
+
+        op.atDelivery = [&] {
+            EXPECT_EQ(home.exec({QStringLiteral("UPDATE TEVRA_RUNS SET %1 WHERE IDPOR=1").arg(c.move)}), QString());
+        };
+        RunInput input = mayInput(output);
+        input.revision = c.revision;
+        const RunResult result = engine.runReport(input, false);
+        op.atDelivery = nullptr;
+        const qint64 number = engine.reportNumber();
+        ASSERT_EQ(number, 2);
+        EXPECT_EQ(result.status, c.status) << result.message.toStdString() << op.all().toStdString();
+        if (c.status == RunStatus::Failed) {
+            EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.said))) << result.message.toStdString();
+            EXPECT_EQ(fileBytes(output), "previous workbook");
+            EXPECT_EQ(fileBytes(checksWorkbookOf(output)), "previous findings");
+            EXPECT_EQ(fileBytes(home.traceFile()), "previous trace");
+            EXPECT_EQ(runState(home, number), QStringLiteral("failed"));
+        } else {
+            EXPECT_TRUE(fileBytes(output).startsWith("PK"));
+            EXPECT_EQ(runState(home, number), QStringLiteral("finished"));
+            EXPECT_EQ(home.number("SELECT REVISES FROM TEVRA_RUNS WHERE IDPOR=2"), 1) << "the revision of report 1";
+        }
+        EXPECT_EQ(leftovers(home.folder()), QStringList());
+        EXPECT_EQ(leftovers(home.folder() + "out"), QStringList());
+    }
+}
+
 /// SIGTERM, SIGINT and SIGHUP during a batch run: it stops at its next safe point, the previous
 /// outputs stay, its temporaries go, the register records it failed with the signal's name, and
 /// the status is 128 + the signal.

@@ -2,6 +2,9 @@
 #include "run/ReferenceData.h"
 #include "store/Query.h"
 #include "store/SqlError.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include "tests/support/FixtureDb.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +162,44 @@ INSERT INTO TEMP_TEVRA1 (IDPOR, CTRL, OBLIKA, SFOSB, SFVP, K15, K31, K37) VALUES
         complete(QDate(2024, 3, 15), QDate(2024, 3, 31), {true}, false, places);
         EXPECT_EQ(rows(all), perRow) << "places " << places;
     }
+}
+
+// A copy completed in a database of its own shows what the review of the rows themselves shows,
+// with the work table's text widths (a long name cut alike), and the work table is only read.
+TEST_F(ReviewDataTest, ACompletedCopyShowsWhatTheCompletedRowsShowAndTheRowsStay) {
+    FixtureDb fixture = FixtureDb::withScript(QString::fromLatin1(kBackOffice) + R"(
+UPDATE OSB SET NZV='Podjetje z zelo dolgim imenom, ki ga stolpec K16 ne more sprejeti celega, saj je daljše od devetdeset znakov d.o.o.' WHERE SFOSB=11;
+)");
+    open(fixture);
+    const QString everything = QStringLiteral("SELECT * FROM TEMP_TEVRA1 ORDER BY IDPOR, CTRL");
+    auto dump = [&](store::Database& on, const QString& sql) {
+        QStringList out;
+        QSqlQuery q(on.connection());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row.append(q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+            out.append(row.join(u'|'));
+        }
+        return out;
+    };
+    const QStringList delivered = dump(db, everything);
+    ReportRun run = reportRun(5, QDate(2024, 3, 15), QDate(2024, 3, 31), buildSfdjvList(startUp.activityCodes, {true}),
+                              QString(), startUp);
+    store::Database copy;
+    store::AliasDefinition memory;
+    memory.database = QStringLiteral(":memory:");
+    ASSERT_TRUE(copy.open(QStringLiteral("PREGLED"), memory));
+    ReviewData(ctx).completeCopy(run, copy);
+    EXPECT_EQ(dump(db, everything), delivered) << "the work table is only read";
+    const QStringList shownFromCopy = dump(copy, ReviewData::displayStatement(5));
+
+    ReviewData(ctx).complete(run);
+    ASSERT_NE(dump(db, everything), delivered);
+    const QStringList shown = dump(db, ReviewData::displayStatement(5));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shownFromCopy, shown);
 }
 
 TEST_F(ReviewDataTest, AFailingStatementIsShownAndPassedOn) {

@@ -159,6 +159,43 @@ TEST_F(RunRegisterTest, StateChangesTakeEffectOnlyFromTheStatesTheyFollow) {
     EXPECT_FALSE(reg.markFinished(two, 1, 1)) << "an abandoned run cannot finish";
 }
 
+/// A delivery is decided inside the transaction that records it: no other connection writes the
+/// register meanwhile; a refusal leaves nothing recorded, a revision decided there is recorded.
+TEST_F(RunRegisterTest, DeliveringIsDecidedInsideTheTransactionThatRecordsIt) {
+    store::RunRegister reg(db);
+    store::RunRecord a = may(), b = may();
+    const qint64 one = reg.reserve(a), two = reg.reserve(b);
+    ASSERT_TRUE(reg.markFinished(one, 1, 1));
+    bool otherWrote = false;
+    QString refusal;
+    EXPECT_FALSE(reg.markDelivering(
+        two, QStringLiteral("h1 h2 -"), QStringLiteral("/x_checks.xlsx"),
+        [&] {
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                c.setDatabaseName(file);
+                c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+                EXPECT_TRUE(c.open());
+                otherWrote = QSqlQuery(c).exec(
+                    QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='sent' WHERE IDPOR=%1").arg(one));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+            EXPECT_EQ(reg.find(two)->state, store::runstate::delivering()) << "decided after the run's own row";
+            return store::DeliveryDecision{QStringLiteral("medtem poslano"), 0};
+        },
+        &refusal));
+    EXPECT_FALSE(otherWrote) << "the register was written by another connection while the delivery was decided";
+    EXPECT_EQ(refusal, QStringLiteral("medtem poslano"));
+    EXPECT_EQ(reg.find(two)->state, store::runstate::running());
+    EXPECT_EQ(reg.find(two)->outputHashes, QString());
+
+    EXPECT_TRUE(reg.markDelivering(two, QStringLiteral("h1 h2 -"), QString(),
+                                   [&] { return store::DeliveryDecision{std::nullopt, one}; }));
+    EXPECT_EQ(reg.find(two)->state, store::runstate::delivering());
+    EXPECT_EQ(reg.find(two)->outputHashes, QStringLiteral("h1 h2 -"));
+    EXPECT_EQ(reg.find(two)->revises, one);
+}
+
 /// Start-up brings a register of the first version up to date and refuses one without its unique
 /// key, naming the script that creates it; a number after the largest one is refused.
 TEST_F(RunRegisterTest, StartUpChecksTheRegistersColumnsKeyAndNumbers) {
