@@ -129,8 +129,8 @@ TEST(Delivery, FinishedThatCannotBeRecordedPutsThePreviousOutputsBack) {
         const char* stateAfterNextRun;
     } cases[] = {
         {"a trigger refuses the update",
-         {"CREATE TRIGGER ZAVRNI BEFORE UPDATE ON TEVRA_RUNS WHEN NEW.RUN_STATE='finished' BEGIN "
-          "SELECT RAISE(ABORT, 'poskusna zavrnitev'); END"},
+         {"CREATE TRIGGER ZAVRNI BEFORE UPDATE ON TEVRA_RUNS WHEN NEW.RUN_STATE='finished' AND "
+          "OLD.RUN_STATE<>'finished' BEGIN SELECT RAISE(ABORT, 'poskusna zavrnitev'); END"},
          false, "poskusna zavrnitev", "failed", "failed"},
         {"a write lock held longer than the busy timeout", {}, true, "locked", "delivering", "abandoned"},
     };
