@@ -156,7 +156,8 @@ public:
     /// The findings of report `report` with their confirmations, and the findings workbook of its run.
     ReportFindings reportFindings(qint64 report);
     /// Confirms warning `findingId` of a finished report with a comment (who and when recorded);
-    /// the findings workbook of its run is written again to show it.
+    /// the findings workbook of its run is written again to show it. A comment longer than its
+    /// column (kConfirmationCommentLimit) is refused before anything is recorded.
     ReportChange confirmFinding(qint64 report, const QString& findingId, const QString& comment);
     /// finished -> approved: no errors, every warning confirmed, and with four eyes (ODOBRITEV.INI)
     /// another user than the one who ran it.
@@ -164,7 +165,7 @@ public:
     /// approved -> sent, recording the SHA-256 of the workbook and TEVRA.TXT as they are now (they
     /// must be the files the run delivered).
     ReportChange markSent(qint64 report);
-    /// finished, approved or sent -> void, with the reason.
+    /// finished, approved or sent -> void, with the reason (refused when longer than kVoidReasonLimit).
     ReportChange voidReport(qint64 report, const QString& reason);
     /// Who the operator is, as confirmations and state changes record it (the system's user by default).
     const QString& operatorName() const { return operatorName_; }

@@ -110,8 +110,8 @@ private:
     qint64 chosenReport() const;
     /// Tells the outcome of a month-end change and, when done, shows the list again on the same report.
     bool afterChange(const ReportChange& change);
-    /// Asks for a text (a comment, a reason); nothing when cancelled.
-    std::optional<QString> askText(const QString& title, const QString& label);
+    /// Asks for a text (a comment, a reason) of at most `maxLength` characters; nothing when cancelled.
+    std::optional<QString> askText(const QString& title, const QString& label, int maxLength);
 
     Engine& engine_;
     std::vector<Step> steps_;
