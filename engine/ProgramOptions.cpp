@@ -11,15 +11,14 @@ namespace {
 using C = ProgramCommand;
 using V = OptionValue;
 
-const QList<C> kEveryJob{C::Report, C::Runs, C::Check, C::Confirm, C::Approve, C::Sent, C::Void};
-
 QList<ProgramOption> makeOptions() {
     const QString tooLongNote = QStringLiteral("največ %1;\ndaljše besedilo je zavrnjeno (status 2)");
     return {
         {.name = QStringLiteral("--batch"),
          .help = QStringLiteral("izdela eno poročilo brez okna (zagon in izdelava, kot PREPIS v oknu)"),
-         .commands = kEveryJob,
-         .givesCommand = true},
+         .commands = {C::Report},
+         .givesCommand = true,
+         .anyCommand = true},
         {.name = QStringLiteral("--from"),
          .placeholder = QStringLiteral("DATUM"),
          .value = V::Date,
@@ -193,7 +192,7 @@ QList<const ProgramOption*> rowsNamed(const QString& name) {
 /// The row of an option's name that goes with `command`, or null.
 const ProgramOption* rowFor(const QString& name, ProgramCommand command) {
     for (const ProgramOption* o : rowsNamed(name))
-        if (o->commands.contains(command)) return o;
+        if (o->commands.contains(command) || o->anyCommand) return o;
     return nullptr;
 }
 
@@ -202,6 +201,15 @@ const ProgramOption* commandOption(ProgramCommand command) {
     for (const ProgramOption& o : programOptions())
         if (o.givesCommand && o.commands.first() == command) return &o;
     return nullptr;
+}
+
+/// The commands of jobs without a window, in the order of the table.
+QList<ProgramCommand> jobCommands() {
+    QList<ProgramCommand> commands;
+    for (const ProgramOption& o : programOptions())
+        if (o.givesCommand && o.commands.first() != C::Help && !commands.contains(o.commands.first()))
+            commands.append(o.commands.first());
+    return commands;
 }
 
 /// "a", "a in b", "a, b in c".
@@ -327,7 +335,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     for (const Given& g : given)
         if (g.row->givesCommand) commandGivers.append(&g);
     if (commandGivers.size() > 1)
-        commandGivers.removeIf([](const Given* g) { return g->row->commands.size() > 1; });
+        commandGivers.removeIf([](const Given* g) { return g->row->anyCommand; });
     line.command = commandGivers.isEmpty() ? C::Report : commandGivers.first()->row->commands.first();
     if (commandGivers.size() > 1) {
         line.error = commandGivers[0]->name == commandGivers[1]->name
@@ -384,7 +392,7 @@ QString programOptionsHelp() {
     const QString login = QStringLiteral("[ALIAS [UPORABNIK [GESLO]]]");
     QString text = QStringLiteral("Uporaba:\n");
     text += QStringLiteral("  tevra %1          (odpre glavno okno)\n").arg(login);
-    for (C command : kEveryJob) {
+    for (C command : jobCommands()) {
         const ProgramOption* giver = commandOption(command);
         if (!giver) continue;
         QStringList words{withPlaceholder(*giver)};

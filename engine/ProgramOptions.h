@@ -24,18 +24,21 @@ enum class OptionValue {
     Note,         ///< a text that is not blank, of at most the row's limit of characters (trimmed)
 };
 
-/// One row of the table of options. An option that means something else for another command (--to:
-/// the period's end for a report run) has a row for each meaning.
+/// One row of the table of options. An option that means something else for another command has a
+/// row for each meaning, each going with its own commands. A new command is a value of
+/// ProgramCommand, the row of the option that gives it, the rows of its options, and its case in
+/// runBatch (engine/BatchMode.cpp).
 struct ProgramOption {
     QString name{};        ///< "--from"
     QString placeholder{}; ///< the value as the help shows it ("DATUM"); empty for a switch
     OptionValue value = OptionValue::None;
     QString missing{};     ///< what a usage error says is missing when the value is ("datum")
     QString help{};        ///< the help text, Slovenian; '\n' starts a new line
-    /// The commands it goes with. An option that gives a command has that command first; --batch
-    /// goes with every command and gives the report run only when no other command is given.
+    /// The commands it goes with; an option that gives a command has that command first.
     QList<ProgramCommand> commands{};
     bool givesCommand = false;
+    /// Goes with every command, and gives its own only when no other is given (--batch).
+    bool anyCommand = false;
     bool required = false; ///< the command needs it (a Note or Text value that is blank counts as missing)
     QStringList choices{}; ///< the values of a Choice
     int limit = 0;         ///< the longest Note, in characters
