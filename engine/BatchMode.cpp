@@ -3,6 +3,7 @@
 #include "base/CountedText.h"
 #include "base/platform/Platform.h"
 #include "engine/Engine.h"
+#include "engine/ProgramOptions.h"
 #include "run/ConfigFiles.h"
 #include "run/MonthEnd.h"
 #include "run/PrintableText.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
@@ -83,13 +83,6 @@ QTextStream& out() {
 int usageError(const QString& message) {
     QTextStream(stderr) << message << Qt::endl << QStringLiteral("Pomoč: tevra --help") << Qt::endl;
     return 2;
-}
-
-/// A date written exactly as YYYY-MM-DD; invalid for anything else (trailing characters, other forms).
-QDate strictDate(const QString& text) {
-    static const QRegularExpression form(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)"));
-    if (!form.match(text).hasMatch()) return {};
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
 }
 
 QString durationText(const store::RunRecord& run) {
@@ -198,58 +191,10 @@ int reportChecks(const ChecksOutcome& checks, bool strict) {
 } // namespace
 
 QString batchUsage() {
-    return QStringLiteral(
-        "Uporaba: tevra --batch --from LLLL-MM-DD --to LLLL-MM-DD --out DATOTEKA [--activities ŠIFRE]\n"
-        "               [--unsectored continue|stop] [--take-over] [--strict] [--no-checks] [--per-row]\n"
-        "               [--revision] [ALIAS [UPORABNIK [GESLO]]]\n"
-        "         tevra --runs [--last N] [ALIAS [UPORABNIK [GESLO]]]\n"
-        "         tevra --check N [--compare-with M] --out DATOTEKA [--strict] [--include-unfinished]\n"
-        "               [ALIAS [UPORABNIK [GESLO]]]\n"
-        "         tevra --confirm N --finding OZNAKA --comment BESEDILO [ALIAS [UPORABNIK [GESLO]]]\n"
-        "         tevra --approve N | --sent N | --void N --reason BESEDILO [ALIAS [UPORABNIK [GESLO]]]\n"
-        "         tevra [ALIAS [UPORABNIK [GESLO]]]          (odpre glavno okno)\n"
+    return programOptionsHelp() + QStringLiteral(
         "\n"
-        "Izvede zagon in izdelavo enega poročila brez okna.\n"
-        "  --from DATUM         prvi dan obdobja (DATUM OD), npr. 2026-11-01\n"
-        "  --to DATUM           zadnji dan obdobja (DATUM DO)\n"
-        "  --out DATOTEKA       delovni zvezek poročila (.xlsx)\n"
-        "  --activities ŠIFRE   šifre dejavnosti za poročilo, ločene z vejico (npr. L,U); brez\n"
-        "                       tega vse šifre, ki jih ponuja baza; W je v poročilu vedno\n"
-        "  --unsectored ODGOVOR odgovor na vprašanje o strankah brez sektorja: continue (Da)\n"
-        "                       ali stop (Ne, Ne; privzeto)\n"
-        "  --take-over          prevzame izdelavo te baze, ki jo register izdelav kaže kot tekočo na\n"
-        "                       drugem računalniku (izdelavo tega računalnika, katere proces ne\n"
-        "                       teče več, prevzame brez vprašanja)\n"
-        "  --revision           izdelava obdobja, katerega poročilo je bilo poslano, je njegov\n"
-        "                       popravek (register ju poveže); brez te možnosti je zavrnjena\n"
-        "  --runs               izpiše zadnje izdelave iz registra izdelav (številka, stanje,\n"
-        "                       obdobje, uporabnik, začetek, trajanje, vrstice, kdo in kdaj je\n"
-        "                       poročilo premaknil v njegovo stanje) in konča; --last N: koliko (20)\n"
-        "  --strict             poročilo, v katerem kontrole najdejo napake, konča s statusom 5\n"
-        "                       (delovni zvezek in zvezek ugotovitev sta vseeno zapisana)\n"
-        "  --no-checks          brez kontrol po poročilu\n"
-        "  --per-row            stavki po vrsticah: en stavek na pozicijo in vrstico poročila\n"
-        "                       (isto poročilo; privzeto en stavek vsake vrste za skupino pozicij\n"
-        "                       ali vrstic; STATEMENTS=PER ROW v ALIASES.INI jih izbere tudi v oknu)\n"
-        "  --check N            preveri obstoječe poročilo N brez nove izdelave in ga primerja s\n"
-        "                       --compare-with M (privzeto z zadnjim poslanim, sicer končanim\n"
-        "                       poročilom meseca pred N); --out poimenuje zvezek ugotovitev po istih\n"
-        "                       pravilih kot delovni zvezek poročila, nikoli pa delovnega zvezka\n"
-        "                       ali TEVRA.TXT, ki ju register izdelav hrani za kako poročilo\n"
-        "  --include-unfinished preveri tudi poročilo, katerega izdelava teče, se oddaja ali ni\n"
-        "                       uspela (sicer zavrnjeno); glava zvezka ugotovitev pove stanje\n"
-        "  --confirm N          potrdi opozorilo --finding OZNAKA (stolpec Oznaka zvezka\n"
-        "                       ugotovitev) končanega poročila N s komentarjem --comment BESEDILO\n"
-        "  --approve N          končano -> odobreno: brez napak, vsa opozorila potrjena; s\n"
-        "                       FourEyes=yes v ODOBRITEV.INI le drug uporabnik kot tisti, ki ga je\n"
-        "                       izdelal\n"
-        "  --sent N             odobreno -> poslano: zapiše SHA-256 delovnega zvezka in TEVRA.TXT\n"
-        "                       (biti morata datoteki, ki ju je izdelava oddala); poslanega\n"
-        "                       poročila program nikoli več ne spremeni\n"
-        "  --void N             končano, odobreno ali poslano -> razveljavljeno, z --reason BESEDILO\n"
-        "                       (te štiri končajo s statusom 0, ko je storjeno, 1 ob zavrnitvi)\n"
-        "  ALIAS UPORABNIK GESLO vzdevek baze in prijava, kot za okno\n"
-        "\n"
+        "Vsaka možnost požene program brez okna (tudi pod razporejevalnikom ali prek SSH, brez\n"
+        "zaslona); le tevra [ALIAS [UPORABNIK [GESLO]]] odpre glavno okno.\n"
         "Po vsakem poročilu tečejo kontrole, zapišejo DATOTEKA_checks.xlsx poleg delovnega zvezka in\n"
         "izpišejo povzetek (napake, opozorila, primerjane vrstice) na standardni izhod za napake.\n"
         "Za obdobje, ki ni en cel koledarski mesec, je v prihodnosti ali katerega mesec se še ni\n"
@@ -269,201 +214,88 @@ QString batchUsage() {
         "ali številka poročila v IDPOR, ki ni celo število;\n"
         "2 neuspelo preverjanje vnosa ali napačna uporaba (tudi neprimerna izhodna pot; številka\n"
         "poročila ni porabljena); 3 ni podatkov za obdobje; 4 ustavljeno pri vprašanju o strankah\n"
-        "brez sektorja; 5 z --strict: kontrole so našle napake v poročilu.\n");
+        "brez sektorja; 5 z --strict: kontrole so našle napake v poročilu.\n"
+        "--confirm, --approve, --sent in --void končajo s statusom 0, ko je storjeno, 1 ob zavrnitvi\n"
+        "(razlog na standardnem izhodu za napake) in 2 ob napačni uporabi, tudi predolgem besedilu:\n"
+        "takrat ne zapišejo ničesar.\n");
 }
 
 namespace {
 
 /// --check N [--compare-with M]: start-up, then the checks of an existing report.
-int runChecksOnly(const QString& checkText, const QString& compareText, const QString& output, bool strict,
-                  bool includeUnfinished, const QStringList& positional, const QString& programFilePath) {
-    bool ok = false;
-    const qint64 idPor = checkText.toLongLong(&ok);
-    if (!ok || idPor < 1) return usageError(QStringLiteral("--check: to ni številka poročila: ") + checkText);
+int runChecksOnly(const CommandLine& line, const QString& programFilePath) {
+    const qint64 idPor = line.number(QStringLiteral("--check"));
     std::optional<qint64> compareWith;
-    if (!compareText.isEmpty()) {
-        const qint64 other = compareText.toLongLong(&ok);
-        if (!ok || other < 1) return usageError(QStringLiteral("--compare-with: to ni številka poročila: ") + compareText);
-        compareWith = other;
-    }
-    if (output.isEmpty()) return usageError(QStringLiteral("--check potrebuje --out DATOTEKA za zvezek ugotovitev"));
+    if (line.has(QStringLiteral("--compare-with"))) compareWith = line.number(QStringLiteral("--compare-with"));
+    const QString output = line.value(QStringLiteral("--out"));
     BatchOperator op({});
     Engine engine(op, programFolder(programFilePath));
-    const StartUpResult start = engine.startUp(positional, QDate::currentDate());
+    const StartUpResult start = engine.startUp(line.positional, QDate::currentDate());
     if (!start.connected || !start.completed) return 1;
     if (const auto problem = engine.checksOutputProblem(output)) {
         op.clearProgress();
         return usageError(QStringLiteral("--out: ") + output + QStringLiteral(": ") + *problem);
     }
-    const ChecksOutcome checks = engine.checkReport(idPor, compareWith, output, includeUnfinished);
+    const ChecksOutcome checks =
+        engine.checkReport(idPor, compareWith, output, line.has(QStringLiteral("--include-unfinished")));
     op.clearProgress();
     if (!checks.result || !checks.failure.isEmpty()) return 1;
-    return reportChecks(checks, strict);
+    return reportChecks(checks, line.has(QStringLiteral("--strict")));
 }
 
-/// --confirm, --approve, --sent, --void: start-up, then the one change; 0 done, 1 refused or failed
-/// (also a change recorded whose findings workbook could not be written again).
-int changeReport(const QString& option, const QString& numberText,
-                 const std::function<ReportChange(Engine&, qint64)>& change, const QStringList& positional,
-                 const QString& programFilePath) {
-    bool ok = false;
-    const qint64 report = numberText.toLongLong(&ok);
-    if (!ok || report < 1) return usageError(option + QStringLiteral(": not a report number: ") + numberText);
+/// --runs [--last N]: start-up, then the last runs of the register.
+int runsOnly(const CommandLine& line, const QString& programFilePath) {
+    const int limit = line.has(QStringLiteral("--last")) ? int(line.number(QStringLiteral("--last"))) : 20;
     BatchOperator op({});
     Engine engine(op, programFolder(programFilePath));
-    const StartUpResult start = engine.startUp(positional, QDate::currentDate());
+    const StartUpResult start = engine.startUp(line.positional, QDate::currentDate());
     if (!start.connected || !start.completed) return 1;
-    const ReportChange result = change(engine, report);
+    return listRuns(engine, limit);
+}
+
+/// --confirm, --approve, --sent, --void: start-up, then the one change of report `option`'s value;
+/// 0 done, 1 refused or failed (also a change recorded whose findings workbook could not be written
+/// again).
+int changeReport(const CommandLine& line, const QString& option,
+                 const std::function<ReportChange(Engine&, qint64)>& change, const QString& programFilePath) {
+    BatchOperator op({});
+    Engine engine(op, programFolder(programFilePath));
+    const StartUpResult start = engine.startUp(line.positional, QDate::currentDate());
+    if (!start.connected || !start.completed) return 1;
+    const ReportChange result = change(engine, line.number(option));
     op.showMessage(result.message);
     return result.done && !result.incomplete ? 0 : 1;
 }
 
-} // namespace
+/// --batch: start-up and one report run.
+int runReport(const CommandLine& line, const QString& programFilePath) {
+    const QDate fromDate = strictDate(line.value(QStringLiteral("--from")));
+    const QDate toDate = strictDate(line.value(QStringLiteral("--to")));
+    const bool haveActivities = line.has(QStringLiteral("--activities"));
+    const bool noChecks = line.has(QStringLiteral("--no-checks"));
+    const bool strict = line.has(QStringLiteral("--strict"));
+    const bool proceed = line.value(QStringLiteral("--unsectored")) == QLatin1String("continue");
 
-int runBatch(const QStringList& arguments, const QString& programFilePath) {
-    QString from, to, output, activities, unsectored = QStringLiteral("stop"), checkText, compareText;
-    bool haveActivities = false, strict = false, noChecks = false, perRow = false, checkMode = false, includeUnfinished = false;
-    bool takeOver = false, revision = false;
-    bool runs = false;
-    QString changeOption, changeNumber, findingId, comment, reason;
-    bool haveFinding = false, haveComment = false, haveReason = false;
-    QString last = QStringLiteral("20");
-    QStringList positional;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        auto value = [&](QString* target) {
-            if (i + 1 >= arguments.size()) return false;
-            *target = arguments[++i];
-            return true;
-        };
-        if (a == QLatin1String("--batch")) continue;
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            out() << batchUsage();
-            out().flush();
-            return 0;
-        }
-        if (a == QLatin1String("--from")) {
-            if (!value(&from)) return usageError(QStringLiteral("--from: manjka datum"));
-        } else if (a == QLatin1String("--to")) {
-            if (!value(&to)) return usageError(QStringLiteral("--to: manjka datum"));
-        } else if (a == QLatin1String("--out")) {
-            if (!value(&output)) return usageError(QStringLiteral("--out: manjka ime datoteke"));
-        } else if (a == QLatin1String("--activities")) {
-            if (!value(&activities)) return usageError(QStringLiteral("--activities: manjka seznam šifer dejavnosti"));
-            haveActivities = true;
-        } else if (a == QLatin1String("--unsectored")) {
-            if (!value(&unsectored)) return usageError(QStringLiteral("--unsectored: manjka continue ali stop"));
-        } else if (a == QLatin1String("--take-over")) {
-            takeOver = true;
-        } else if (a == QLatin1String("--revision")) {
-            revision = true;
-        } else if (a == QLatin1String("--confirm") || a == QLatin1String("--approve") ||
-                   a == QLatin1String("--sent") || a == QLatin1String("--void")) {
-            if (!changeOption.isEmpty())
-                return usageError(changeOption + QStringLiteral(" and ") + a + QStringLiteral(" go apart"));
-            changeOption = a;
-            if (!value(&changeNumber)) return usageError(a + QStringLiteral(" needs a report number"));
-        } else if (a == QLatin1String("--finding")) {
-            if (!value(&findingId)) return usageError(QStringLiteral("--finding: manjka oznaka ugotovitve"));
-            haveFinding = true;
-        } else if (a == QLatin1String("--comment")) {
-            if (!value(&comment)) return usageError(QStringLiteral("--comment: manjka besedilo"));
-            haveComment = true;
-        } else if (a == QLatin1String("--reason")) {
-            if (!value(&reason)) return usageError(QStringLiteral("--reason: manjka besedilo"));
-            haveReason = true;
-        } else if (a == QLatin1String("--runs")) {
-            runs = true;
-        } else if (a == QLatin1String("--last")) {
-            if (!value(&last)) return usageError(QStringLiteral("--last: manjka število"));
-        } else if (a == QLatin1String("--strict")) {
-            strict = true;
-        } else if (a == QLatin1String("--include-unfinished")) {
-            includeUnfinished = true;
-        } else if (a == QLatin1String("--per-row")) {
-            perRow = true;
-        } else if (a == QLatin1String("--no-checks")) {
-            noChecks = true;
-        } else if (a == QLatin1String("--check")) {
-            if (!value(&checkText)) return usageError(QStringLiteral("--check: manjka številka poročila"));
-            checkMode = true;
-        } else if (a == QLatin1String("--compare-with")) {
-            if (!value(&compareText)) return usageError(QStringLiteral("--compare-with: manjka številka poročila"));
-        } else if (a.startsWith(QLatin1String("--"))) {
-            return usageError(QStringLiteral("neznana možnost ") + a);
-        } else {
-            positional.append(a);
-        }
-    }
-    if (positional.size() > 3) return usageError(QStringLiteral("preveč argumentov"));
-    if ((haveFinding || haveComment) && changeOption != QLatin1String("--confirm"))
-        return usageError(QStringLiteral("--finding in --comment veljata le skupaj s --confirm"));
-    if (haveReason && changeOption != QLatin1String("--void"))
-        return usageError(QStringLiteral("--reason velja le skupaj s --void"));
-    if (changeOption == QLatin1String("--confirm")) {
-        if (!haveFinding || comment.trimmed().isEmpty())
-            return usageError(QStringLiteral("--confirm potrebuje --finding OZNAKA in --comment BESEDILO"));
-        return changeReport(
-            changeOption, changeNumber,
-            [&](Engine& e, qint64 n) { return e.confirmFinding(n, findingId, comment); }, positional,
-            programFilePath);
-    }
-    if (changeOption == QLatin1String("--void")) {
-        if (reason.trimmed().isEmpty()) return usageError(QStringLiteral("--void potrebuje --reason BESEDILO"));
-        return changeReport(
-            changeOption, changeNumber, [&](Engine& e, qint64 n) { return e.voidReport(n, reason); },
-            positional, programFilePath);
-    }
-    if (changeOption == QLatin1String("--approve"))
-        return changeReport(
-            changeOption, changeNumber, [](Engine& e, qint64 n) { return e.approveReport(n); }, positional,
-            programFilePath);
-    if (changeOption == QLatin1String("--sent"))
-        return changeReport(
-            changeOption, changeNumber, [](Engine& e, qint64 n) { return e.markSent(n); }, positional,
-            programFilePath);
-    if (runs) {
-        bool ok = false;
-        const int limit = last.toInt(&ok);
-        if (!ok || limit <= 0) return usageError(QStringLiteral("--last: število mora biti pozitivno"));
-        BatchOperator op({});
-        Engine engine(op, programFolder(programFilePath));
-        const StartUpResult start = engine.startUp(positional, QDate::currentDate());
-        if (!start.connected || !start.completed) return 1;
-        return listRuns(engine, limit);
-    }
-    if (checkMode)
-        return runChecksOnly(checkText, compareText, output, strict, includeUnfinished, positional, programFilePath);
-    if (!compareText.isEmpty()) return usageError(QStringLiteral("--compare-with velja le skupaj s --check"));
-    if (includeUnfinished) return usageError(QStringLiteral("--include-unfinished velja le skupaj s --check"));
-    if (from.isEmpty() || to.isEmpty() || output.isEmpty())
-        return usageError(QStringLiteral("--from, --to in --out so obvezni"));
-    const QDate fromDate = strictDate(from);
-    const QDate toDate = strictDate(to);
-    if (!fromDate.isValid()) return usageError(QStringLiteral("--from: to ni datum oblike LLLL-MM-DD: ") + from);
-    if (!toDate.isValid()) return usageError(QStringLiteral("--to: to ni datum oblike LLLL-MM-DD: ") + to);
-    if (unsectored != QLatin1String("continue") && unsectored != QLatin1String("stop"))
-        return usageError(QStringLiteral("--unsectored sprejme le continue ali stop"));
-
-    BatchOperator op(unsectored == QLatin1String("continue") ? QList<bool>{true} : QList<bool>{false, false});
+    BatchOperator op(proceed ? QList<bool>{true} : QList<bool>{false, false});
     Engine engine(op, programFolder(programFilePath));
     const StopSignals stopSignals(engine.stopRequest());
-    const StartUpResult start = engine.startUp(positional, QDate::currentDate());
+    const StartUpResult start = engine.startUp(line.positional, QDate::currentDate());
     if (!start.connected || !start.completed) return 1;
 
     RunInput input;
     input.from = fromDate;
     input.to = toDate;
-    input.outputPath = output;
-    input.takeOver = takeOver;
-    input.revision = revision;
+    input.outputPath = line.value(QStringLiteral("--out"));
+    input.takeOver = line.has(QStringLiteral("--take-over"));
+    input.revision = line.has(QStringLiteral("--revision"));
     for (const QString& notice : periodNotices(fromDate, toDate, QDate::currentDate()))
         op.showMessage(QStringLiteral("Opozorilo: ") + notice);
 
     const QStringList& codes = engine.state().activityCodes;
     QStringList wanted;
     if (haveActivities) {
-        for (const QString& c : activities.split(u',', Qt::SkipEmptyParts)) wanted.append(c.trimmed());
+        for (const QString& c : line.value(QStringLiteral("--activities")).split(u',', Qt::SkipEmptyParts))
+            wanted.append(c.trimmed());
         for (const QString& c : std::as_const(wanted)) {
             if (c != QLatin1String("W") && !codes.mid(0, 5).contains(c))
                 return usageError(QStringLiteral("--activities: baza ne pozna dejavnosti ") + c);
@@ -472,7 +304,7 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
     for (int i = 0; i < 5; ++i) input.ticked.append(i < codes.size() && (!haveActivities || wanted.contains(codes[i])));
 
     input.runChecks = !noChecks;
-    input.perRowStatements = perRow;
+    input.perRowStatements = line.has(QStringLiteral("--per-row"));
     const RunResult result = engine.runReport(input, false);
     op.clearProgress();
     if (result.status == RunStatus::Failed && !result.unshown.isEmpty())
@@ -486,4 +318,45 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
         if (!noChecks) return reportChecks(engine.lastChecks(), strict);
     }
     return static_cast<int>(result.status);
+}
+
+} // namespace
+
+int runBatch(const QStringList& arguments, const QString& programFilePath) {
+    CommandLine line = parseCommandLine(arguments);
+    // Called without any option, the batch mode is asked for a report run all the same.
+    if (line.command == ProgramCommand::Window) line = parseCommandLine(QStringList{QStringLiteral("--batch")} + arguments);
+    if (!line.error.isEmpty()) return usageError(line.error);
+    switch (line.command) {
+    case ProgramCommand::Window:
+    case ProgramCommand::Help:
+        out() << batchUsage();
+        out().flush();
+        return 0;
+    case ProgramCommand::Report:
+        return runReport(line, programFilePath);
+    case ProgramCommand::Runs:
+        return runsOnly(line, programFilePath);
+    case ProgramCommand::Check:
+        return runChecksOnly(line, programFilePath);
+    case ProgramCommand::Confirm:
+        return changeReport(
+            line, QStringLiteral("--confirm"),
+            [&](Engine& e, qint64 n) {
+                return e.confirmFinding(n, line.value(QStringLiteral("--finding")), line.value(QStringLiteral("--comment")));
+            },
+            programFilePath);
+    case ProgramCommand::Approve:
+        return changeReport(
+            line, QStringLiteral("--approve"), [](Engine& e, qint64 n) { return e.approveReport(n); }, programFilePath);
+    case ProgramCommand::Sent:
+        return changeReport(
+            line, QStringLiteral("--sent"), [](Engine& e, qint64 n) { return e.markSent(n); }, programFilePath);
+    case ProgramCommand::Void:
+        return changeReport(
+            line, QStringLiteral("--void"),
+            [&](Engine& e, qint64 n) { return e.voidReport(n, line.value(QStringLiteral("--reason"))); },
+            programFilePath);
+    }
+    return usageError(QStringLiteral("neznan ukaz"));
 }

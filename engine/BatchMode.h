@@ -2,11 +2,12 @@
 
 #include <QStringList>
 
-/// The headless batch mode: start-up and one report run without any window.
-/// Returns the process exit status (0 workbook written, 1 failure, 2 bad input or usage,
-/// 3 no data for the period, 4 stopped at the question about clients without a sector,
-/// 5 with --strict: the checks found errors). With --check N it checks an existing report instead.
+/// The headless batch mode: one job without any window, as the command line asks (the table of
+/// engine/ProgramOptions): a report run, --runs, --check N, or a month-end change of a report.
+/// Returns the process exit status (0 workbook written or change done, 1 failure or refusal,
+/// 2 bad input or usage, 3 no data for the period, 4 stopped at the question about clients without a
+/// sector, 5 with --strict: the checks found errors).
 int runBatch(const QStringList& arguments, const QString& programFilePath);
 
-/// The usage text of the batch mode.
+/// The text of --help: the usage lines and options from the table, then the exit statuses.
 QString batchUsage();

@@ -163,7 +163,8 @@ public:
     /// Confirms warning `findingId` of a finished report with a comment (who and when recorded);
     /// the findings workbook of its run is written again to show it, unless that file is also one
     /// of a report kept as delivered (then it stays, and the message says why). A rewrite that
-    /// fails leaves the confirmation done but `incomplete`.
+    /// fails leaves the confirmation done but `incomplete`. A comment longer than its column
+    /// (kConfirmationCommentLimit) is refused before anything is recorded.
     ReportChange confirmFinding(qint64 report, const QString& findingId, const QString& comment);
     /// finished -> approved: no errors, every warning confirmed, and with four eyes (ODOBRITEV.INI)
     /// another user than the one who ran it.
@@ -171,7 +172,7 @@ public:
     /// approved -> sent, recording the SHA-256 of the workbook and TEVRA.TXT as they are now (they
     /// must be the files the run delivered).
     ReportChange markSent(qint64 report);
-    /// finished, approved or sent -> void, with the reason.
+    /// finished, approved or sent -> void, with the reason (refused when longer than kVoidReasonLimit).
     ReportChange voidReport(qint64 report, const QString& reason);
     /// Who the operator is, as confirmations and state changes record it (the system's user by default).
     const QString& operatorName() const { return operatorName_; }

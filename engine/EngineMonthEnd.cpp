@@ -2,6 +2,7 @@
 
 #include "base/CountedText.h"
 #include "checks/ChecksWorkbook.h"
+#include "engine/TextLimits.h"
 #include "run/Dates.h"
 #include "run/MonthEnd.h"
 #include "run/OutputFiles.h"
@@ -156,6 +157,8 @@ ReportChange Engine::confirmFinding(qint64 report, const QString& findingId, con
     return guarded([&]() -> ReportChange {
         if (comment.trimmed().isEmpty())
             return {false, QStringLiteral("Potrditev opozorila potrebuje komentar.")};
+        if (const QString tooLong = lengthProblem(comment, kConfirmationCommentLimit); !tooLong.isEmpty())
+            return {false, QStringLiteral("Komentar potrditve je predolg: %1.").arg(tooLong)};
         store::RunRegister reg(db_);
         const auto run = reg.find(report);
         if (!run) return {false, notRegistered(report)};
@@ -300,6 +303,8 @@ ReportChange Engine::voidReport(qint64 report, const QString& reason) {
         const QString what = QStringLiteral("razveljaviti");
         if (reason.trimmed().isEmpty())
             return {false, QStringLiteral("Razveljavitev poročila potrebuje razlog.")};
+        if (const QString tooLong = lengthProblem(reason, kVoidReasonLimit); !tooLong.isEmpty())
+            return {false, QStringLiteral("Razlog razveljavitve je predolg: %1.").arg(tooLong)};
         store::RunRegister reg(db_);
         const auto run = reg.find(report);
         if (!run) return {false, notRegistered(report)};

@@ -33,7 +33,7 @@ QString createConfirmationsStatement(SqlFamily family) {
            QStringLiteral("    FINDING_VALUE   VARCHAR(200),\n") +
            QStringLiteral("    CONFIRMED_BY    VARCHAR(64),\n") +
            QStringLiteral("    CONFIRMED_AT    VARCHAR(19),\n") +
-           QStringLiteral("    COMMENT_TEXT    VARCHAR(2000),\n") +
+           QStringLiteral("    COMMENT_TEXT    VARCHAR(%1),\n").arg(kCommentLength) +
            QStringLiteral("    CARRIED_FROM    %1,\n").arg(big) +
            QStringLiteral("    CONSTRAINT TEVRA_CONFIRMATIONS_KEY UNIQUE (IDPOR, FINDING_ID)\n)");
 }
@@ -132,7 +132,7 @@ void Confirmations::insert(const Confirmation& c) {
     query.bindText(QStringLiteral("FINDING_VALUE"), c.value.left(200));
     query.bindText(QStringLiteral("CONFIRMED_BY"), c.by.left(64));
     query.bindText(QStringLiteral("CONFIRMED_AT"), timeText(c.at));
-    query.bindText(QStringLiteral("COMMENT_TEXT"), c.comment.left(2000));
+    query.bindText(QStringLiteral("COMMENT_TEXT"), c.comment.left(kCommentLength));
     query.bindValue(QStringLiteral("CARRIED_FROM"),
                     c.carriedFrom > 0 ? QVariant(c.carriedFrom) : QVariant(QMetaType(QMetaType::LongLong)));
     query.exec();

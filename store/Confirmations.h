@@ -13,6 +13,10 @@ namespace store {
 /// The table of the confirmations of the checks' warnings, beside the run register.
 inline constexpr const char* kConfirmationsTable = "TEVRA_CONFIRMATIONS";
 
+/// The longest comment of a confirmation, in characters (the width of COMMENT_TEXT): a longer one
+/// is refused before anything is recorded, never cut.
+inline constexpr int kCommentLength = 2000;
+
 /// A warning of a report's checks confirmed as right by an operator.
 struct Confirmation {
     qint64 report = 0;

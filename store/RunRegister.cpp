@@ -42,7 +42,7 @@ const struct {
                      {"SENT_HASHES", kHashesWidth},
                      {"VOIDED_BY", kUserWidth},
                      {"VOIDED_AT", 19},
-                     {"VOID_REASON", kMessageWidth}};
+                     {"VOID_REASON", kVoidReasonLength}};
 
 /// The state captions the operator reads; the register keeps the states in English for programs that read it.
 const struct {
@@ -158,7 +158,7 @@ QString createRunRegisterStatement(SqlFamily family) {
            QStringLiteral("    SENT_HASHES     %1,\n").arg(text(kHashesWidth)) +
            QStringLiteral("    VOIDED_BY       %1,\n").arg(text(kUserWidth)) +
            QStringLiteral("    VOIDED_AT       %1,\n").arg(text(19)) +
-           QStringLiteral("    VOID_REASON     %1,\n").arg(text(kMessageWidth)) +
+           QStringLiteral("    VOID_REASON     %1,\n").arg(text(kVoidReasonLength)) +
            QStringLiteral("    CONSTRAINT TEVRA_RUNS_IDPOR UNIQUE (IDPOR)\n)");
 }
 
@@ -416,7 +416,7 @@ bool RunRegister::moveState(qint64 number, const StateMove& move) {
     if (!extra.isEmpty())
         query.bindText(QStringLiteral("EXTRA"),
                        (move.to == runstate::sent() ? move.hashes : move.reason)
-                           .left(move.to == runstate::sent() ? kHashesWidth : kMessageWidth));
+                           .left(move.to == runstate::sent() ? kHashesWidth : kVoidReasonLength));
     query.bindValue(QStringLiteral("IDPOR"), QVariant(number));
     const bool own = db_.beginBatch();
     int changed = 0;

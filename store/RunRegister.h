@@ -15,6 +15,10 @@ namespace store {
 /// The table that registers every report run: one row per run, keyed by its report number.
 inline constexpr const char* kRunRegisterTable = "TEVRA_RUNS";
 
+/// The longest void reason the register keeps, in characters (the width of VOID_REASON): a longer
+/// one is refused before anything is recorded, never cut.
+inline constexpr int kVoidReasonLength = 2000;
+
 /// States of a registered run as stored in RUN_STATE.
 namespace runstate {
 inline const QString running() { return QStringLiteral("running"); }

@@ -1,5 +1,6 @@
 #include "ui/ReportBrowserWindow.h"
 
+#include "engine/TextLimits.h"
 #include "grid/GridDataset.h"
 #include "grid/LocalTable.h"
 #include "grid/ToolGrid.h"
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSet>
@@ -538,11 +540,14 @@ qint64 ReportBrowserWindow::chosenReport() const {
     return dataset_->value(QStringLiteral("IDPOR")).toLongLong();
 }
 
-std::optional<QString> ReportBrowserWindow::askText(const QString& title, const QString& label) {
+std::optional<QString> ReportBrowserWindow::askText(const QString& title, const QString& label, int maxLength) {
     QInputDialog dialog(this);
     dialog.setObjectName(QStringLiteral("textDialog"));
     dialog.setWindowTitle(title);
-    dialog.setLabelText(label);
+    dialog.setLabelText(label + QStringLiteral(" (največ %1):").arg(countedText(maxLength, kCharacterForms)));
+    dialog.setInputMode(QInputDialog::TextInput);
+    // The field takes no more than the database keeps: a longer text would be refused.
+    if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(maxLength);
     dialog.setOkButtonText(QStringLiteral("V redu"));
     dialog.setCancelButtonText(QStringLiteral("Prekliči"));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -587,7 +592,8 @@ bool ReportBrowserWindow::confirmFinding() {
     }
     const auto comment =
         askText(QStringLiteral("Potrditev opozorila"),
-                QStringLiteral("%1 %2 %3\nKomentar potrditve:").arg(f.ruleId, f.field, f.key.text()));
+                QStringLiteral("%1 %2 %3\nKomentar potrditve").arg(f.ruleId, f.field, f.key.text()),
+                kConfirmationCommentLimit);
     if (!comment) return false;
     return afterChange(engine_.confirmFinding(step.report, findingId(f), *comment));
 }
@@ -606,6 +612,7 @@ bool ReportBrowserWindow::voidReport() {
     const qint64 report = chosenReport();
     if (report <= 0) return false;
     const auto reason = askText(QStringLiteral("Razveljavitev poročila"),
-                                QStringLiteral("Razlog razveljavitve poročila št. %1:").arg(report));
+                                QStringLiteral("Razlog razveljavitve poročila št. %1").arg(report),
+                                kVoidReasonLimit);
     return reason && afterChange(engine_.voidReport(report, *reason));
 }

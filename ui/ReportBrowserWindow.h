@@ -111,8 +111,8 @@ private:
     /// Tells the outcome of a month-end change (a change done only in part as a failure) and, when
     /// done, shows the list again on the same report; true when done in full.
     bool afterChange(const ReportChange& change);
-    /// Asks for a text (a comment, a reason); nothing when cancelled.
-    std::optional<QString> askText(const QString& title, const QString& label);
+    /// Asks for a text (a comment, a reason) of at most `maxLength` characters; nothing when cancelled.
+    std::optional<QString> askText(const QString& title, const QString& label, int maxLength);
 
     Engine& engine_;
     std::vector<Step> steps_;

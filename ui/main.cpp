@@ -1,4 +1,5 @@
 #include "engine/BatchMode.h"
+#include "engine/ProgramOptions.h"
 #include "run/ConfigFiles.h"
 #include "ui/MainWindow.h"
 #include "ui/QtTranslations.h"
@@ -89,12 +90,11 @@ void takeScreenshots(MainWindow& form, const QString& folder) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    bool batch = false;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a == "--batch" || a == "--check" || a == "--help" || a == "-h" || a == "--runs") batch = true;
-    }
-    if (batch) {
+    // Any option asks for a job without a window (the table of engine/ProgramOptions); only
+    // [ALIAS [USER [PASSWORD]]] opens the main window, which needs a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (runsHeadless(arguments)) {
         QCoreApplication app(argc, argv);
         return runBatch(app.arguments().mid(1), QCoreApplication::applicationFilePath());
     }

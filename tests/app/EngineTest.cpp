@@ -476,6 +476,29 @@ TEST_F(MonthEndTest, ReportMovesFromFinishedToApprovedToSentAndVoid) {
     EXPECT_EQ(findings.result->findings.front().confirmation->by, QStringLiteral("bor"));
 }
 
+/// A void reason or a confirmation comment is kept whole up to its column's width (in characters,
+/// č too) and refused beyond it before anything is recorded, never cut.
+TEST_F(MonthEndTest, LongTextsAreKeptWholeOrRefused) {
+    auto engine = startedEngine(QStringLiteral("bor"));
+    const QString warning = findingOf(*engine, 2, "W04");
+    const QString longest = QString(1999, u'č') + u'.';
+    ReportChange r = engine->confirmFinding(2, warning, longest + u'x');
+    EXPECT_FALSE(r.done);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("predolg: 2001 znak, dovoljenih je največ 2000")))
+        << r.message.toStdString();
+    EXPECT_FALSE(engine->reportFindings(2).result->findings.front().confirmation) << "nothing recorded";
+    EXPECT_FALSE(engine->voidReport(2, QString(100000, u'r')).done);
+    EXPECT_EQ(registerValue(2, "RUN_STATE"), QStringLiteral("finished"));
+
+    EXPECT_TRUE(engine->confirmFinding(2, warning, QStringLiteral("  ") + longest + QStringLiteral("\n")).done)
+        << "the blanks around are not kept";
+    const ReportFindings findings = engine->reportFindings(2);
+    ASSERT_TRUE(findings.result->findings.front().confirmation);
+    EXPECT_EQ(findings.result->findings.front().confirmation->comment, longest);
+    EXPECT_TRUE(engine->voidReport(2, longest).done);
+    EXPECT_EQ(registerValue(2, "VOID_REASON"), longest);
+}
+
 TEST_F(MonthEndTest, ApprovalNeedsNoErrorsAndWithFourEyesAnotherUser) {
     reportRow(2, "202405", "SI0031102121", 0, 5); // a wrong check digit: an error
     auto engine = startedEngine(QStringLiteral("ana"));

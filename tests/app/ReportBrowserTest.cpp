@@ -263,6 +263,46 @@ void typeInto(const QString& text) {
     });
 }
 
+/// The text dialogs of a confirmation and a void take no more than the database keeps, and say so.
+TEST(ReportBrowser, TextDialogsTakeNoMoreThanTheDatabaseKeeps) {
+    BrowserSession session({{"2024-05-01", "2024-05-31"}});
+    ReportBrowserWindow* browser = session.browser;
+    ASSERT_NE(browser, nullptr);
+    // What the next text dialog holds after 2500 characters are pasted into it; it is cancelled.
+    auto pasteInto = [](QString* label, qsizetype* kept) {
+        onModal<QInputDialog>([=](QInputDialog* dialog) {
+            *label = dialog->labelText();
+            auto* edit = dialog->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            edit->insert(QString(2500, u'č'));
+            *kept = edit->text().size();
+            dialog->reject();
+        });
+    };
+    QString label;
+    qsizetype kept = -1;
+    ASSERT_EQ(browser->level(), Level::Reports);
+    pasteInto(&label, &kept);
+    QTest::mouseClick(browser->btnVoid, Qt::LeftButton);
+    EXPECT_EQ(kept, 2000);
+    EXPECT_TRUE(label.contains(QStringLiteral("največ 2000 znakov"))) << label.toStdString();
+
+    browser->grid->setFocus();
+    QTest::keyClick(browser->grid, Qt::Key_Return);
+    ASSERT_EQ(browser->level(), Level::ReportRows);
+    int warning = -1;
+    for (int i = 0; i < browser->lstFindings->count() && warning < 0; ++i)
+        if (browser->lstFindings->item(i)->text().startsWith(u'W')) warning = i;
+    ASSERT_GE(warning, 0);
+    browser->lstFindings->setFocus();
+    browser->lstFindings->setCurrentRow(warning);
+    kept = -1;
+    pasteInto(&label, &kept);
+    QTest::mouseClick(browser->btnConfirm, Qt::LeftButton);
+    EXPECT_EQ(kept, 2000);
+    EXPECT_TRUE(label.contains(QStringLiteral("največ 2000 znakov"))) << label.toStdString();
+}
+
 /// The month-end of a report as the operator does it: approval refused while a warning is
 /// unconfirmed, the warnings confirmed with a comment, approved, marked sent, and a new run of the
 /// period asks whether it is the report's revision.

@@ -242,4 +242,41 @@ TEST(BadInput, BatchOptionsMissingOrMalformed) {
     }
 }
 
+/// Every usage error is told in Slovenian, names the option and what is wrong with it, and points
+/// to the help; nothing is started.
+TEST(BadInput, UsageErrorsSaySlovenianWhatIsWrong) {
+    ProgramHome home;
+    const QString out = home.output();
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{"--approve"}, "--approve: manjka številka poročila"},
+        {{"--approve", "x"}, "--approve: to ni številka poročila: x"},
+        {{"--approve", "3", "--sent", "3"}, "--approve in --sent ne gresta skupaj"},
+        {{"--void", "3", "--void", "4", "--reason", "dvakrat"}, "--void je podan dvakrat"},
+        {{"--sent", "3", "--reason", "zakaj"}, "--reason velja le za --void"},
+        {{"--runs", "--out", out}, "--out velja le za --batch in --check"},
+        {{"--check", "1", "--out", out, "--from", "2024-05-01"}, "--from velja le za --batch"},
+        {{"--confirm", "3", "--finding", "W04-1"}, "--confirm potrebuje --comment BESEDILO"},
+        {{"--void", "3", "--reason", " "}, "--void potrebuje --reason BESEDILO"},
+        {{"--to", "2024-05-31"}, "--batch potrebuje --from DATUM in --out DATOTEKA"},
+        {{"--runs", "--last", "0"}, "--last: število mora biti pozitivno"},
+        {{"--frm", "2024-05-01"}, "neznana možnost --frm"},
+        {{"--void", "3", "--reason", QString(2001, u'r')},
+         "--reason: besedilo je predolgo: 2001 znak, dovoljenih je največ 2000"},
+        {{"--confirm", "3", "--finding", "W04-1", "--comment", QString(100000, u'k')},
+         "--comment: besedilo je predolgo: 100000 znakov, dovoljenih je največ 2000"},
+    };
+    for (const auto& c : cases) {
+        CapturedStderr err;
+        const int status = runBatchIn(home.folder(), c.args);
+        const QString said = err.finish();
+        const std::string shown = c.args.join(u' ').left(200).toStdString();
+        EXPECT_EQ(status, 2) << shown << "\n" << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << shown << "\n" << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("Pomoč: tevra --help\n"))) << shown;
+    }
+}
+
 } // namespace
