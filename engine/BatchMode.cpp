@@ -159,6 +159,11 @@ int listRuns(Engine& engine, int limit) {
                      .arg(printableText(r.movedBy()) + QStringLiteral(" ") +
                           r.movedAt().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         if (r.revises > 0) out() << QStringLiteral("          revises report %1\n").arg(r.revises);
+        if (!r.approvalPolicy.isEmpty())
+            out() << QStringLiteral("          approved by %1 %2 under %3\n")
+                         .arg(printableText(r.approvedBy),
+                              r.approvedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                              printableText(r.approvalPolicy));
         if (r.state == store::runstate::voided())
             out() << QStringLiteral("          void: %1\n").arg(printableText(r.voidReason));
         if (r.state == store::runstate::sent())
@@ -241,8 +246,8 @@ QString batchUsage() {
         "  --confirm N          potrdi opozorilo --finding OZNAKA (stolpec Oznaka zvezka\n"
         "                       ugotovitev) končanega poročila N s komentarjem --comment BESEDILO\n"
         "  --approve N          končano -> odobreno: brez napak, vsa opozorila potrjena; s\n"
-        "                       FourEyes=yes v ODOBRITEV.INI le drug uporabnik kot tisti, ki ga je\n"
-        "                       izdelal\n"
+        "                       FourEyes=yes v tabeli TEVRA_SETTINGS le drug uporabnik kot tisti,\n"
+        "                       ki ga je izdelal\n"
         "  --sent N             odobreno -> poslano: zapiše SHA-256 delovnega zvezka in TEVRA.TXT\n"
         "                       (biti morata datoteki, ki ju je izdelava oddala); poslanega\n"
         "                       poročila program nikoli več ne spremeni\n"

@@ -18,6 +18,7 @@
 #include "run/TextFile.h"
 #include "store/Aliases.h"
 #include "store/RunRegister.h"
+#include "store/Settings.h"
 #include "store/WorkTables.h"
 #include "workbook/ReportOutput.h"
 
@@ -205,6 +206,7 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
                                                      QStringLiteral("); ustvarite jo s skripto runregister_*.sql."));
         }
         store::ensureConfirmations(db_);
+        store::ensureSettings(db_);
         ReporterIdentity reporter = readReporterIdentity(ctx_);
         state_.reference.reporterRegistration = reporter.registration;
         state_.reference.client = reporter.client;
