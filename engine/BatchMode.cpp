@@ -152,6 +152,11 @@ int listRuns(Engine& engine, int limit) {
                      .arg(printableText(r.movedBy()) + QStringLiteral(" ") +
                           r.movedAt().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         if (r.revises > 0) out() << QStringLiteral("          revises report %1\n").arg(r.revises);
+        if (!r.approvalPolicy.isEmpty())
+            out() << QStringLiteral("          approved by %1 %2 under %3\n")
+                         .arg(printableText(r.approvedBy),
+                              r.approvedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                              printableText(r.approvalPolicy));
         if (r.state == store::runstate::voided())
             out() << QStringLiteral("          void: %1\n").arg(printableText(r.voidReason));
         if (r.state == store::runstate::sent())

@@ -19,6 +19,7 @@
 #include "run/TextFile.h"
 #include "store/Aliases.h"
 #include "store/RunRegister.h"
+#include "store/Settings.h"
 #include "store/WorkTables.h"
 #include "workbook/ReportOutput.h"
 
@@ -206,6 +207,7 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
                                                      QStringLiteral("); ustvarite jo s skripto runregister_*.sql."));
         }
         store::ensureConfirmations(db_);
+        store::ensureSettings(db_);
         ReporterIdentity reporter = readReporterIdentity(ctx_);
         state_.reference.reporterRegistration = reporter.registration;
         state_.reference.client = reporter.client;

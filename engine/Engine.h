@@ -5,6 +5,7 @@
 #include "review/ShownReport.h"
 #include "run/ConfigFiles.h"
 #include "run/Context.h"
+#include "run/MonthEnd.h"
 #include "run/Operator.h"
 #include "run/ReportRun.h"
 #include "run/RunState.h"
@@ -166,8 +167,9 @@ public:
     /// fails leaves the confirmation done but `incomplete`. A comment longer than its column
     /// (kConfirmationCommentLimit) is refused before anything is recorded.
     ReportChange confirmFinding(qint64 report, const QString& findingId, const QString& comment);
-    /// finished -> approved: no errors, every warning confirmed, and with four eyes (ODOBRITEV.INI)
-    /// another user than the one who ran it.
+    /// finished -> approved: no errors, every warning confirmed, and with four eyes
+    /// (TEVRA_SETTINGS.FourEyes, read by this approval) another user than the one who ran it; the
+    /// policy is recorded with the approval. A policy that cannot be read or understood refuses it.
     ReportChange approveReport(qint64 report);
     /// approved -> sent, recording the SHA-256 of the workbook and TEVRA.TXT as they are now (they
     /// must be the files the run delivered).
@@ -177,8 +179,9 @@ public:
     /// Who the operator is, as confirmations and state changes record it (the system's user by default).
     const QString& operatorName() const { return operatorName_; }
     void setOperatorName(const QString& name) { operatorName_ = name; }
-    /// Whether approval needs another user than the one who ran the report (ODOBRITEV.INI).
-    bool fourEyesRequired() const;
+    /// The approval policy in force now: TEVRA_SETTINGS.FourEyes read from the database (and
+    /// ODOBRITEV.INI in the program folder only where the database has no row, to ask for the move).
+    ApprovalPolicy approvalPolicy();
     /// The sent report of exactly this period, when there is one (a new run of it is a revision).
     std::optional<store::RunRecord> sentReportOfPeriod(const QDate& from, const QDate& to);
 

@@ -10,6 +10,7 @@
 #include "run/ProtectedFiles.h"
 #include "run/TextFile.h"
 #include "store/Confirmations.h"
+#include "store/Settings.h"
 #include "store/SqlError.h"
 
 #include <algorithm>
@@ -69,11 +70,32 @@ template <typename Change> ReportChange guarded(Change&& change) {
 
 } // namespace
 
-bool Engine::fourEyesRequired() const {
-    QString text;
-    return readConfigFile(state_.programFolder + QLatin1String(kApprovalSettingsFile), &text) ==
-               ReadResult::Ok &&
-           ::fourEyesRequired(text);
+ApprovalPolicy Engine::approvalPolicy() {
+    std::optional<QStringList> values;
+    QString failure;
+    try {
+        values = store::settingValues(db_, QLatin1String(kFourEyesSetting));
+    } catch (const store::SqlError& e) {
+        failure = e.reason();
+    } catch (const std::exception& e) {
+        failure = QString::fromStdString(e.what());
+    }
+    ApprovalFileLine file;
+    if (values && values->isEmpty()) {
+        QString text;
+        switch (readConfigFile(state_.programFolder + QLatin1String(kApprovalSettingsFile), &text)) {
+        case ReadResult::Ok:
+            file.fourEyes = fourEyesFileValue(text);
+            break;
+        case ReadResult::Missing:
+            break;
+        case ReadResult::Unreadable:
+        case ReadResult::NotRegular:
+            file.unreadable = true;
+            break;
+        }
+    }
+    return approvalPolicyOf(values, failure, file);
 }
 
 std::optional<store::RunRecord> Engine::sentReportOfPeriod(const QDate& from, const QDate& to) {
@@ -236,13 +258,17 @@ ReportChange Engine::approveReport(qint64 report) {
         const auto run = reg.find(report);
         if (!run) return {false, notRegistered(report)};
         if (run->state != store::runstate::finished()) return refused(what, *run);
-        if (fourEyesRequired() && run->user.compare(operatorName_, Qt::CaseInsensitive) == 0)
+        // The policy is the database's as this approval finds it, never what start-up read.
+        const ApprovalPolicy policy = approvalPolicy();
+        if (!policy.refusal.isEmpty())
+            return {false, QStringLiteral("Poročila št. %1 ni mogoče odobriti: ").arg(report) + policy.refusal};
+        if (policy.fourEyes && run->user.compare(operatorName_, Qt::CaseInsensitive) == 0)
             return {false,
                     QStringLiteral(
                         "Poročila št. %1 ni mogoče odobriti: izdelal ga je %2, odobri ga lahko le drug "
-                        "uporabnik (%3: FourEyes).")
+                        "uporabnik (TEVRA_SETTINGS.%3=yes).")
                         .arg(report)
-                        .arg(printableText(run->user), QLatin1String(kApprovalSettingsFile))};
+                        .arg(printableText(run->user), QLatin1String(kFourEyesSetting))};
         const ChecksOutcome checks = checkReport(report, std::nullopt, QString());
         if (!checks.result) return {false, checks.failure};
         if (const int errors = checks.result->errors())
@@ -254,8 +280,12 @@ ReportChange Engine::approveReport(qint64 report) {
             return {false, QStringLiteral("Poročila št. %1 ni mogoče odobriti: %2.")
                                .arg(report)
                                .arg(countedText(open, unconfirmedWarnings))};
-        if (!reg.moveState(
-                report, {store::runstate::approved(), {store::runstate::finished()}, operatorName_, {}, {}}))
+        if (!reg.moveState(report, {store::runstate::approved(),
+                                    {store::runstate::finished()},
+                                    operatorName_,
+                                    {},
+                                    {},
+                                    policy.recorded}))
             return movedMeanwhile(what, report, reg);
         return {true, QStringLiteral("Poročilo št. %1 je odobreno.").arg(report)};
     });

@@ -144,8 +144,8 @@ QList<ProgramOption> makeOptions() {
          .value = V::ReportNumber,
          .missing = QStringLiteral("številka poročila"),
          .help = QStringLiteral("končano -> odobreno: brez napak, vsa opozorila potrjena; s\n"
-                                "FourEyes=yes v ODOBRITEV.INI le drug uporabnik kot tisti, ki ga je\n"
-                                "izdelal"),
+                                "FourEyes=yes v tabeli TEVRA_SETTINGS le drug uporabnik kot tisti,\n"
+                                "ki ga je izdelal"),
          .commands = {C::Approve},
          .givesCommand = true},
         {.name = QStringLiteral("--sent"),

@@ -127,7 +127,17 @@ std::optional<QList<QStringList>> Database::indexes(const QString& table, bool u
     SQLHDBC dbc = *static_cast<SQLHDBC const*>(handle.constData());
     SQLHSTMT stmt = nullptr;
     if (!dbc || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt))) return std::nullopt;
-    QByteArray name = table.toUtf8();
+    // The catalogue functions take the name as the catalogue stores it, and an unquoted name is stored
+    // as the engine folds it (PostgreSQL: lower case). A driver may fold it itself on one of its entry
+    // points and not on another (PostgreSQL's retries a lower-case name on the ANSI ones only; Qt
+    // connects through the Unicode ones): the name is folded here as the engine says it folds.
+    QString stored = table;
+    SQLUSMALLINT identifierCase = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_IDENTIFIER_CASE, &identifierCase, sizeof identifierCase, nullptr))) {
+        if (identifierCase == SQL_IC_LOWER) stored = table.toLower();
+        else if (identifierCase == SQL_IC_UPPER) stored = table.toUpper();
+    }
+    QByteArray name = stored.toUtf8();
     bool read = SQL_SUCCEEDED(SQLStatistics(stmt, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
                                             SQL_NTS, uniqueOnly ? SQL_INDEX_UNIQUE : SQL_INDEX_ALL, SQL_QUICK));
     while (read && SQL_SUCCEEDED(SQLFetch(stmt))) {

@@ -20,11 +20,12 @@ constexpr int kPathWidth = 1000;
 constexpr int kMessageWidth = 2000;
 
 constexpr int kHashesWidth = 200;
+constexpr int kPolicyWidth = 100;
 
 const char* const kColumns =
     "IDPOR, RUN_STATE, RUN_USER, RUN_HOST, RUN_PROCESS, PERIOD_FROM, PERIOD_TO, ACTIVITIES, "
     "WORKBOOK, TRACE_FILE, STARTED, ENDED, DETAIL_ROWS, REPORT_ROWS, MESSAGE, OUTPUT_HASHES, "
-    "CHECKS_WORKBOOK, REVISES, APPROVED_BY, APPROVED_AT, SENT_BY, SENT_AT, SENT_HASHES, "
+    "CHECKS_WORKBOOK, REVISES, APPROVED_BY, APPROVED_AT, APPROVAL_POLICY, SENT_BY, SENT_AT, SENT_HASHES, "
     "VOIDED_BY, VOIDED_AT, VOID_REASON";
 
 /// Columns added to the register after its first version: name and width of a text column (0: a
@@ -37,6 +38,7 @@ const struct {
                      {"REVISES", 0},
                      {"APPROVED_BY", kUserWidth},
                      {"APPROVED_AT", 19},
+                     {"APPROVAL_POLICY", kPolicyWidth},
                      {"SENT_BY", kUserWidth},
                      {"SENT_AT", 19},
                      {"SENT_HASHES", kHashesWidth},
@@ -153,6 +155,7 @@ QString createRunRegisterStatement(SqlFamily family) {
            QStringLiteral("    REVISES         %1,\n").arg(big) +
            QStringLiteral("    APPROVED_BY     %1,\n").arg(text(kUserWidth)) +
            QStringLiteral("    APPROVED_AT     %1,\n").arg(text(19)) +
+           QStringLiteral("    APPROVAL_POLICY %1,\n").arg(text(kPolicyWidth)) +
            QStringLiteral("    SENT_BY         %1,\n").arg(text(kUserWidth)) +
            QStringLiteral("    SENT_AT         %1,\n").arg(text(19)) +
            QStringLiteral("    SENT_HASHES     %1,\n").arg(text(kHashesWidth)) +
@@ -275,7 +278,7 @@ qint64 RunRegister::reserve(RunRecord& record) {
             QStringLiteral(") VALUES (:IDPOR, :RUN_STATE, :RUN_USER, :RUN_HOST, :RUN_PROCESS, :PERIOD_FROM, "
                            ":PERIOD_TO, :ACTIVITIES, :WORKBOOK, :TRACE_FILE, :STARTED, :ENDED, :DETAIL_ROWS, "
                            ":REPORT_ROWS, :MESSAGE, :OUTPUT_HASHES, :CHECKS_WORKBOOK, :REVISES, "
-                           ":APPROVED_BY, :APPROVED_AT, "
+                           ":APPROVED_BY, :APPROVED_AT, :APPROVAL_POLICY, "
                            ":SENT_BY, :SENT_AT, :SENT_HASHES, :VOIDED_BY, :VOIDED_AT, :VOID_REASON)"));
         query.bindValue(QStringLiteral("IDPOR"), QVariant(number));
         query.bindText(QStringLiteral("RUN_STATE"), runstate::running());
@@ -297,7 +300,7 @@ qint64 RunRegister::reserve(RunRecord& record) {
         query.bindValue(QStringLiteral("REVISES"), record.revises > 0
                                                        ? QVariant(record.revises)
                                                        : QVariant(QMetaType(QMetaType::LongLong)));
-        for (const char* empty : {"APPROVED_BY", "APPROVED_AT", "SENT_BY", "SENT_AT", "SENT_HASHES",
+        for (const char* empty : {"APPROVED_BY", "APPROVED_AT", "APPROVAL_POLICY", "SENT_BY", "SENT_AT", "SENT_HASHES",
                                   "VOIDED_BY", "VOIDED_AT", "VOID_REASON"})
             query.bindValue(QLatin1String(empty), QVariant(QMetaType(QMetaType::QString)));
         try {
@@ -341,6 +344,7 @@ QList<RunRecord> RunRegister::select(const QString& where, const QString& order,
         r.revises = query.isNull(QStringLiteral("REVISES")) ? 0 : query.bigInteger(QStringLiteral("REVISES"));
         r.approvedBy = query.text(QStringLiteral("APPROVED_BY")).trimmed();
         r.approvedAt = timeFrom(query.text(QStringLiteral("APPROVED_AT")));
+        r.approvalPolicy = query.text(QStringLiteral("APPROVAL_POLICY")).trimmed();
         r.sentBy = query.text(QStringLiteral("SENT_BY")).trimmed();
         r.sentAt = timeFrom(query.text(QStringLiteral("SENT_AT")));
         r.sentHashes = query.text(QStringLiteral("SENT_HASHES")).trimmed();
@@ -390,7 +394,8 @@ std::optional<RunRecord> RunRegister::latestOfPeriod(const QDate& from, const QD
 bool RunRegister::moveState(qint64 number, const StateMove& move) {
     QString who, when, extra;
     if (move.to == runstate::approved()) {
-        who = QStringLiteral("APPROVED_BY"), when = QStringLiteral("APPROVED_AT");
+        who = QStringLiteral("APPROVED_BY"), when = QStringLiteral("APPROVED_AT"),
+        extra = QStringLiteral("APPROVAL_POLICY");
     } else if (move.to == runstate::sent()) {
         who = QStringLiteral("SENT_BY"), when = QStringLiteral("SENT_AT"),
         extra = QStringLiteral("SENT_HASHES");
@@ -413,7 +418,9 @@ bool RunRegister::moveState(qint64 number, const StateMove& move) {
     query.bindText(QStringLiteral("RUN_STATE"), move.to);
     query.bindText(QStringLiteral("BY"), move.by.left(kUserWidth));
     query.bindText(QStringLiteral("AT"), timeText(QDateTime::currentDateTime()));
-    if (!extra.isEmpty())
+    if (move.to == runstate::approved())
+        query.bindText(QStringLiteral("EXTRA"), move.policy.left(kPolicyWidth));
+    else if (!extra.isEmpty())
         query.bindText(QStringLiteral("EXTRA"),
                        (move.to == runstate::sent() ? move.hashes : move.reason)
                            .left(move.to == runstate::sent() ? kHashesWidth : kVoidReasonLength));

@@ -73,6 +73,8 @@ struct RunRecord {
     qint64 revises = 0;     ///< the sent report this run revises (0: none)
     QString approvedBy;
     QDateTime approvedAt;
+    /// The approval policy the approval was given under ("FourEyes=yes"); empty before approval.
+    QString approvalPolicy;
     QString sentBy;
     QDateTime sentAt;
     /// SHA-256 (hex) of the workbook and TEVRA.TXT as they were when the report was marked sent.
@@ -95,13 +97,14 @@ struct RunRecord {
 };
 
 /// A change of a report's state after its run: to `to` from one of `from`, by whom, with the
-/// reason of a void or the hashes of a sent report.
+/// reason of a void, the hashes of a sent report or the policy of an approval.
 struct StateMove {
     QString to;
     QStringList from;
     QString by;
     QString reason;
     QString hashes;
+    QString policy = {};
 };
 
 /// What a run's delivery comes to, decided from the register read again inside the transaction

@@ -4,7 +4,8 @@
 -- start-up refuses a register without it). A register of an earlier version gets the columns it
 -- lacks added at start-up (ALTER TABLE TEVRA_RUNS ADD name VARCHAR(n), REVISES as a number).
 -- After its run a report moves finished -> approved -> sent, or to void from any of them; the
--- columns APPROVED_*, SENT_* and VOIDED_* record who and when, REVISES the sent report a
+-- columns APPROVED_*, SENT_* and VOIDED_* record who and when, APPROVAL_POLICY the approval
+-- policy the approval was given under (TEVRA_SETTINGS, settings_*.sql), REVISES the sent report a
 -- revision replaces. The confirmations of its warnings are in TEVRA_CONFIRMATIONS
 -- (confirmations_*.sql).
 
@@ -29,6 +30,7 @@ CREATE TABLE TEVRA_RUNS (
     REVISES         NUMBER(19),
     APPROVED_BY     VARCHAR(64),
     APPROVED_AT     VARCHAR(19),
+    APPROVAL_POLICY VARCHAR(100),
     SENT_BY         VARCHAR(64),
     SENT_AT         VARCHAR(19),
     SENT_HASHES     VARCHAR(200),

@@ -18,6 +18,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -499,6 +500,9 @@ TEST_F(MonthEndTest, LongTextsAreKeptWholeOrRefused) {
     EXPECT_EQ(registerValue(2, "VOID_REASON"), longest);
 }
 
+/// Four eyes is the database's rule: the runner's own program folder, reaching the same database
+/// with an ODOBRITEV.INI that says no, cannot approve the report; another user can, and the
+/// register records the policy the approval was given under.
 TEST_F(MonthEndTest, ApprovalNeedsNoErrorsAndWithFourEyesAnotherUser) {
     reportRow(2, "202405", "SI0031102121", 0, 5); // a wrong check digit: an error
     auto engine = startedEngine(QStringLiteral("ana"));
@@ -511,13 +515,93 @@ TEST_F(MonthEndTest, ApprovalNeedsNoErrorsAndWithFourEyesAnotherUser) {
     EXPECT_TRUE(r.message.contains(QLatin1String("napake (1)"))) << r.message.toStdString();
 
     sql(QStringLiteral("DELETE FROM TEMP_TEVRA WHERE K25='SI0031102121'"));
-    writeFile(folder + "ODOBRITEV.INI", "# four eyes\nFourEyes = yes ; since 2025\n");
-    EXPECT_TRUE(engine->fourEyesRequired());
-    r = engine->approveReport(2);
-    EXPECT_FALSE(r.done);
-    EXPECT_TRUE(r.message.contains(QLatin1String("izdelal ga je ana"))) << r.message.toStdString();
+    sql(QStringLiteral("INSERT INTO TEVRA_SETTINGS (NAME, VALUE) VALUES ('FourEyes', 'yes')"));
+    QTemporaryDir own;
+    const QString ownFolder = own.path() + u'/';
+    writeFile(ownFolder + "ALIASES.INI", "[LB]\nDRIVER=SQLITE\nDATABASE=" + database.toUtf8() + "\n");
+    writeFile(ownFolder + "ODOBRITEV.INI", "FourEyes=no\n");
+    {
+        RecordingOperator hers;
+        Engine runner(hers, ownFolder);
+        ASSERT_TRUE(runner.startUp({}, QDate(2024, 6, 15)).completed) << hers.messages.join(u'|').toStdString();
+        runner.setOperatorName(QStringLiteral("ANA"));
+        r = runner.approveReport(2);
+        EXPECT_FALSE(r.done);
+        EXPECT_TRUE(r.message.contains(QLatin1String("izdelal ga je ana"))) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QLatin1String("TEVRA_SETTINGS.FourEyes=yes"))) << r.message.toStdString();
+        runner.database().close();
+    }
+    EXPECT_EQ(registerValue(2, "RUN_STATE"), QStringLiteral("finished"));
     engine->setOperatorName(QStringLiteral("bor"));
     EXPECT_TRUE(engine->approveReport(2).done);
+    EXPECT_EQ(registerValue(2, "APPROVED_BY"), QStringLiteral("bor"));
+    EXPECT_EQ(registerValue(2, "APPROVAL_POLICY"), QStringLiteral("FourEyes=yes"));
+}
+
+/// Every approval reads the policy from TEVRA_SETTINGS as it is at that moment. A value the program
+/// does not understand, two rows of the setting, or a setting it cannot read refuse the approval,
+/// naming the setting; no row is no four eyes, unless an ODOBRITEV.INI in the program folder still
+/// holds the setting (which decides nothing any more, but must be moved first).
+TEST_F(MonthEndTest, ApprovalFollowsThePolicyTheDatabaseHoldsNow) {
+    const struct {
+        const char* name;
+        std::vector<const char*> rows; ///< NAME and VALUE of each row
+        const char* file;              ///< ODOBRITEV.INI in the program folder (nullptr: none)
+        const char* recorded;          ///< APPROVAL_POLICY when the runner may approve, nullptr when refused
+        const char* said;              ///< in the refusal
+    } cases[] = {
+        {"no row", {}, nullptr, "FourEyes=no (ni nastavljeno)", ""},
+        {"no", {"'FourEyes', 'no'"}, nullptr, "FourEyes=no", ""},
+        {"ne with blanks", {"'FourEyes', ' NE '"}, nullptr, "FourEyes=no", ""},
+        {"0", {"'FourEyes', '0'"}, nullptr, "FourEyes=no", ""},
+        {"False", {"'FourEyes', 'False'"}, nullptr, "FourEyes=no", ""},
+        {"the database says no, the file yes", {"'FourEyes', 'no'"}, "FourEyes=yes\n", "FourEyes=no", ""},
+        {"a file without the setting", {}, "# odobritev\n", "FourEyes=no (ni nastavljeno)", ""},
+        {"yes", {"'FourEyes', 'yes'"}, nullptr, nullptr, "izdelal ga je ana"},
+        {"Da", {"'FourEyes', 'Da'"}, nullptr, nullptr, "izdelal ga je ana"},
+        {"1", {"'FourEyes', '1'"}, nullptr, nullptr, "izdelal ga je ana"},
+        {"true with blanks", {"'FourEyes', ' TRUE '"}, nullptr, nullptr, "izdelal ga je ana"},
+        {"the name in other case", {"' foureyes ', 'yes'"}, nullptr, nullptr, "izdelal ga je ana"},
+        {"on", {"'FourEyes', 'on'"}, nullptr, nullptr, "TEVRA_SETTINGS.FourEyes ima vrednost 'on'"},
+        {"ja", {"'FourEyes', 'ja'"}, nullptr, nullptr, "TEVRA_SETTINGS.FourEyes ima vrednost 'ja'"},
+        {"Yes.", {"'FourEyes', 'Yes.'"}, nullptr, nullptr, "TEVRA_SETTINGS.FourEyes ima vrednost 'Yes.'"},
+        {"empty", {"'FourEyes', ''"}, nullptr, nullptr, "TEVRA_SETTINGS.FourEyes ima vrednost ''"},
+        {"NULL", {"'FourEyes', NULL"}, nullptr, nullptr, "TEVRA_SETTINGS.FourEyes ima vrednost ''"},
+        {"two rows", {"'FourEyes', 'no'", "'FOUREYES', 'no'"}, nullptr, nullptr,
+         "TEVRA_SETTINGS.FourEyes ima v bazi več vrstic"},
+        {"the file still holds it", {}, "FourEyes = no ; old\n", nullptr, "ODOBRITEV.INI s FourEyes=no"},
+        {"the file cannot be read", {}, "", nullptr, "datoteke ODOBRITEV.INI v mapi programa pa ni mogoče prebrati"},
+    };
+    auto engine = startedEngine(QStringLiteral("ana"));
+    ASSERT_TRUE(engine->confirmFinding(2, findingOf(*engine, 2, "W04"), QStringLiteral("ok")).done);
+    const QString file = folder + "ODOBRITEV.INI";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='finished', APPROVED_BY=NULL, APPROVED_AT=NULL, "
+                           "APPROVAL_POLICY=NULL WHERE IDPOR=2"));
+        sql(QStringLiteral("DELETE FROM TEVRA_SETTINGS"));
+        for (const char* row : c.rows)
+            sql(QStringLiteral("INSERT INTO TEVRA_SETTINGS (NAME, VALUE) VALUES (%1)").arg(QLatin1String(row)));
+        QFile::remove(file);
+        QDir(folder).rmdir(QStringLiteral("ODOBRITEV.INI"));
+        if (c.file && *c.file) writeFile(file, c.file);
+        if (c.file && !*c.file) QDir(folder).mkdir(QStringLiteral("ODOBRITEV.INI")); // not a file to read
+        const ReportChange r = engine->approveReport(2);
+        EXPECT_EQ(r.done, c.recorded != nullptr) << r.message.toStdString();
+        if (c.recorded) {
+            EXPECT_EQ(registerValue(2, "APPROVAL_POLICY"), QString::fromUtf8(c.recorded));
+        } else {
+            EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.said))) << r.message.toStdString();
+            EXPECT_EQ(registerValue(2, "RUN_STATE"), QStringLiteral("finished"));
+        }
+    }
+    sql(QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='finished' WHERE IDPOR=2"));
+    sql(QStringLiteral("DROP TABLE TEVRA_SETTINGS"));
+    const ReportChange r = engine->approveReport(2);
+    EXPECT_FALSE(r.done);
+    EXPECT_TRUE(r.message.contains(QString::fromUtf8("nastavitve TEVRA_SETTINGS.FourEyes ni mogoče prebrati")))
+        << r.message.toStdString();
+    EXPECT_EQ(registerValue(2, "RUN_STATE"), QStringLiteral("finished"));
 }
 
 TEST_F(MonthEndTest, SentRecordsOnlyTheFilesTheRunDelivered) {
@@ -780,19 +864,21 @@ TEST(MonthEndRules, PeriodNoticesOutputNamesAndTheApprovalSetting) {
         EXPECT_EQ(otherMonthInName(QLatin1String(n.path), QStringLiteral("202405")), QLatin1String(n.other))
             << n.path;
 
+    // ODOBRITEV.INI is read only to find a setting left behind: its last FourEyes line.
     const struct {
         const char* text;
-        bool required;
-    } settings[] = {{"", false},
-                    {"FourEyes=yes", true},
-                    {"foureyes = DA ; dva", true},
-                    {"FourEyes=1\n", true},
-                    {"# FourEyes=yes", false},
-                    {"FourEyes=no", false},
-                    {"FourEyes=yes\nFourEyes=no", false},
-                    {"Four Eyes=yes", false}};
-    for (const auto& s : settings)
-        EXPECT_EQ(fourEyesRequired(QLatin1String(s.text)), s.required) << s.text;
+        const char* value; ///< nullptr: no FourEyes line
+    } files[] = {{"", nullptr},
+                 {"FourEyes=yes", "yes"},
+                 {"foureyes = DA ; dva", "DA"},
+                 {"FourEyes=\n", ""},
+                 {"# FourEyes=yes", nullptr},
+                 {"FourEyes=yes\nFourEyes=no", "no"},
+                 {"Four Eyes=yes", nullptr}};
+    for (const auto& f : files)
+        EXPECT_EQ(fourEyesFileValue(QLatin1String(f.text)),
+                  f.value ? std::optional<QString>(QLatin1String(f.value)) : std::nullopt)
+            << f.text;
 }
 
 TEST(FindingIds, NameTheRowKeyFieldAndValues) {

@@ -214,24 +214,28 @@ TEST(RunRegister, RunsOptionListsTheLastRuns) {
     EXPECT_TRUE(shown[2].startsWith(QLatin1String("       1  delivering"))) << shown[2].toStdString();
     EXPECT_TRUE(shown[3].contains(QLatin1String("ab12 cd34 -"))) << shown[3].toStdString();
 
-    // A sent report shows who sent it and the hashes recorded then; a void one who voided it and why.
+    // A sent report shows who sent it and the hashes recorded then, and who approved it under which
+    // policy; a void one who voided it and why.
     ASSERT_EQ(
         home.exec(
             {"UPDATE TEVRA_RUNS SET RUN_STATE='sent', SENT_BY='ana', SENT_AT='2024-06-10 10:00:00', "
-             "SENT_HASHES='ef56 ab78' WHERE IDPOR=2",
+             "SENT_HASHES='ef56 ab78', APPROVED_BY='bor', APPROVED_AT='2024-06-09 15:00:00', "
+             "APPROVAL_POLICY='FourEyes=yes' WHERE IDPOR=2",
              "UPDATE TEVRA_RUNS SET RUN_STATE='void', VOIDED_BY='bor', VOIDED_AT='2024-06-11 09:00:00', "
              "VOID_REASON='napačen tečaj' WHERE IDPOR=1"}),
         QString());
     BatchProcess moved(home.folder(), {"--runs"});
     EXPECT_EQ(moved.finish(), 0) << moved.err().toStdString();
     const QStringList after = moved.out().split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(after.size(), 5) << moved.out().toStdString();
+    ASSERT_EQ(after.size(), 6) << moved.out().toStdString();
     EXPECT_TRUE(after[0].endsWith(QLatin1String("Moved by"))) << after[0].toStdString();
     EXPECT_TRUE(after[1].startsWith(QLatin1String("       2  sent"))) << after[1].toStdString();
     EXPECT_TRUE(after[1].endsWith(QLatin1String("ana 2024-06-10 10:00:00"))) << after[1].toStdString();
-    EXPECT_TRUE(after[2].contains(QLatin1String("ef56 ab78"))) << after[2].toStdString();
-    EXPECT_TRUE(after[3].endsWith(QLatin1String("bor 2024-06-11 09:00:00"))) << after[3].toStdString();
-    EXPECT_TRUE(after[4].contains(QStringLiteral("void: napačen tečaj"))) << after[4].toStdString();
+    EXPECT_TRUE(after[2].contains(QLatin1String("approved by bor 2024-06-09 15:00:00 under FourEyes=yes")))
+        << after[2].toStdString();
+    EXPECT_TRUE(after[3].contains(QLatin1String("ef56 ab78"))) << after[3].toStdString();
+    EXPECT_TRUE(after[4].endsWith(QLatin1String("bor 2024-06-11 09:00:00"))) << after[4].toStdString();
+    EXPECT_TRUE(after[5].contains(QStringLiteral("void: napačen tečaj"))) << after[5].toStdString();
 }
 
 /// The folder of TEVRA.TXT turns read-only after the workbook was put in place: the workbook gets

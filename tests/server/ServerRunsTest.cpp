@@ -280,6 +280,29 @@ TEST(ServerRuns, RegisterWithoutItsUniqueKeyIsRefused) {
     EXPECT_EQ(fileBytes(output), workbook);
 }
 
+/// Start-up reads the server's catalogue of the work tables' indexes: after worktables_postgres.sql
+/// it warns of none; with one of them dropped it names that one and the script.
+TEST(ServerRuns, StartUpWarnsOfMissingIndexesOnlyWhenOneIsMissing) {
+    ServerHome s(QStringLiteral("runs_indexes"));
+    auto startUpSays = [&] {
+        RecordingOperator op;
+        Engine engine(op, s.folder());
+        EXPECT_TRUE(engine.startUp({}, server::demoToday()).completed) << op.all().toStdString();
+        return op.all();
+    };
+    const QString missing = QStringLiteral("manjkajo indeksi");
+    const QString clean = startUpSays();
+    EXPECT_FALSE(clean.contains(missing)) << clean.toStdString();
+    ASSERT_EQ(s.exec({"DROP INDEX TEMP_TEVRA1_IDPOR_GROUP"}), QString());
+    const QString told = startUpSays();
+    EXPECT_TRUE(told.contains(missing)) << told.toStdString();
+    EXPECT_TRUE(told.contains(QLatin1String("TEMP_TEVRA1 (IDPOR, COALESCE(K25, ''), COALESCE(SEKTORIZACIJA, ''), "
+                                            "COALESCE(OBLIKA, '')). ")))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QLatin1String("TEMP_TEVRA (IDPOR)"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QLatin1String("worktables_postgres.sql"))) << told.toStdString();
+}
+
 /// The month-end under the server's transactions: warnings confirmed, two operators approving at
 /// once (one wins, the other is told), sent with the files' own hashes, a revision only on request,
 /// and two voids at once.
@@ -322,8 +345,17 @@ TEST(ServerRuns, MonthEndStateChangesOneAtATime) {
         const QString lost = sa == 1 ? a.err() : b.err();
         EXPECT_TRUE(lost.contains(QString::fromUtf8(loserReads))) << lost.toStdString();
     };
+    // The policy is read from the server's TEVRA_SETTINGS at the approval: the runner may not
+    // approve under four eyes, and may once the DBA turns it off.
+    ASSERT_EQ(s.exec({"INSERT INTO TEVRA_SETTINGS (NAME, VALUE) VALUES ('FourEyes', 'yes')"}), QString());
+    BatchProcess own(s.folder(), {"--approve", number});
+    EXPECT_EQ(own.finish(), 1) << own.err().toStdString();
+    EXPECT_TRUE(own.err().contains(QLatin1String("TEVRA_SETTINGS.FourEyes=yes"))) << own.err().toStdString();
+    ASSERT_EQ(s.exec({"UPDATE TEVRA_SETTINGS SET VALUE='no' WHERE NAME='FourEyes'"}), QString());
     oneWins({"--approve", number}, {"--approve", number}, "je odobreno");
     EXPECT_EQ(s.runState(n), QStringLiteral("approved"));
+    EXPECT_EQ(s.select(QStringLiteral("SELECT APPROVAL_POLICY FROM TEVRA_RUNS WHERE IDPOR=%1").arg(n)),
+              QStringList{QStringLiteral("FourEyes=no")});
 
     BatchProcess sent(s.folder(), {"--sent", number});
     ASSERT_EQ(sent.finish(), 0) << sent.err().toStdString();

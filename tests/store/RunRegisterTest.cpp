@@ -1,6 +1,7 @@
 #include "store/RunRegister.h"
 #include "FixtureDb.h"
 #include "store/Confirmations.h"
+#include "store/Settings.h"
 #include "store/Database.h"
 #include "store/SqlError.h"
 
@@ -215,8 +216,11 @@ TEST_F(RunRegisterTest, StartUpChecksTheRegistersColumnsKeyAndNumbers) {
     EXPECT_TRUE(reg.markDelivering(one, QStringLiteral("h"), QStringLiteral("/x_checks.xlsx")));
     EXPECT_EQ(reg.find(one)->checksWorkbook, QStringLiteral("/x_checks.xlsx"));
     EXPECT_TRUE(reg.markFinished(one, 1, 1));
+    EXPECT_TRUE(reg.moveState(
+        one, {store::runstate::approved(), {store::runstate::finished()}, "bor", {}, {}, "FourEyes=yes"}));
+    EXPECT_EQ(reg.find(one)->approvalPolicy, QStringLiteral("FourEyes=yes")) << "APPROVAL_POLICY added";
     EXPECT_TRUE(
-        reg.moveState(one, {store::runstate::voided(), {store::runstate::finished()}, "ana", "wrong", {}}));
+        reg.moveState(one, {store::runstate::voided(), {store::runstate::approved()}, "ana", "wrong", {}}));
     EXPECT_EQ(reg.find(one)->voidReason, QStringLiteral("wrong"));
     store::RunRecord revision = may();
     revision.revises = one;
@@ -257,6 +261,11 @@ TEST(RunRegisterScripts, InstallationScriptsHoldTheStatementTheProgramRuns) {
         EXPECT_TRUE(QString::fromUtf8(confirmations.readAll())
                         .contains(store::createConfirmationsStatement(s.family) + u';'))
             << confirmations.fileName().toStdString();
+        QFile settings(FixtureDb::sourceDir() + QStringLiteral("/store/sql/") +
+                       QString::fromLatin1(s.file).replace(QLatin1String("runregister"), QLatin1String("settings")));
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << settings.fileName().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(settings.readAll()).contains(store::createSettingsStatement(s.family) + u';'))
+            << settings.fileName().toStdString();
     }
 }
 
