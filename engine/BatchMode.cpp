@@ -207,6 +207,7 @@ QString batchUsage() {
         "               [ALIAS [UPORABNIK [GESLO]]]\n"
         "         tevra --confirm N --finding OZNAKA --comment BESEDILO [ALIAS [UPORABNIK [GESLO]]]\n"
         "         tevra --approve N | --sent N | --void N --reason BESEDILO [ALIAS [UPORABNIK [GESLO]]]\n"
+        "         tevra --files N --to MAPA [ALIAS [UPORABNIK [GESLO]]]\n"
         "         tevra [ALIAS [UPORABNIK [GESLO]]]          (odpre glavno okno)\n"
         "\n"
         "Izvede zagon in izdelavo enega poročila brez okna.\n"
@@ -243,11 +244,16 @@ QString batchUsage() {
         "  --approve N          končano -> odobreno: brez napak, vsa opozorila potrjena; s\n"
         "                       FourEyes=yes v ODOBRITEV.INI le drug uporabnik kot tisti, ki ga je\n"
         "                       izdelal\n"
-        "  --sent N             odobreno -> poslano: zapiše SHA-256 delovnega zvezka in TEVRA.TXT\n"
-        "                       (biti morata datoteki, ki ju je izdelava oddala); poslanega\n"
-        "                       poročila program nikoli več ne spremeni\n"
+        "  --sent N             odobreno -> poslano: zapiše SHA-256 delovnega zvezka in TEVRA.TXT,\n"
+        "                       ki ju je izdelava oddala in ju baza hrani (datoteke na mestu so\n"
+        "                       lahko medtem zamenjane); poslanega poročila program nikoli več ne\n"
+        "                       spremeni\n"
         "  --void N             končano, odobreno ali poslano -> razveljavljeno, z --reason BESEDILO\n"
-        "                       (te štiri končajo s statusom 0, ko je storjeno, 1 ob zavrnitvi)\n"
+        "  --files N --to MAPA  zapiše datoteke, ki jih je izdelava poročila N oddala in jih baza\n"
+        "                       hrani (delovni zvezek, TEVRA.TXT, zvezek ugotovitev), z njihovimi\n"
+        "                       imeni v MAPO; vsaka je pred tem preverjena s svojim SHA-256;\n"
+        "                       datoteke z istim imenom v mapi ne zamenja (nič ni zapisano)\n"
+        "                       (vseh pet konča s statusom 0, ko je storjeno, 1 ob zavrnitvi)\n"
         "  ALIAS UPORABNIK GESLO vzdevek baze in prijava, kot za okno\n"
         "\n"
         "Po vsakem poročilu tečejo kontrole, zapišejo DATOTEKA_checks.xlsx poleg delovnega zvezka in\n"
@@ -317,6 +323,19 @@ int changeReport(const QString& option, const QString& numberText,
     return result.done ? 0 : 1;
 }
 
+/// --files N --to FOLDER: start-up, then the files report N delivered written into FOLDER; 0
+/// written, 1 refused or failed.
+int writeReportFiles(const QString& numberText, const QString& folder, const QStringList& positional,
+                     const QString& programFilePath) {
+    bool ok = false;
+    const qint64 report = numberText.toLongLong(&ok);
+    if (!ok || report < 1) return usageError(QStringLiteral("--files: to ni številka poročila: ") + numberText);
+    if (folder.isEmpty()) return usageError(QStringLiteral("--files potrebuje --to MAPA"));
+    return changeReport(
+        QStringLiteral("--files"), numberText, [&](Engine& e, qint64 n) { return e.writeReportFiles(n, folder); },
+        positional, programFilePath);
+}
+
 } // namespace
 
 int runBatch(const QStringList& arguments, const QString& programFilePath) {
@@ -324,7 +343,7 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
     bool haveActivities = false, strict = false, noChecks = false, perRow = false, checkMode = false, includeUnfinished = false;
     bool takeOver = false, revision = false;
     bool runs = false;
-    QString changeOption, changeNumber, findingId, comment, reason;
+    QString changeOption, changeNumber, findingId, comment, reason, filesNumber;
     bool haveFinding = false, haveComment = false, haveReason = false;
     QString last = QStringLiteral("20");
     QStringList positional;
@@ -371,6 +390,8 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
         } else if (a == QLatin1String("--reason")) {
             if (!value(&reason)) return usageError(QStringLiteral("--reason: manjka besedilo"));
             haveReason = true;
+        } else if (a == QLatin1String("--files")) {
+            if (!value(&filesNumber)) return usageError(QStringLiteral("--files: manjka številka poročila"));
         } else if (a == QLatin1String("--runs")) {
             runs = true;
         } else if (a == QLatin1String("--last")) {
@@ -395,6 +416,7 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
         }
     }
     if (positional.size() > 3) return usageError(QStringLiteral("preveč argumentov"));
+    if (!filesNumber.isNull()) return writeReportFiles(filesNumber, to, positional, programFilePath);
     if ((haveFinding || haveComment) && changeOption != QLatin1String("--confirm"))
         return usageError(QStringLiteral("--finding in --comment veljata le skupaj s --confirm"));
     if (haveReason && changeOption != QLatin1String("--void"))

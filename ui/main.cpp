@@ -92,7 +92,7 @@ int main(int argc, char* argv[]) {
     bool batch = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
-        if (a == "--batch" || a == "--check" || a == "--help" || a == "-h" || a == "--runs") batch = true;
+        if (a == "--batch" || a == "--check" || a == "--help" || a == "-h" || a == "--runs" || a == "--files") batch = true;
     }
     if (batch) {
         QCoreApplication app(argc, argv);
