@@ -513,8 +513,8 @@ TEST_F(MonthEndTest, SentCertifiesTheKeptFilesWhateverBecameOfTheFilesInPlace) {
         {"kept copy is not the one the register names", true, false,
          "UPDATE TEVRA_RUNS SET OUTPUT_HASHES='a b -' WHERE IDPOR=2", false, "ni tista"},
         {"no kept files, hashes recorded, files in place", false, false, "", true, "označeno kot poslano"},
-        {"no kept files, hashes recorded, TEVRA.TXT of a later run", false, true, "", false,
-         "TEVRA.TXT ni več taka"},
+        {"no kept files, hashes recorded, the files in place gone", false, true, "", false,
+         "ni mogoče označiti kot poslanega"},
         {"neither kept files nor hashes", false, false, "UPDATE TEVRA_RUNS SET OUTPUT_HASHES=NULL WHERE IDPOR=2",
          false, "Izdelajte popravek"},
     };
