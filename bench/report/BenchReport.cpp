@@ -666,6 +666,20 @@ int main(int argc, char** argv) {
         const Run big = runs.value(key(driver, 100, false));
         const Run small = runs.value(key(driver, 10, false));
         const Run naive = runs.value(key(driver, 100, true));
+        for (const int scale : {100, 1000}) {
+            const Run r = runs.value(key(driver, scale, false));
+            if (num(r, "keep") <= 0) continue;
+            const double run = num(r, "total") + num(r, "checks");
+            const double mb = 1024.0 * 1024.0;
+            out << driver << ": keeping the delivered files at scale " << scale << " adds " << fixed(num(r, "keep"), 3)
+                << " s, " << fixed(100 * num(r, "keep") / run, 1) << " % of the run (at most 5 %: "
+                << verdict(num(r, "keep") <= 0.05 * run) << "); " << fixed(num(r, "delivered") / mb, 1)
+                << " MB delivered kept in " << fixed(num(r, "kept") / mb, 2) << " MB";
+            if (num(r, "dbGrowth") > 0) out << " (database file +" << fixed(num(r, "dbGrowth") / mb, 2) << " MB)";
+            out << "; read back and checked in " << fixed(num(r, "keptRead"), 3) << " s; zlib level 6: "
+                << fixed(num(r, "keptLevel6") / mb, 2) << " MB in " << fixed(num(r, "compressLevel6"), 3)
+                << " s of compression alone" << Qt::endl;
+        }
         if (big.isEmpty()) continue;
         const double overhead = num(big, "total") / num(big, "engine");
         out << driver << ": total / engine time at scale 100 = " << fixed(overhead, 2) << " (at most 1.3: "
@@ -698,20 +712,6 @@ int main(int argc, char** argv) {
             out << driver << ":   the findings workbook took " << fixed(num(big, "checksWriting"), 3)
                 << " s on its thread; data and workbook one after the other would be " << fixed(sequential * 100, 1)
                 << " % of the run" << Qt::endl;
-        }
-        for (const int scale : {100, 1000}) {
-            const Run r = runs.value(key(driver, scale, false));
-            if (num(r, "keep") <= 0) continue;
-            const double run = num(r, "total") + num(r, "checks");
-            const double mb = 1024.0 * 1024.0;
-            out << driver << ": keeping the delivered files at scale " << scale << " adds " << fixed(num(r, "keep"), 3)
-                << " s, " << fixed(100 * num(r, "keep") / run, 1) << " % of the run (at most 5 %: "
-                << verdict(num(r, "keep") <= 0.05 * run) << "); " << fixed(num(r, "delivered") / mb, 1)
-                << " MB delivered kept in " << fixed(num(r, "kept") / mb, 2) << " MB";
-            if (num(r, "dbGrowth") > 0) out << " (database file +" << fixed(num(r, "dbGrowth") / mb, 2) << " MB)";
-            out << "; read back and checked in " << fixed(num(r, "keptRead"), 3) << " s; zlib level 6: "
-                << fixed(num(r, "keptLevel6") / mb, 2) << " MB in " << fixed(num(r, "compressLevel6"), 3)
-                << " s of compression alone" << Qt::endl;
         }
         out << driver << ": per position at scale 100 = " << fixed(1000 * num(big, "total") / num(big, "positions"), 2)
             << " ms, " << fixed(num(big, "statements") / num(big, "positions"), 1) << " statements, "
