@@ -362,6 +362,11 @@ int runBatch(const QStringList& arguments, const QString& programFilePath) {
             line, QStringLiteral("--void"),
             [&](Engine& e, qint64 n) { return e.voidReport(n, line.value(QStringLiteral("--reason"))); },
             programFilePath);
+    case ProgramCommand::Files:
+        return changeReport(
+            line, QStringLiteral("--files"),
+            [&](Engine& e, qint64 n) { return e.writeReportFiles(n, line.value(QStringLiteral("--to"))); },
+            programFilePath);
     }
     return usageError(QStringLiteral("neznan ukaz"));
 }

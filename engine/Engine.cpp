@@ -18,6 +18,7 @@
 #include "run/StepErrors.h"
 #include "run/TextFile.h"
 #include "store/Aliases.h"
+#include "store/KeptFiles.h"
 #include "store/RunRegister.h"
 #include "store/Settings.h"
 #include "store/WorkTables.h"
@@ -51,6 +52,38 @@ void keepChecksWorkbook(ChecksOutcome& outcome, const QString& path, const QStri
         outcome.workbook = path;
     else
         outcome.failure = QStringLiteral("Delovnega zvezka kontrol ni bilo mogoče shraniti v ") + path + QStringLiteral(": ") + reason;
+}
+
+/// The delivered files of a run as it keeps them: each temporary's bytes under its target's name,
+/// in the order of the register's hashes (workbook, TEVRA.TXT, findings workbook).
+QList<store::KeptFile> deliveredFiles(const QList<Replacement>& files) {
+    QList<store::KeptFile> kept;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QFile f(files[i].temporary);
+        store::KeptFile k;
+        k.role = static_cast<store::KeptRole>(i + 1);
+        k.name = QFileInfo(files[i].target).fileName();
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2")
+                                         .arg(files[i].temporary, f.errorString())
+                                         .toStdString());
+        k.bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            throw std::runtime_error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2")
+                                         .arg(files[i].temporary, f.errorString())
+                                         .toStdString());
+        k.sha256 = store::sha256Hex(k.bytes);
+        kept.append(std::move(k));
+    }
+    return kept;
+}
+
+/// The register's OUTPUT_HASHES of the delivered files ("-" for a findings workbook not written).
+QString deliveredHashesText(const QList<store::KeptFile>& files) {
+    QStringList hashes;
+    for (const store::KeptFile& f : files) hashes.append(f.sha256);
+    while (hashes.size() < 3) hashes.append(QStringLiteral("-"));
+    return hashes.join(u' ');
 }
 
 /// The first configuration file of the program that exists but is not a regular file; empty when none.
@@ -208,6 +241,7 @@ StartUpResult Engine::startUp(const QStringList& arguments, const QDate& today) 
         }
         store::ensureConfirmations(db_);
         store::ensureSettings(db_);
+        store::ensureKeptFiles(db_);
         ReporterIdentity reporter = readReporterIdentity(ctx_);
         state_.reference.reporterRegistration = reporter.registration;
         state_.reference.client = reporter.client;
@@ -461,12 +495,28 @@ void Engine::deliver(const ReportRun& run, ReportOutput& output, bool showWorkbo
         files.append({*file, path});
         checks.workbook = path;
     }
-    QStringList temporaryPaths;
-    for (const Replacement& f : std::as_const(files)) temporaryPaths.append(f.temporary);
-    if (temporaryPaths.size() < 3) temporaryPaths.append(QString());
+    const QList<store::KeptFile> delivered = deliveredFiles(files);
     // Recorded before anything is put in place: a run killed in between is settled by the next one,
     // which compares these hashes with the files it finds.
-    registration.delivering(outputHashesText(temporaryPaths), files.size() > 2 ? files[2].target : QString());
+    registration.delivering(deliveredHashesText(delivered), files.size() > 2 ? files[2].target : QString());
+    // Kept before anything is put in place, so that outputs found in place always have their copy
+    // in the database; a run that fails from here on removes it with its end (markFailed, abandon).
+    QString notKept;
+    try {
+        store::KeptFiles(db_).keep(run.number, delivered);
+    } catch (const store::SqlError& e) {
+        notKept = e.reason();
+    } catch (const std::exception& e) {
+        notKept = QString::fromStdString(e.what());
+    }
+    if (!notKept.isEmpty()) {
+        const QString message = QStringLiteral("Datotek poročila št. %1 ni mogoče shraniti v bazo (%2): prejšnje "
+                                               "datoteke poročila ostanejo.")
+                                    .arg(run.number)
+                                    .arg(notKept.trimmed());
+        op_.showMessage(message);
+        throw std::runtime_error(message.toStdString());
+    }
     PlacedOutputs placed;
     const auto problem = output.putInPlace(files, run.number, &placed);
     files.clear(); // renamed into place, or removed by the failed attempt

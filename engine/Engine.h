@@ -171,9 +171,16 @@ public:
     /// (TEVRA_SETTINGS.FourEyes, read by this approval) another user than the one who ran it; the
     /// policy is recorded with the approval. A policy that cannot be read or understood refuses it.
     ReportChange approveReport(qint64 report);
-    /// approved -> sent, recording the SHA-256 of the workbook and TEVRA.TXT as they are now (they
-    /// must be the files the run delivered).
+    /// approved -> sent, recording the SHA-256 of the workbook and TEVRA.TXT the run delivered: of
+    /// the files the database kept at delivery (each checked against its bytes and the register's
+    /// OUTPUT_HASHES), whatever the files in place are now. A report without kept files (of an
+    /// earlier version) needs its files in place to be those its hashes name; one without either is
+    /// refused (a revision must be made).
     ReportChange markSent(qint64 report);
+    /// Writes the files report `report` delivered, as the database keeps them, into `folder` under
+    /// their delivered names (EngineKeptFiles.cpp): all checked against their SHA-256 first, none
+    /// written when a file of one of the names is in the folder already, each through a temporary.
+    ReportChange writeReportFiles(qint64 report, const QString& folder);
     /// finished, approved or sent -> void, with the reason (refused when longer than kVoidReasonLimit).
     ReportChange voidReport(qint64 report, const QString& reason);
     /// Who the operator is, as confirmations and state changes record it (the system's user by default).

@@ -10,6 +10,7 @@
 #include "run/ProtectedFiles.h"
 #include "run/TextFile.h"
 #include "store/Confirmations.h"
+#include "store/KeptFiles.h"
 #include "store/Settings.h"
 #include "store/SqlError.h"
 
@@ -63,9 +64,29 @@ template <typename Change> ReportChange guarded(Change&& change) {
         return change();
     } catch (const store::SqlError& e) {
         return {false, e.reason() + u'\n' + e.statement()};
+    } catch (const store::KeptFileError& e) {
+        return {false, e.message()};
     } catch (const std::exception& e) {
         return {false, QString::fromStdString(e.what())};
     }
+}
+
+/// Why the kept files of a report are not the ones its run delivered: the workbook or TEVRA.TXT is
+/// missing, or a file's SHA-256 is not the one the register recorded (OUTPUT_HASHES). Each file's
+/// bytes were checked against its own SHA-256 when read.
+std::optional<QString> keptFilesProblem(qint64 report, const QList<store::KeptFile>& kept,
+                                        const QStringList& delivered) {
+    const QString start = QStringLiteral("Poročila št. %1 ni mogoče označiti kot poslanega: ").arg(report);
+    if (kept.size() < 2 || kept[0].role != store::KeptRole::Workbook || kept[1].role != store::KeptRole::TraceFile)
+        return start + QStringLiteral("v bazi ni shranjen njegov delovni zvezek in TEVRA.TXT.");
+    for (const store::KeptFile& f : kept) {
+        const qsizetype i = static_cast<int>(f.role) - 1;
+        if (i >= delivered.size() || delivered[i] != f.sha256)
+            return start + QStringLiteral("shranjena datoteka %1 ni tista, katere SHA-256 je izdelava zapisala v "
+                                          "register.")
+                               .arg(f.name);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -298,12 +319,25 @@ ReportChange Engine::markSent(qint64 report) {
         const auto run = reg.find(report);
         if (!run) return {false, notRegistered(report)};
         if (run->state != store::runstate::approved()) return refused(what, *run);
-        // The hashes recorded are those of the files as they are now, and they must be this report's
-        // files: a workbook edited since, or TEVRA.TXT of a later run, is not what its run delivered.
         const QStringList delivered = run->outputHashes.split(u' ', Qt::SkipEmptyParts);
         QStringList hashes;
+        // The files kept at delivery are what was sent, whatever became of the files in place since.
+        const QList<store::KeptFile> kept = store::KeptFiles(db_).of(report);
+        if (!kept.isEmpty()) {
+            if (const auto problem = keptFilesProblem(report, kept, delivered)) return {false, *problem};
+            hashes = {kept[0].sha256, kept[1].sha256};
+        } else if (delivered.isEmpty()) {
+            return {false, QStringLiteral("Poročila št. %1 ni mogoče označiti kot poslanega: baza nima ne njegovih "
+                                          "datotek ne njihovih SHA-256 (izdelala ga je prejšnja različica programa), "
+                                          "zato ni mogoče dokazati, katere datoteke so bile poslane. Izdelajte "
+                                          "popravek: novo izdelavo poročila za isto obdobje.")
+                               .arg(report)};
+        }
+        // A report of an earlier version, without kept files: the hashes recorded are those of the
+        // files as they are now, and they must be this report's files: a workbook edited since, or
+        // TEVRA.TXT of a later run, is not what its run delivered.
         const QStringList paths{run->workbook, run->traceFile};
-        for (qsizetype i = 0; i < paths.size(); ++i) {
+        for (qsizetype i = hashes.size(); i < paths.size(); ++i) {
             const QString hash = QFileInfo(paths[i]).isFile() ? fileSha256(paths[i]) : QString();
             if (hash.isEmpty())
                 return {false, QStringLiteral("Poročila št. %1 ni mogoče označiti kot poslanega: %2 ni.")

@@ -152,9 +152,10 @@ QList<ProgramOption> makeOptions() {
          .placeholder = QStringLiteral("N"),
          .value = V::ReportNumber,
          .missing = QStringLiteral("številka poročila"),
-         .help = QStringLiteral("odobreno -> poslano: zapiše SHA-256 delovnega zvezka in TEVRA.TXT\n"
-                                "(biti morata datoteki, ki ju je izdelava oddala); poslanega\n"
-                                "poročila program nikoli več ne spremeni"),
+         .help = QStringLiteral("odobreno -> poslano: zapiše SHA-256 delovnega zvezka in TEVRA.TXT,\n"
+                                "ki ju je izdelava oddala in ju baza hrani (datoteke na mestu so\n"
+                                "lahko medtem zamenjane); poslanega poročila program nikoli več ne\n"
+                                "spremeni"),
          .commands = {C::Sent},
          .givesCommand = true},
         {.name = QStringLiteral("--void"),
@@ -173,6 +174,23 @@ QList<ProgramOption> makeOptions() {
          .commands = {C::Void},
          .required = true,
          .limit = kVoidReasonLimit},
+        {.name = QStringLiteral("--files"),
+         .placeholder = QStringLiteral("N"),
+         .value = V::ReportNumber,
+         .missing = QStringLiteral("številka poročila"),
+         .help = QStringLiteral("zapiše datoteke, ki jih je izdelava poročila N oddala in jih baza\n"
+                                "hrani (delovni zvezek, TEVRA.TXT, zvezek ugotovitev), z njihovimi\n"
+                                "imeni v mapo --to; vsaka je pred tem preverjena s svojim SHA-256;\n"
+                                "datoteke z istim imenom v mapi ne zamenja (nič ni zapisano)"),
+         .commands = {C::Files},
+         .givesCommand = true},
+        {.name = QStringLiteral("--to"),
+         .placeholder = QStringLiteral("MAPA"),
+         .value = V::Text,
+         .missing = QStringLiteral("mapa"),
+         .help = QStringLiteral("mapa, v katero --files zapiše datoteke poročila"),
+         .commands = {C::Files},
+         .required = true},
         {.name = QStringLiteral("--help"),
          .help = QStringLiteral("izpiše to pomoč in konča"),
          .commands = {C::Help},

@@ -11,7 +11,7 @@
 #include <QStringList>
 
 /// What one start of the program does: open the main window, or one job without a window.
-enum class ProgramCommand { Window, Help, Report, Runs, Check, Confirm, Approve, Sent, Void };
+enum class ProgramCommand { Window, Help, Report, Runs, Check, Confirm, Approve, Sent, Void, Files };
 
 /// What an option's value must be.
 enum class OptionValue {

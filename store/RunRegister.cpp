@@ -1,5 +1,6 @@
 #include "store/RunRegister.h"
 
+#include "store/KeptFiles.h"
 #include "store/Query.h"
 #include "store/SqlError.h"
 
@@ -511,7 +512,18 @@ bool RunRegister::markFinished(qint64 number, qint64 detailRows, qint64 reportRo
 }
 
 void RunRegister::markFailed(qint64 number, const QString& message, qint64 detailRows, qint64 reportRows) {
-    setEnd(number, runstate::failed(), message, detailRows, reportRows);
+    // The files a failing run kept go with its end: read before the state changes, so that only
+    // those of a run still in progress do.
+    const bool own = db_.beginBatch();
+    try {
+        removeKeptFilesOfUnfinishedRun(db_, number);
+        setEnd(number, runstate::failed(), message, detailRows, reportRows);
+    } catch (...) {
+        if (own) db_.rollbackBatch();
+        throw;
+    }
+    if (own && !db_.commitBatch())
+        throw SqlError(table(), QStringLiteral("the failure of run %1 could not be committed").arg(number));
 }
 
 std::optional<QString> RunRegister::abandon(qint64 number, const QString& message) {
@@ -526,6 +538,11 @@ std::optional<QString> RunRegister::abandon(qint64 number, const QString& messag
             return now ? now->state : QStringLiteral("<none>");
         }
         Query query(db_);
+        if (keptFilesExist(db_)) {
+            query.setSql(QStringLiteral("DELETE FROM ") + QLatin1String(kKeptFilesTable) +
+                         QStringLiteral(" WHERE IDPOR=") + QString::number(number));
+            query.exec();
+        }
         for (const char* work : {"TEMP_TEVRA", "TEMP_TEVRA1"}) {
             query.setSql(QStringLiteral("DELETE FROM ") + QLatin1String(work) + QStringLiteral(" WHERE IDPOR=") +
                          QString::number(number));

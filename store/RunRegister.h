@@ -192,10 +192,13 @@ public:
                         const std::function<DeliveryDecision()>& decide = {}, QString* refusal = nullptr);
     /// Marks a running or delivering run finished. False when it is neither (taken over meanwhile).
     bool markFinished(qint64 number, qint64 detailRows, qint64 reportRows, const QString& message = {});
+    /// In one transaction: marks a run failed and removes the files it kept (TEVRA_FILES) when it
+    /// was still running or delivering.
     void markFailed(qint64 number, const QString& message, qint64 detailRows = -1, qint64 reportRows = -1);
     /// In one transaction: re-reads the run's state, and only when it is still running or
-    /// delivering marks it abandoned and removes the rows it left in both work tables. Returns
-    /// nullopt when it did, else the state the run had meanwhile (its rows are left alone).
+    /// delivering marks it abandoned and removes the rows it left in both work tables and the files
+    /// it kept (TEVRA_FILES). Returns nullopt when it did, else the state the run had meanwhile (its
+    /// rows and files are left alone).
     std::optional<QString> abandon(qint64 number, const QString& message);
     /// Removes a reservation that did no work (its number becomes free again).
     void release(qint64 number);

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QSet>
 #include <QVBoxLayout>
@@ -124,6 +125,11 @@ ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDia
     btnVoid->setObjectName(QStringLiteral("btnVoid"));
     btnVoid->setToolTip(QStringLiteral("Razveljavi izbrano poročilo z razlogom"));
     connect(btnVoid, &QPushButton::clicked, this, [this] { voidReport(); });
+    btnSaveFiles = new QPushButton(QStringLiteral("S&hrani datoteke poročila"), this);
+    btnSaveFiles->setObjectName(QStringLiteral("btnSaveFiles"));
+    btnSaveFiles->setToolTip(QStringLiteral(
+        "Zapiše delovni zvezek, TEVRA.TXT in zvezek ugotovitev izbranega poročila, kot jih je izdelava oddala, v mapo"));
+    connect(btnSaveFiles, &QPushButton::clicked, this, [this] { saveReportFiles(); });
     btnZapri = new QPushButton(QStringLiteral("&Zapri"), this);
     btnZapri->setFixedSize(75, 25);
     connect(btnZapri, &QPushButton::clicked, this, &QDialog::accept);
@@ -131,7 +137,7 @@ ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDia
     // Enter belongs to the grid and the findings: no button of the window is pressed by it.
     for (QPushButton* b :
          {btnComparison, btnTrades, btnHoldings, btnLegend, btnConfirm, btnApprove, btnSent, btnVoid,
-          btnZapri})
+          btnSaveFiles, btnZapri})
         b->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
@@ -147,6 +153,7 @@ ReportBrowserWindow::ReportBrowserWindow(Engine& engine, QWidget* parent) : QDia
     bottom->addWidget(btnApprove);
     bottom->addWidget(btnSent);
     bottom->addWidget(btnVoid);
+    bottom->addWidget(btnSaveFiles);
     bottom->addStretch();
     bottom->addWidget(btnZapri);
     bottom->addStretch();
@@ -236,7 +243,7 @@ void ReportBrowserWindow::showFindings() {
     btnTrades->setEnabled(step.level == Level::DetailRows);
     btnHoldings->setEnabled(step.level == Level::DetailRows);
     btnConfirm->setEnabled(rows);
-    for (QPushButton* b : {btnApprove, btnSent, btnVoid})
+    for (QPushButton* b : {btnApprove, btnSent, btnVoid, btnSaveFiles})
         b->setEnabled(step.level == Level::Reports);
     if (!rows) return;
     for (const Finding& f : step.checks->findings) {
@@ -615,4 +622,21 @@ bool ReportBrowserWindow::voidReport() {
                                 QStringLiteral("Razlog razveljavitve poročila št. %1").arg(report),
                                 kVoidReasonLimit);
     return reason && afterChange(engine_.voidReport(report, *reason));
+}
+
+bool ReportBrowserWindow::saveReportFiles() {
+    const qint64 report = chosenReport();
+    if (report <= 0) return false;
+    const QString title = QStringLiteral("Mapa za datoteke poročila št. %1").arg(report);
+    const QString folder = folderChooser_ ? folderChooser_(title)
+                                          : QFileDialog::getExistingDirectory(this, title);
+    if (folder.isEmpty()) return false;
+    const ReportChange change = engine_.writeReportFiles(report, folder);
+    lblStatus->setText(change.done ? QStringLiteral("Datoteke poročila št. %1 so zapisane v %2.").arg(report).arg(folder)
+                                   : QStringLiteral("Datoteke poročila št. %1 niso zapisane.").arg(report));
+    if (change.done)
+        QMessageBox::information(this, windowTitle(), change.message);
+    else
+        QMessageBox::warning(this, windowTitle(), change.message);
+    return change.done;
 }

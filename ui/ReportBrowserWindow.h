@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPushButton>
 #include <QTableWidget>
+#include <functional>
 #include <memory>
 
 class GridDataset;
@@ -56,6 +57,14 @@ public:
     bool approveReport();
     bool markSent();
     bool voidReport();
+    /// Writes the files the chosen report delivered, as the database keeps them, into a folder the
+    /// operator chooses (Shrani datoteke poročila); false when nothing was written.
+    bool saveReportFiles();
+    /// Asks for the folder saveReportFiles writes into (empty: cancelled); by default the system's
+    /// folder dialog.
+    void setFolderChooser(std::function<QString(const QString& title)> chooser) {
+        folderChooser_ = std::move(chooser);
+    }
 
     Level level() const { return steps_.back().level; }
     int depth() const { return static_cast<int>(steps_.size()) - 1; }
@@ -81,6 +90,7 @@ public:
     QPushButton* btnApprove;    ///< Odobri the chosen report
     QPushButton* btnSent;       ///< Poslano: the chosen report went to the central bank
     QPushButton* btnVoid;       ///< Razveljavi the chosen report, with a reason
+    QPushButton* btnSaveFiles;  ///< Shrani datoteke poročila: the chosen report's delivered files into a folder
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -120,4 +130,5 @@ private:
     QHBoxLayout* pathLayout_;
     QList<QPushButton*> pathButtons_;
     std::unique_ptr<LocalTable> comparison_;
+    std::function<QString(const QString&)> folderChooser_;
 };

@@ -33,6 +33,7 @@
 #include "run/ReferenceData.h"
 #include "run/ReportNumber.h"
 #include "run/TraceFiles.h"
+#include "store/KeptFiles.h"
 #include "store/Query.h"
 #include "workbook/ReportOutput.h"
 #include "workbook/ReportRow.h"
@@ -42,6 +43,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMap>
 #include <QProcess>
@@ -139,6 +141,46 @@ double rawWorkbookSeconds(const std::vector<RawCell>& cells, const QString& path
     }
     workbook_close(workbook);
     return timer.nsecsElapsed() / 1e9;
+}
+
+/// What keeping a run's delivered files in the database adds (not in the total): the files read,
+/// hashed and kept as a run keeps them before it records its end ("keep"), read back and checked
+/// as Poslano and --files do ("keptRead"), their size delivered and kept, the growth of an SQLite
+/// database file, and zlib's default level beside the fast one the program uses.
+template <typename Put>
+void keepDeliveredFiles(store::Database& db, const QString& databaseFile, qint64 report, const QStringList& paths,
+                        Put&& put) {
+    store::ensureKeptFiles(db);
+    const qint64 sizeBefore = QFileInfo(databaseFile).size();
+    QElapsedTimer timer;
+    timer.start();
+    QList<store::KeptFile> files;
+    qint64 delivered = 0;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        QFile f(paths[i]);
+        if (!f.open(QIODevice::ReadOnly)) return;
+        store::KeptFile k{static_cast<store::KeptRole>(i + 1), QFileInfo(paths[i]).fileName(), f.readAll(), {}};
+        k.sha256 = store::sha256Hex(k.bytes);
+        delivered += k.bytes.size();
+        files.append(std::move(k));
+    }
+    store::KeptFiles(db).keep(report, files);
+    put("keep", timer.nsecsElapsed() / 1e9);
+    timer.start();
+    const QList<store::KeptFile> read = store::KeptFiles(db).of(report);
+    put("keptRead", timer.nsecsElapsed() / 1e9);
+    put("delivered", delivered);
+    store::Query query(db);
+    query.setSql(QStringLiteral("SELECT SUM(LENGTH(CONTENT)) N FROM TEVRA_FILES WHERE IDPOR=") + QString::number(report));
+    query.open();
+    put("kept", query.bigInteger(QStringLiteral("N")));
+    query.close();
+    if (db.sqliteEngine()) put("dbGrowth", QFileInfo(databaseFile).size() - sizeBefore);
+    timer.start();
+    qint64 compressed = 0;
+    for (const store::KeptFile& f : files) compressed += qCompress(f.bytes, 6).size();
+    put("keptLevel6", compressed);
+    put("compressLevel6", timer.nsecsElapsed() / 1e9);
 }
 
 /// One run: the report at one scale through one driver, printed as one "RESULT key=value ..." line.
@@ -288,6 +330,8 @@ int runOnce(int scale, const QString& folder, const QString& driver, bool naive,
         put("compared", checks.rowsCompared());
         if (!failure.isEmpty()) out << tag << ": " << failure << Qt::endl;
         run.workbook = runFolder + QStringLiteral("report.xlsx");
+        keepDeliveredFiles(db, file, run.number,
+                           {run.workbook, run.traceFile(), runFolder + QStringLiteral("report_checks.xlsx")}, put);
     }
     put("positions", positions);
     put("details", details);
@@ -622,6 +666,20 @@ int main(int argc, char** argv) {
         const Run big = runs.value(key(driver, 100, false));
         const Run small = runs.value(key(driver, 10, false));
         const Run naive = runs.value(key(driver, 100, true));
+        for (const int scale : {100, 1000}) {
+            const Run r = runs.value(key(driver, scale, false));
+            if (num(r, "keep") <= 0) continue;
+            const double run = num(r, "total") + num(r, "checks");
+            const double mb = 1024.0 * 1024.0;
+            out << driver << ": keeping the delivered files at scale " << scale << " adds " << fixed(num(r, "keep"), 3)
+                << " s, " << fixed(100 * num(r, "keep") / run, 1) << " % of the run (at most 5 %: "
+                << verdict(num(r, "keep") <= 0.05 * run) << "); " << fixed(num(r, "delivered") / mb, 1)
+                << " MB delivered kept in " << fixed(num(r, "kept") / mb, 2) << " MB";
+            if (num(r, "dbGrowth") > 0) out << " (database file +" << fixed(num(r, "dbGrowth") / mb, 2) << " MB)";
+            out << "; read back and checked in " << fixed(num(r, "keptRead"), 3) << " s; zlib level 6: "
+                << fixed(num(r, "keptLevel6") / mb, 2) << " MB in " << fixed(num(r, "compressLevel6"), 3)
+                << " s of compression alone" << Qt::endl;
+        }
         if (big.isEmpty()) continue;
         const double overhead = num(big, "total") / num(big, "engine");
         out << driver << ": total / engine time at scale 100 = " << fixed(overhead, 2) << " (at most 1.3: "

@@ -4,6 +4,7 @@
 #include "rules/ClientVariants.h"
 #include "run/MonthEnd.h"
 #include "run/ReferenceData.h"
+#include "store/KeptFiles.h"
 
 #include <array>
 #include <atomic>
@@ -293,6 +294,9 @@ TEST_F(EngineTest, BatchModeChecksItsOptions) {
         {{"--sent", "3", "--reason", "why"}, 2},
         {{"--approve", "3", "--sent", "3"}, 2},
         {{"--approve", "3", "NOWHERE"}, 1},
+        {{"--files"}, 2},
+        {{"--files", "x", "--to", "."}, 2},
+        {{"--files", "3"}, 2},
     };
     for (const auto& c : cases) EXPECT_EQ(runBatch(c.args, program), c.status) << c.args.join(u' ').toStdString();
     qunsetenv("TEVRA_HOME");
@@ -618,6 +622,119 @@ TEST_F(MonthEndTest, SentRecordsOnlyTheFilesTheRunDelivered) {
     EXPECT_FALSE(r.done);
     EXPECT_TRUE(r.message.contains(QLatin1String("TEVRA_2.xlsx ni."))) << r.message.toStdString();
     EXPECT_EQ(registerValue(2, "RUN_STATE"), QStringLiteral("approved"));
+}
+
+/// What Poslano certifies: the files kept at delivery when the database has them (whatever became of
+/// the files in place), the files in place for a report of an earlier version that recorded only
+/// their hashes, and nothing for one that has neither (a revision must be made).
+TEST_F(MonthEndTest, SentCertifiesTheKeptFilesWhateverBecameOfTheFilesInPlace) {
+    auto engine = startedEngine(QStringLiteral("bor"));
+    ASSERT_TRUE(engine->confirmFinding(2, findingOf(*engine, 2, "W04"), QStringLiteral("ok")).done);
+    const QByteArray workbook = "workbook of 2", trace = "trace of 2";
+    const QString delivered = store::sha256Hex(workbook) + u' ' + store::sha256Hex(trace);
+    const struct {
+        const char* name;
+        bool kept;          ///< report 2's workbook and TEVRA.TXT are kept in the database
+        bool laterRun;      ///< a later run replaced TEVRA.TXT in place and the workbook was moved away
+        const char* change; ///< a change to the database before Poslano
+        bool done;
+        const char* says;
+    } cases[] = {
+        {"kept, the files in place gone", true, true, "", true, "označeno kot poslano"},
+        {"kept copy damaged", true, false,
+         "UPDATE TEVRA_FILES SET SHA256='0000000000000000000000000000000000000000000000000000000000000000' "
+         "WHERE FILE_ROLE=2",
+         false, "se ne ujema z njenim SHA-256"},
+        {"kept copy is not the one the register names", true, false,
+         "UPDATE TEVRA_RUNS SET OUTPUT_HASHES='a b -' WHERE IDPOR=2", false, "ni tista"},
+        {"no kept files, hashes recorded, files in place", false, false, "", true, "označeno kot poslano"},
+        {"no kept files, hashes recorded, the files in place gone", false, true, "", false,
+         "ni mogoče označiti kot poslanega"},
+        {"neither kept files nor hashes", false, false, "UPDATE TEVRA_RUNS SET OUTPUT_HASHES=NULL WHERE IDPOR=2",
+         false, "Izdelajte popravek"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("DELETE FROM TEVRA_FILES"));
+        sql(QStringLiteral("UPDATE TEVRA_RUNS SET RUN_STATE='approved', SENT_HASHES=NULL, OUTPUT_HASHES='%1 -' "
+                           "WHERE IDPOR=2")
+                .arg(delivered));
+        writeFile(folder + "TEVRA_2.xlsx", workbook);
+        writeFile(folder + "TEVRA.TXT", trace);
+        if (c.kept)
+            store::KeptFiles(engine->database())
+                .keep(2, {{store::KeptRole::Workbook, QStringLiteral("TEVRA_2.xlsx"), workbook, store::sha256Hex(workbook)},
+                          {store::KeptRole::TraceFile, QStringLiteral("TEVRA.TXT"), trace, store::sha256Hex(trace)}});
+        if (c.laterRun) {
+            writeFile(folder + "TEVRA.TXT", "trace of a later run");
+            QFile::remove(folder + "TEVRA_2.xlsx");
+        }
+        if (*c.change) sql(QLatin1String(c.change));
+        const ReportChange r = engine->markSent(2);
+        EXPECT_EQ(r.done, c.done) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.says))) << r.message.toStdString();
+        EXPECT_EQ(registerValue(2, "RUN_STATE"), c.done ? QStringLiteral("sent") : QStringLiteral("approved"));
+        if (c.done) {
+            EXPECT_EQ(registerValue(2, "SENT_HASHES"), delivered) << "the delivered files' SHA-256";
+        }
+    }
+}
+
+/// A report's kept files written into a folder under their delivered names: byte-exact, or, when
+/// anything stands in the way, not one of them.
+TEST_F(MonthEndTest, ReportFilesAreWrittenBackAsDeliveredOrNotAtAll) {
+    auto engine = startedEngine(QStringLiteral("bor"));
+    QList<store::KeptFile> files;
+    const char* names[] = {"TEVRA_2.xlsx", "TEVRA.TXT", "TEVRA_2_checks.xlsx"};
+    for (int i = 0; i < 3; ++i) {
+        QByteArray bytes = QByteArray("delivered ") + names[i];
+        bytes.append('\0').append("\r\n\xff");
+        files.append({static_cast<store::KeptRole>(i + 1), QString::fromUtf8(names[i]), bytes, store::sha256Hex(bytes)});
+    }
+    store::KeptFiles(engine->database()).keep(2, files);
+    const QString out = folder + "out/";
+    const struct {
+        const char* name;
+        qint64 report;
+        const char* change;   ///< a change to the database first
+        const char* present;  ///< a file already in the folder
+        bool done;
+        const char* says;
+    } cases[] = {
+        {"a report without kept files", 1, "", nullptr, false, "nima shranjenih datotek"},
+        {"a name that leads out of the folder", 2,
+         "UPDATE TEVRA_FILES SET FILE_NAME='../escaped.txt' WHERE FILE_ROLE=2", nullptr, false, "neveljavno ime"},
+        {"a damaged copy", 2, "UPDATE TEVRA_FILES SET SHA256=UPPER(SHA256) || 'F' WHERE FILE_ROLE=3", nullptr,
+         false, "se ne ujema"},
+        {"one of the names taken", 2, "", "TEVRA.TXT", false, "že je datoteka TEVRA.TXT"},
+        {"all three", 2, "", nullptr, true, "so zapisane"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(out).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(out));
+        sql(QStringLiteral("DELETE FROM TEVRA_FILES"));
+        store::KeptFiles(engine->database()).keep(2, files);
+        if (*c.change) sql(QLatin1String(c.change));
+        if (c.present) writeFile(out + QLatin1String(c.present), "someone else's");
+        const ReportChange r = engine->writeReportFiles(c.report, out);
+        EXPECT_EQ(r.done, c.done) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.says))) << r.message.toStdString();
+        const QStringList there = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        if (c.done) {
+            ASSERT_EQ(there.size(), 3) << there.join(u' ').toStdString();
+            for (const store::KeptFile& f : files) {
+                QFile written(out + f.name);
+                ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << f.name.toStdString();
+                EXPECT_TRUE(written.readAll() == f.bytes) << f.name.toStdString();
+            }
+        } else {
+            EXPECT_EQ(there, c.present ? QStringList{QLatin1String(c.present)} : QStringList())
+                << "nothing written";
+        }
+        EXPECT_FALSE(QFile::exists(folder + "escaped.txt")) << "nothing outside the folder";
+    }
+    EXPECT_FALSE(engine->writeReportFiles(2, folder + "no-such-folder").done);
 }
 
 TEST_F(MonthEndTest, TheSentReportOfTheMonthBeforeIsThePreviousOne) {

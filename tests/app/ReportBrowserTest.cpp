@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -382,6 +384,54 @@ TEST(ReportBrowser, MonthEndOfAReportByClicksAndKeys) {
     EXPECT_EQ(form.lastRun().status, RunStatus::InputRejected);
     EXPECT_FALSE(QFile::exists(session.home.path(QStringLiteral("TEVRA_202405_popravek.xlsx"))));
     EXPECT_EQ(form.engine().reportNumber(), 2) << "no number used";
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+/// Shrani datoteke poročila writes the chosen report's delivered files, as the database keeps
+/// them, into the folder the operator chooses; a folder that holds one of their names is refused
+/// with a warning, and a cancelled choice does nothing.
+TEST(ReportBrowser, SavesTheChosenReportsDeliveredFilesIntoAFolder) {
+    BrowserSession session({{"2024-05-01", "2024-05-31"}});
+    ReportBrowserWindow* browser = session.browser;
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(browser->level(), Level::Reports);
+    const QByteArray workbook = bytesOf(session.home.path(QStringLiteral("TEVRA.xlsx")));
+    const QByteArray trace = bytesOf(session.home.path(QStringLiteral("TEVRA.TXT")));
+    ASSERT_FALSE(trace.isEmpty());
+    // A later hand on the files in place changes nothing of what was delivered.
+    QFile::remove(session.home.path(QStringLiteral("TEVRA.TXT")));
+    QTemporaryDir target;
+    QString asked, chosen = target.path();
+    browser->setFolderChooser([&](const QString& title) {
+        asked = title;
+        return chosen;
+    });
+    EXPECT_TRUE(browser->btnSaveFiles->isEnabled());
+    QString told;
+    answer(&told);
+    QTest::mouseClick(browser->btnSaveFiles, Qt::LeftButton);
+    EXPECT_TRUE(asked.contains(QStringLiteral("št. 1"))) << asked.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("so zapisane"))) << told.toStdString();
+    EXPECT_EQ(bytesOf(target.filePath(QStringLiteral("TEVRA.xlsx"))), workbook);
+    EXPECT_EQ(bytesOf(target.filePath(QStringLiteral("TEVRA.TXT"))), trace);
+
+    answer(&told);
+    QTest::mouseClick(browser->btnSaveFiles, Qt::LeftButton);
+    EXPECT_TRUE(told.contains(QStringLiteral("že je datoteka"))) << told.toStdString();
+    EXPECT_TRUE(browser->lblStatus->text().contains(QStringLiteral("niso zapisane")))
+        << browser->lblStatus->text().toStdString();
+
+    chosen.clear(); // the folder dialog cancelled
+    EXPECT_FALSE(browser->saveReportFiles());
+
+    browser->grid->setFocus();
+    QTest::keyClick(browser->grid, Qt::Key_Return);
+    ASSERT_EQ(browser->level(), Level::ReportRows);
+    EXPECT_FALSE(browser->btnSaveFiles->isEnabled()) << "a report is chosen in the list of reports";
 }
 
 } // namespace

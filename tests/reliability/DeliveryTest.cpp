@@ -117,22 +117,30 @@ QStringList filesOf(ProgramHome& home) {
     return seen;
 }
 
-/// The run cannot record `finished` once its outputs are in place: the previous outputs (all
-/// three) go back, the run fails naming the reason, and the next run leaves the register settled.
+/// The run cannot keep its files in the database, or cannot record `finished` once its outputs are
+/// in place: the previous outputs (all three) stay or go back, the run fails naming the reason,
+/// no files of it stay kept, and the next run leaves the register settled.
 TEST(Delivery, FinishedThatCannotBeRecordedPutsThePreviousOutputsBack) {
     const struct {
         const char* name;
         QStringList setupSql;
         bool lockAtPlacement; ///< another process takes the write lock when the outputs start
         const char* said;
+        const char* previous; ///< what the message says of the previous outputs
         const char* stateAfter;
         const char* stateAfterNextRun;
     } cases[] = {
         {"a trigger refuses the update",
          {"CREATE TRIGGER ZAVRNI BEFORE UPDATE ON TEVRA_RUNS WHEN NEW.RUN_STATE='finished' AND "
           "OLD.RUN_STATE<>'finished' BEGIN SELECT RAISE(ABORT, 'poskusna zavrnitev'); END"},
-         false, "poskusna zavrnitev", "failed", "failed"},
-        {"a write lock held longer than the busy timeout", {}, true, "locked", "delivering", "abandoned"},
+         false, "poskusna zavrnitev", "vrnjene", "failed", "failed"},
+        {"a write lock held longer than the busy timeout", {}, true, "locked", "vrnjene", "delivering", "abandoned"},
+        {"a trigger refuses the kept files",
+         {"CREATE TRIGGER ZAVRNI BEFORE INSERT ON TEVRA_FILES BEGIN SELECT RAISE(ABORT, 'poskusna zavrnitev'); END"},
+         false, "poskusna zavrnitev", "ostanejo", "failed", "failed"},
+    };
+    const auto keptFiles = [](ProgramHome& home, qint64 number) {
+        return home.number(QStringLiteral("SELECT COUNT(*) FROM TEVRA_FILES WHERE IDPOR=%1").arg(number));
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,19 +169,24 @@ TEST(Delivery, FinishedThatCannotBeRecordedPutsThePreviousOutputsBack) {
         const qint64 number = engine.reportNumber();
         EXPECT_EQ(failed.status, RunStatus::Failed);
         EXPECT_TRUE(failed.message.contains(QLatin1String(c.said))) << failed.message.toStdString();
-        EXPECT_TRUE(failed.message.contains(QStringLiteral("vrnjene"))) << failed.message.toStdString();
+        EXPECT_TRUE(failed.message.contains(QLatin1String(c.previous))) << failed.message.toStdString();
         EXPECT_EQ(fileBytes(home.output()), "previous workbook");
         EXPECT_EQ(fileBytes(checks), "previous findings");
         EXPECT_EQ(fileBytes(home.traceFile()), "previous trace");
         EXPECT_EQ(leftovers(home.folder()), QStringList());
         EXPECT_EQ(leftovers(home.folder() + "out"), QStringList());
         EXPECT_EQ(runState(home, number), QLatin1String(c.stateAfter));
+        if (QLatin1String(c.stateAfter) == QLatin1String("failed")) {
+            EXPECT_EQ(keptFiles(home, number), 0);
+        }
 
         ASSERT_EQ(home.exec({"DROP TRIGGER IF EXISTS ZAVRNI"}), QString());
         op.clear();
         ASSERT_EQ(engine.runReport(mayInput(home.output()), false).status, RunStatus::Written) << op.all().toStdString();
         EXPECT_EQ(runState(home, number), QLatin1String(c.stateAfterNextRun));
         EXPECT_EQ(runState(home, engine.reportNumber()), QStringLiteral("finished"));
+        EXPECT_EQ(keptFiles(home, number), 0) << "a run that did not deliver keeps no files";
+        EXPECT_EQ(keptFiles(home, engine.reportNumber()), 3);
         EXPECT_TRUE(fileBytes(home.output()).startsWith("PK"));
         EXPECT_TRUE(fileBytes(checks).startsWith("PK"));
     }
@@ -231,6 +244,8 @@ TEST(Delivery, KilledDeliveryIsSettledByTheHashesOfTheFilesInPlace) {
         EXPECT_EQ(runState(home, 1), QLatin1String(c.state));
         const bool delivered = QLatin1String(c.state) == QLatin1String("finished");
         EXPECT_EQ(reportRows(home, 1), delivered ? rows : 0);
+        EXPECT_EQ(home.number("SELECT COUNT(*) FROM TEVRA_FILES WHERE IDPOR=1"), delivered ? 3 : 0)
+            << "the files it kept go with an abandoned run";
         if (delivered) {
             EXPECT_EQ(fileBytes(home.output()), workbook);
             EXPECT_EQ(fileBytes(home.traceFile()), trace);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -312,6 +313,10 @@ TEST(ServerRuns, MonthEndStateChangesOneAtATime) {
     ASSERT_EQ(runBatchIn(s.folder(), mayOptions(output)), 0);
     const qint64 n = s.number("SELECT MAX(IDPOR) FROM TEVRA_RUNS");
     const QString number = QString::number(n);
+    const QString checks = s.folder() + QStringLiteral("out/porocilo_checks.xlsx");
+    const QByteArray workbook = fileBytes(output), trace = fileBytes(s.home().traceFile()),
+                     findings = fileBytes(checks);
+    ASSERT_FALSE(findings.isEmpty());
     {
         RecordingOperator op;
         Engine engine(op, s.folder());
@@ -357,14 +362,22 @@ TEST(ServerRuns, MonthEndStateChangesOneAtATime) {
     EXPECT_EQ(s.select(QStringLiteral("SELECT APPROVAL_POLICY FROM TEVRA_RUNS WHERE IDPOR=%1").arg(n)),
               QStringList{QStringLiteral("FourEyes=no")});
 
+    // Sent certifies the files the database kept (BYTEA on this server), whatever is in place now.
+    s.home().write("TEVRA.TXT", "a later run's trace");
     BatchProcess sent(s.folder(), {"--sent", number});
     ASSERT_EQ(sent.finish(), 0) << sent.err().toStdString();
-    auto sha256 = [](const QString& path) {
-        return QString::fromLatin1(
-            QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256).toHex());
+    auto sha256 = [](const QByteArray& bytes) {
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     };
     EXPECT_EQ(s.select(QStringLiteral("SELECT SENT_HASHES FROM TEVRA_RUNS WHERE IDPOR=%1").arg(n)),
-              QStringList{sha256(output) + u' ' + sha256(s.home().traceFile())});
+              QStringList{sha256(workbook) + u' ' + sha256(trace)});
+    const QString kept = s.folder() + QStringLiteral("kept/");
+    ASSERT_TRUE(QDir().mkpath(kept));
+    BatchProcess files(s.folder(), {"--files", number, "--to", kept});
+    ASSERT_EQ(files.finish(), 0) << files.err().toStdString();
+    EXPECT_EQ(fileBytes(kept + "porocilo.xlsx"), workbook);
+    EXPECT_EQ(fileBytes(kept + "TEVRA.TXT"), trace);
+    EXPECT_EQ(fileBytes(kept + "porocilo_checks.xlsx"), findings);
 
     const QString revision = s.folder() + QStringLiteral("out/popravek.xlsx");
     BatchProcess refused(s.folder(), mayOptions(revision));
