@@ -307,6 +307,25 @@ TEST_F(EngineTest, BatchModeChecksItsOptions) {
 /// its workbook and TEVRA.TXT are in the program folder with the hashes its run recorded.
 class MonthEndTest : public EngineTest {
 protected:
+    /// A report's states after its run: the register's columns of each, and whether the report is
+    /// kept as delivered (its files and rows never written again).
+    struct StateAfterTheRun {
+        const char* state;
+        const char* columns;
+        bool kept;
+    };
+    static constexpr StateAfterTheRun kStatesAfterTheRun[] = {
+        {"approved", "RUN_STATE='approved', APPROVED_BY='bor', APPROVED_AT='2024-06-04 10:00:00'", true},
+        {"sent", "RUN_STATE='sent', SENT_BY='cene', SENT_AT='2024-06-05 10:00:00'", true},
+        {"void after it was sent",
+         "RUN_STATE='void', SENT_BY='cene', SENT_AT='2024-06-05 10:00:00', VOIDED_BY='bor', "
+         "VOIDED_AT='2024-06-06 10:00:00', VOID_REASON='napačen tečaj'",
+         true},
+        {"void before it was sent",
+         "RUN_STATE='void', VOIDED_BY='bor', VOIDED_AT='2024-06-06 10:00:00', VOID_REASON='napačen tečaj'", false},
+        {"finished", "RUN_STATE='finished'", false},
+    };
+
     void SetUp() override {
         EngineTest::SetUp();
         sql(QStringLiteral("UPDATE DRZ SET KRT='SVN'"));
@@ -811,23 +830,8 @@ TEST_F(MonthEndTest, NoWriterWritesOverTheFilesOfAReportKeptAsDelivered) {
     const QString workbook = folder + "TEVRA_3.xlsx";
     const QString findings = folder + "TEVRA_checks.xlsx";
     sql(QStringLiteral("UPDATE TEVRA_RUNS SET CHECKS_WORKBOOK='%1' WHERE IDPOR IN (2, 3)").arg(findings));
-    const struct {
-        const char* state;
-        const char* columns; ///< report 3's register columns in this state
-        bool kept;
-    } states[] = {
-        {"approved", "RUN_STATE='approved', APPROVED_BY='bor', APPROVED_AT='2024-06-04 10:00:00'", true},
-        {"sent", "RUN_STATE='sent', SENT_BY='cene', SENT_AT='2024-06-05 10:00:00'", true},
-        {"void after it was sent",
-         "RUN_STATE='void', SENT_BY='cene', SENT_AT='2024-06-05 10:00:00', VOIDED_BY='bor', "
-         "VOIDED_AT='2024-06-06 10:00:00', VOID_REASON='napačen tečaj'",
-         true},
-        {"void before it was sent",
-         "RUN_STATE='void', VOIDED_BY='bor', VOIDED_AT='2024-06-06 10:00:00', VOID_REASON='napačen tečaj'", false},
-        {"finished", "RUN_STATE='finished'", false},
-    };
     qputenv("TEVRA_HOME", folder.toLocal8Bit());
-    for (const auto& s : states) {
+    for (const auto& s : kStatesAfterTheRun) {
         SCOPED_TRACE(s.state);
         sql(QStringLiteral("UPDATE TEVRA_RUNS SET APPROVED_BY=NULL, APPROVED_AT=NULL, SENT_BY=NULL, SENT_AT=NULL, "
                            "VOIDED_BY=NULL, VOIDED_AT=NULL, VOID_REASON=NULL WHERE IDPOR=3"));
@@ -873,21 +877,7 @@ TEST_F(MonthEndTest, NoWriterWritesOverTheFilesOfAReportKeptAsDelivered) {
 /// browser's drill-down shows what was delivered) and shows a completed copy of them; the review
 /// of a finished report, or of one void before it was sent, completes the rows themselves.
 TEST_F(MonthEndTest, TheReviewLeavesTheDetailRowsOfAReportKeptAsDelivered) {
-    const struct {
-        const char* state;
-        const char* columns; ///< report 2's register columns in this state
-        bool kept;
-    } states[] = {
-        {"approved", "RUN_STATE='approved', APPROVED_BY='bor', APPROVED_AT='2024-06-04 10:00:00'", true},
-        {"sent", "RUN_STATE='sent', SENT_BY='cene', SENT_AT='2024-06-05 10:00:00'", true},
-        {"void after it was sent",
-         "RUN_STATE='void', SENT_BY='cene', SENT_AT='2024-06-05 10:00:00', VOIDED_BY='bor', "
-         "VOIDED_AT='2024-06-06 10:00:00'",
-         true},
-        {"void before it was sent", "RUN_STATE='void', VOIDED_BY='bor', VOIDED_AT='2024-06-06 10:00:00'", false},
-        {"finished", "RUN_STATE='finished'", false},
-    };
-    for (const auto& s : states) {
+    for (const auto& s : kStatesAfterTheRun) {
         SCOPED_TRACE(s.state);
         sql(QStringLiteral("DELETE FROM TEMP_TEVRA1"));
         // As the run delivered it: the client's name and the lots as they were then.
