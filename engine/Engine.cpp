@@ -58,23 +58,9 @@ void keepChecksWorkbook(ChecksOutcome& outcome, const QString& path, const QStri
 /// in the order of the register's hashes (workbook, TEVRA.TXT, findings workbook).
 QList<store::KeptFile> deliveredFiles(const QList<Replacement>& files) {
     QList<store::KeptFile> kept;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        QFile f(files[i].temporary);
-        store::KeptFile k;
-        k.role = static_cast<store::KeptRole>(i + 1);
-        k.name = QFileInfo(files[i].target).fileName();
-        if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2")
-                                         .arg(files[i].temporary, f.errorString())
-                                         .toStdString());
-        k.bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError)
-            throw std::runtime_error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2")
-                                         .arg(files[i].temporary, f.errorString())
-                                         .toStdString());
-        k.sha256 = store::sha256Hex(k.bytes);
-        kept.append(std::move(k));
-    }
+    for (qsizetype i = 0; i < files.size(); ++i)
+        kept.append(store::readDeliveredFile(files[i].temporary, static_cast<store::KeptRole>(i + 1),
+                                             QFileInfo(files[i].target).fileName()));
     return kept;
 }
 

@@ -33,12 +33,6 @@ QString runInProgressMessage(const store::RunRecord& other) {
         .arg(other.started.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
 }
 
-QString outputHashesText(const QStringList& paths) {
-    QStringList hashes;
-    for (const QString& path : paths) hashes.append(path.isEmpty() ? QStringLiteral("-") : fileSha256(path));
-    return hashes.join(u' ');
-}
-
 bool outputsDelivered(const store::RunRecord& run) {
     const QStringList hashes = run.outputHashes.split(u' ', Qt::SkipEmptyParts);
     const QStringList paths{run.workbook, run.traceFile, run.checksWorkbook};

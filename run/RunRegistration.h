@@ -25,10 +25,6 @@ bool runProcessGone(const store::RunRecord& run, const RunIdentity& self);
 /// The message for a run refused because another one is in progress on the same database.
 QString runInProgressMessage(const store::RunRecord& other);
 
-/// The hashes a run records for its outputs: SHA-256 of the workbook, TEVRA.TXT and the findings
-/// workbook (empty path: "-"), separated by blanks.
-QString outputHashesText(const QStringList& paths);
-
 /// Whether the outputs a delivering run recorded are the files now in place: the workbook, TEVRA.TXT
 /// and (where it wrote one) the findings workbook each have the recorded SHA-256.
 bool outputsDelivered(const store::RunRecord& run);

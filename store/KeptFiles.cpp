@@ -4,6 +4,7 @@
 #include "store/SqlError.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QDateTime>
 #include <QSqlDriver>
 
@@ -43,6 +44,18 @@ QString roleName(KeptRole role) {
 
 QString sha256Hex(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+KeptFile readDeliveredFile(const QString& path, KeptRole role, const QString& name) {
+    QFile f(path);
+    KeptFile k;
+    k.role = role;
+    k.name = name;
+    if (f.open(QIODevice::ReadOnly)) k.bytes = f.readAll();
+    if (!f.isOpen() || f.error() != QFileDevice::NoError)
+        throw KeptFileError(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(path, f.errorString()));
+    k.sha256 = sha256Hex(k.bytes);
+    return k;
 }
 
 QString createKeptFilesStatement(SqlFamily family, bool postgres) {

@@ -38,6 +38,10 @@ private:
     QString message_;
 };
 
+/// The file at `path` as a report delivers it in `role`, under the name `name` (without a folder),
+/// its bytes and their SHA-256. Throws KeptFileError when it cannot be read.
+KeptFile readDeliveredFile(const QString& path, KeptRole role, const QString& name);
+
 /// The CREATE TABLE statement of the kept files for the engine of an open connection (SQLite,
 /// Oracle and DB2 BLOB, PostgreSQL BYTEA); the installation scripts hold the same text.
 QString createKeptFilesStatement(SqlFamily family, bool postgres);

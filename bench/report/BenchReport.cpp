@@ -157,10 +157,9 @@ void keepDeliveredFiles(store::Database& db, const QString& databaseFile, qint64
     QList<store::KeptFile> files;
     qint64 delivered = 0;
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        QFile f(paths[i]);
-        if (!f.open(QIODevice::ReadOnly)) return;
-        store::KeptFile k{static_cast<store::KeptRole>(i + 1), QFileInfo(paths[i]).fileName(), f.readAll(), {}};
-        k.sha256 = store::sha256Hex(k.bytes);
+        if (!QFileInfo(paths[i]).isFile()) return;
+        store::KeptFile k = store::readDeliveredFile(paths[i], static_cast<store::KeptRole>(i + 1),
+                                                     QFileInfo(paths[i]).fileName());
         delivered += k.bytes.size();
         files.append(std::move(k));
     }
